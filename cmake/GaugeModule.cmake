@@ -17,6 +17,7 @@ function(add_gauge_module name)
   set_target_properties(${target} PROPERTIES
     PREFIX "" OUTPUT_NAME "${name}" SUFFIX ".gau"
     LIBRARY_OUTPUT_DIRECTORY ${GAUGE_MODULE_DIR})
+  set_property(GLOBAL APPEND PROPERTY GAUGE_MODULE_TARGETS ${target})
   target_include_directories(${target} PRIVATE ${GAUGE_FRAME_DIR} ${ARG_INCLUDE_DIRS})
   target_compile_features(${target} PRIVATE cxx_std_20)
   target_compile_options(${target} PRIVATE
