@@ -54,7 +54,7 @@ struct HostCall {
 struct ResourceName {
   uint32_t id = 0;
   std::string name;
-  std::string text() const;  // "4096", "\"NAME\"", or for types the well-known name ("BITMAP")
+  std::string text() const;  // "4096" or "\"NAME\""
 };
 
 struct ResourceEntry {
@@ -165,6 +165,8 @@ struct ImageRecord {
   bool found;  // false when the module has no such bitmap: the size is then 0 by 0
   std::vector<uint8_t> bitmap;  // the resource bytes, BITMAPINFOHEADER first
 };
+static_assert(offsetof(ImageRecord, width) == gauge::kImageSizeOffset);
+static_assert(offsetof(ImageRecord, height) == gauge::kImageSizeOffset + 4);
 
 /// One value shown by the latest element refresh: a needle's value or one axis of a slider.
 struct ShownValue {
@@ -184,13 +186,16 @@ class Host {
   Host& operator=(const Host&) = delete;
 
   Module& module() { return module_; }
+  const Module& module() const { return module_; }
 
   /// Simulation variables by token; 0.0 for a token never set.
   void setVariable(uint32_t token, double value);
   double variable(uint32_t token) const;
   const std::map<uint32_t, double>& variables() const { return variables_; }
 
+  /// What QueryElements answers (kDefaultQueryResult unless set).
   void setQueryResult(uint32_t value) { queryResult_ = value; }
+  uint32_t queryResult() const { return queryResult_; }
 
   // The gauge's seven routines, each called under the guard. `install` hands on the module
   // handle as the resource handle.

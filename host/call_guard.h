@@ -1,0 +1,65 @@
+// Inside the host core: the guard around every call into module code.
+//
+// A small assembly thunk pushes the stdcall arguments, loads the module's x87 control word,
+// calls, and records what the callee left behind (ESP, EBX, ESI, EDI, EBP, the x87 control and
+// status words, EAX:EDX or st(0)); then it restores the caller's state whatever the callee did.
+// A fault inside the call (a service slot this host does not offer, a service handed a bad
+// record, a crash) abandons the module call: control returns to the thunk's caller with the
+// stack and registers as they were before the call.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+
+namespace host {
+
+class Host;
+
+struct GuardFrame {
+  // Written by the thunk.
+  uint32_t savedEbx, savedEsi, savedEdi, savedEbp;  // at entry, restored at exit
+  uint32_t espBefore;  // ESP just before the arguments are pushed
+  uint32_t espAfter;  // ESP when the callee returned
+  uint32_t eax, edx;
+  double st0;  // the result of a callee that returns a double
+  uint16_t callerControlWord;
+  uint16_t moduleControlWord;  // loaded before the call
+  uint16_t controlWordAfter;  // as the callee left it
+  uint16_t statusWordBefore;
+  uint32_t calleeEbx, calleeEsi, calleeEdi, calleeEbp;  // as the callee left them
+  uint32_t aborted;  // 1 when a fault abandoned the call
+  uint32_t returnsDouble;
+  uint16_t statusWordAfter;
+  uint16_t reserved0;
+  // Kept by the host.
+  GuardFrame* previous;
+  Host* host;
+  const char* what;  // the routine, callback or function being called
+};
+static_assert(offsetof(GuardFrame, espBefore) == 16);
+static_assert(offsetof(GuardFrame, st0) == 32);
+static_assert(offsetof(GuardFrame, callerControlWord) == 40);
+static_assert(offsetof(GuardFrame, moduleControlWord) == 42);
+static_assert(offsetof(GuardFrame, controlWordAfter) == 44);
+static_assert(offsetof(GuardFrame, statusWordBefore) == 46);
+static_assert(offsetof(GuardFrame, calleeEbx) == 48);
+static_assert(offsetof(GuardFrame, aborted) == 64);
+static_assert(offsetof(GuardFrame, returnsDouble) == 68);
+static_assert(offsetof(GuardFrame, statusWordAfter) == 72);
+
+extern "C" {
+/// The innermost guarded call, or nullptr outside module code.
+extern GuardFrame* gaugehost_current_frame;
+/// Calls `function` with `argc` 32-bit arguments; returns 1 when a fault abandoned the call.
+uint32_t gaugehost_guarded_call(GuardFrame* frame, const void* function, const uint32_t* args,
+                                uint32_t argc);
+}
+
+/// Abandons the innermost guarded call. The fault must already be recorded, and the caller must
+/// hold no object with a destructor: its frame is skipped. Returns only outside a guarded call.
+void abortModuleCall();
+
+/// Catches crashes in module code (access violations and the like) during a guarded call.
+void installCrashGuard();
+
+}  // namespace host

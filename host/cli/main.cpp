@@ -1,0 +1,94 @@
+// gaugehost: the stand-in host on the command line. `gaugehost VERB ARGS...`; the verbs are the
+// table below. Errors are one line on stderr and exit 1; bad usage exits 2.
+#include <fcntl.h>
+#include <io.h>
+
+#include <cstdio>
+#include <cstring>
+
+#include "verbs.h"
+
+namespace cli {
+namespace {
+
+// Add a verb: one file defining its Verb, one line here, one source in host/CMakeLists.txt.
+const Verb* const kVerbs[] = {
+    &kInspectVerb,
+    &kTraceVerb,
+};
+
+void printHelp(std::FILE* out) {
+  std::fputs(
+      "usage: gaugehost VERB ARGS...\n"
+      "       gaugehost --help | gaugehost VERB --help\n"
+      "\n"
+      "Loads gauge modules (.gau), checks every record the host reads, and drives them the way\n"
+      "the host does. Errors are one line on stderr with exit status 1; bad usage exits 2.\n"
+      "\n"
+      "verbs:\n",
+      out);
+  for (const Verb* verb : kVerbs) {
+    std::fprintf(out, "  %s %s\n      %s\n", verb->name, verb->usage, verb->summary);
+    if (*verb->details) {
+      // Indent each detail line under its verb.
+      const char* line = verb->details;
+      while (*line) {
+        const char* end = std::strchr(line, '\n');
+        const size_t length = end ? static_cast<size_t>(end - line) : std::strlen(line);
+        std::fprintf(out, "      %.*s\n", static_cast<int>(length), line);
+        line += length + (end ? 1 : 0);
+      }
+    }
+  }
+}
+
+}  // namespace
+
+int failure(const std::string& line) {
+  std::fflush(stdout);
+  std::fprintf(stderr, "%s\n", line.c_str());
+  return 1;
+}
+
+}  // namespace cli
+
+int main(int argc, char** argv) {
+  using namespace cli;
+  // Output goes to Linux pipes and files: no CR before each LF.
+  _setmode(_fileno(stdout), _O_BINARY);
+  _setmode(_fileno(stderr), _O_BINARY);
+
+  if (argc < 2) {
+    printHelp(stderr);
+    return 2;
+  }
+  const std::string name = argv[1];
+  if (name == "--help" || name == "-h" || name == "help") {
+    printHelp(stdout);
+    return 0;
+  }
+  for (const Verb* verb : kVerbs) {
+    if (name != verb->name) continue;
+    const std::vector<std::string> args(argv + 2, argv + argc);
+    for (const std::string& arg : args)
+      if (arg == "--help" || arg == "-h") {
+        std::printf("usage: gaugehost %s %s\n%s\n%s", verb->name, verb->usage, verb->summary,
+                    verb->details);
+        return 0;
+      }
+    try {
+      const int status = verb->run(args);
+      std::fflush(stdout);
+      return status;
+    } catch (const UsageError& e) {
+      std::fflush(stdout);
+      std::fprintf(stderr, "gaugehost %s: %s\nusage: gaugehost %s %s\n", verb->name,
+                   e.message.c_str(), verb->name, verb->usage);
+      return 2;
+    } catch (const std::exception& e) {
+      return failure(std::string("gaugehost: ") + e.what());
+    }
+  }
+  std::fprintf(stderr, "gaugehost: unknown verb \"%s\" (try gaugehost --help)\n", name.c_str());
+  return 2;
+}

@@ -1,0 +1,30 @@
+// The verbs of gaugehost. Each verb is one entry of the table in main.cpp: its name, its usage
+// line, a summary for --help, and the function that runs it with the arguments after the verb.
+#pragma once
+
+#include <string>
+#include <vector>
+
+namespace cli {
+
+struct Verb {
+  const char* name;
+  const char* usage;  // the arguments after the verb, e.g. "MODULE.gau"
+  const char* summary;  // one line for the verb list
+  const char* details;  // further lines for --help, each ending in '\n'; may be ""
+  /// Returns the exit code: 0 done, 1 failed (after one line on stderr).
+  int (*run)(const std::vector<std::string>& args);
+};
+
+/// Bad usage of a verb: main prints the message and the verb's usage and exits with 2.
+struct UsageError {
+  std::string message;
+};
+
+/// Prints one line to stderr and returns the exit code for a failure, 1.
+int failure(const std::string& line);
+
+extern const Verb kInspectVerb;
+extern const Verb kTraceVerb;
+
+}  // namespace cli

@@ -1,0 +1,262 @@
+// Loading a module: the file is checked first so that a file Windows would refuse gets a clear
+// reason, then LoadLibraryA maps it (running its entry point), then the image's headers, export
+// directory and records are checked before anything else of the module is touched.
+#include <cstring>
+#include <fstream>
+
+#include "module_loader.h"
+
+namespace host {
+namespace {
+
+std::string baseName(const std::string& path) {
+  const size_t slash = path.find_last_of("/\\");
+  return slash == std::string::npos ? path : path.substr(slash + 1);
+}
+
+std::string hex(uint32_t value) {
+  char text[16];
+  std::snprintf(text, sizeof text, "0x%X", static_cast<unsigned>(value));
+  return text;
+}
+
+std::string windowsMessage(DWORD code) {
+  switch (code) {
+    case ERROR_FILE_NOT_FOUND:
+    case ERROR_PATH_NOT_FOUND: return "no such file";
+    case ERROR_ACCESS_DENIED: return "permission denied";
+    default: break;
+  }
+  char* text = nullptr;
+  const DWORD length = FormatMessageA(
+      FORMAT_MESSAGE_ALLOCATE_BUFFER | FORMAT_MESSAGE_FROM_SYSTEM | FORMAT_MESSAGE_IGNORE_INSERTS,
+      nullptr, code, 0, reinterpret_cast<char*>(&text), 0, nullptr);
+  std::string message = length ? std::string(text, length) : std::string();
+  if (text) LocalFree(text);
+  while (!message.empty() && (message.back() == '\n' || message.back() == '\r' ||
+                              message.back() == ' ' || message.back() == '.'))
+    message.pop_back();
+  return (message.empty() ? "error" : message) + " (Windows error " + std::to_string(code) + ")";
+}
+
+template <typename T>
+bool readAt(const std::vector<uint8_t>& bytes, size_t offset, T& out) {
+  if (offset > bytes.size() || bytes.size() - offset < sizeof(T)) return false;
+  std::memcpy(&out, bytes.data() + offset, sizeof(T));
+  return true;
+}
+
+struct LoadError {
+  std::string message;
+};
+
+}  // namespace
+
+void ModuleLoader::checkFile(const std::string& path) {
+  HANDLE file = CreateFileA(path.c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING,
+                            FILE_ATTRIBUTE_NORMAL, nullptr);
+  if (file == INVALID_HANDLE_VALUE) throw LoadError{windowsMessage(GetLastError())};
+  std::vector<uint8_t> bytes;
+  LARGE_INTEGER size{};
+  bool ok = GetFileSizeEx(file, &size) != 0;
+  if (ok && size.QuadPart > (64 << 20)) {
+    CloseHandle(file);
+    throw LoadError{"not a gauge module: " + std::to_string(size.QuadPart) + " bytes"};
+  }
+  if (ok) {
+    bytes.resize(static_cast<size_t>(size.QuadPart));
+    DWORD got = 0;
+    ok = bytes.empty() || (ReadFile(file, bytes.data(), static_cast<DWORD>(bytes.size()), &got,
+                                    nullptr) && got == bytes.size());
+  }
+  const DWORD readError = GetLastError();
+  CloseHandle(file);
+  if (!ok) throw LoadError{windowsMessage(readError)};
+
+  IMAGE_DOS_HEADER dos{};
+  if (!readAt(bytes, 0, dos))
+    throw LoadError{"not a PE file: " + std::to_string(bytes.size()) +
+                    " bytes, too short for a DOS header"};
+  if (dos.e_magic != IMAGE_DOS_SIGNATURE) throw LoadError{"not a PE file: no MZ signature"};
+  const size_t nt = static_cast<uint32_t>(dos.e_lfanew);
+  IMAGE_NT_HEADERS32 headers{};
+  uint32_t signature = 0;
+  if (!readAt(bytes, nt, signature))
+    throw LoadError{"truncated: the file ends before its PE header"};
+  if (signature != IMAGE_NT_SIGNATURE) throw LoadError{"not a PE file: no PE signature"};
+  if (!readAt(bytes, nt, headers.Signature) ||
+      !readAt(bytes, nt + 4, headers.FileHeader))
+    throw LoadError{"truncated: the file ends inside its PE header"};
+  if (headers.FileHeader.Machine != IMAGE_FILE_MACHINE_I386)
+    throw LoadError{"not a 32-bit x86 module (machine " + hex(headers.FileHeader.Machine) + ")"};
+  uint16_t magic = 0;
+  const size_t optional = nt + 4 + sizeof(IMAGE_FILE_HEADER);
+  if (!readAt(bytes, optional, magic)) throw LoadError{"truncated: the file ends inside its PE header"};
+  if (magic != IMAGE_NT_OPTIONAL_HDR32_MAGIC)
+    throw LoadError{"not a 32-bit PE image (optional header magic " + hex(magic) + ")"};
+  if (!(headers.FileHeader.Characteristics & IMAGE_FILE_DLL))
+    throw LoadError{"not a DLL (file characteristics " +
+                    hex(headers.FileHeader.Characteristics) + ")"};
+  const size_t sectionTable = optional + headers.FileHeader.SizeOfOptionalHeader;
+  const size_t sectionCount = headers.FileHeader.NumberOfSections;
+  const size_t tableEnd = sectionTable + sectionCount * sizeof(IMAGE_SECTION_HEADER);
+  if (tableEnd > bytes.size())
+    throw LoadError{"truncated: the file has " + std::to_string(bytes.size()) +
+                    " bytes, its section table ends at byte " + std::to_string(tableEnd)};
+  size_t needed = tableEnd;
+  for (size_t i = 0; i < sectionCount; ++i) {
+    IMAGE_SECTION_HEADER section{};
+    readAt(bytes, sectionTable + i * sizeof section, section);
+    if (section.SizeOfRawData != 0)
+      needed = std::max<size_t>(needed, size_t{section.PointerToRawData} + section.SizeOfRawData);
+  }
+  if (needed > bytes.size())
+    throw LoadError{"truncated: the file has " + std::to_string(bytes.size()) +
+                    " bytes, its sections need " + std::to_string(needed)};
+}
+
+void ModuleLoader::readImage(Module& module) {
+  const uintptr_t base = module.base();
+  // The headers are mapped at the base; their size bounds everything read from them.
+  MEMORY_BASIC_INFORMATION info{};
+  if (!VirtualQuery(reinterpret_cast<void*>(base), &info, sizeof info) ||
+      info.State != MEM_COMMIT)
+    fail("image: the headers are not mapped");
+  const size_t mapped = info.RegionSize;
+  auto inHeaders = [&](size_t offset, size_t size) { return offset <= mapped && size <= mapped - offset; };
+  const auto* dos = reinterpret_cast<const IMAGE_DOS_HEADER*>(base);
+  if (!inHeaders(0, sizeof *dos) || dos->e_magic != IMAGE_DOS_SIGNATURE) fail("image: no MZ header");
+  const size_t ntOffset = static_cast<uint32_t>(dos->e_lfanew);
+  if (!inHeaders(ntOffset, sizeof(IMAGE_NT_HEADERS32))) fail("image: PE header outside the headers");
+  const auto* nt = reinterpret_cast<const IMAGE_NT_HEADERS32*>(base + ntOffset);
+  module.imageSize_ = nt->OptionalHeader.SizeOfImage;
+  const size_t tableOffset = ntOffset + 4 + sizeof(IMAGE_FILE_HEADER) + nt->FileHeader.SizeOfOptionalHeader;
+  const size_t count = nt->FileHeader.NumberOfSections;
+  if (!inHeaders(tableOffset, count * sizeof(IMAGE_SECTION_HEADER)))
+    fail("image: section table outside the headers");
+  const auto* sections = reinterpret_cast<const IMAGE_SECTION_HEADER*>(base + tableOffset);
+  for (size_t i = 0; i < count; ++i) {
+    const IMAGE_SECTION_HEADER& s = sections[i];
+    const uint32_t size = s.Misc.VirtualSize ? s.Misc.VirtualSize : s.SizeOfRawData;
+    char name[IMAGE_SIZEOF_SHORT_NAME + 1] = {};
+    std::memcpy(name, s.Name, IMAGE_SIZEOF_SHORT_NAME);
+    module.sections_.push_back({s.VirtualAddress, s.VirtualAddress + size, s.Characteristics, name});
+  }
+}
+
+std::unique_ptr<Module> Module::load(const std::string& path, std::string& error) {
+  std::unique_ptr<Module> module(new Module);
+  module->path_ = path;
+  module->fileName_ = baseName(path);
+  try {
+    ModuleLoader::checkFile(path);
+    // Windows reports a missing dependency or a bad image through its own dialog otherwise.
+    const UINT oldMode = SetErrorMode(SEM_FAILCRITICALERRORS | SEM_NOOPENFILEERRORBOX);
+    module->handle_ = LoadLibraryA(path.c_str());
+    const DWORD loadError = GetLastError();
+    SetErrorMode(oldMode);
+    if (!module->handle_) throw LoadError{"LoadLibrary failed: " + windowsMessage(loadError)};
+  } catch (const LoadError& e) {
+    error = module->fileName_ + ": cannot load: " + e.message;
+    return nullptr;
+  }
+  try {
+    ModuleLoader::readImage(*module);
+    ModuleLoader::checkExports(*module);
+    ModuleLoader::checkRecords(*module);
+    ModuleLoader::listResources(*module);
+  } catch (const CheckError& e) {
+    error = module->fileName_ + ": " + e.message;
+    return nullptr;
+  }
+  return module;
+}
+
+Module::~Module() {
+  if (handle_) FreeLibrary(handle_);
+}
+
+bool Module::readable(uintptr_t address, size_t size) const {
+  const uintptr_t base = this->base();
+  if (address < base || size > imageSize_ || address - base > imageSize_ - size) return false;
+  uintptr_t at = address;
+  const uintptr_t end = address + size;
+  do {
+    MEMORY_BASIC_INFORMATION info{};
+    if (!VirtualQuery(reinterpret_cast<void*>(at), &info, sizeof info)) return false;
+    if (info.State != MEM_COMMIT || (info.Protect & (PAGE_NOACCESS | PAGE_GUARD)) ||
+        info.Protect == 0)
+      return false;
+    at = reinterpret_cast<uintptr_t>(info.BaseAddress) + info.RegionSize;
+  } while (at < end);
+  return true;
+}
+
+bool Module::writable(uintptr_t address, size_t size) const {
+  if (!readable(address, size)) return false;
+  uintptr_t at = address;
+  const uintptr_t end = address + size;
+  do {
+    MEMORY_BASIC_INFORMATION info{};
+    if (!VirtualQuery(reinterpret_cast<void*>(at), &info, sizeof info)) return false;
+    const DWORD writeable =
+        PAGE_READWRITE | PAGE_WRITECOPY | PAGE_EXECUTE_READWRITE | PAGE_EXECUTE_WRITECOPY;
+    if (!(info.Protect & writeable)) return false;
+    at = reinterpret_cast<uintptr_t>(info.BaseAddress) + info.RegionSize;
+  } while (at < end);
+  return true;
+}
+
+bool Module::executable(uintptr_t address) const {
+  if (!readable(address, 1)) return false;
+  const uintptr_t rva = address - base();
+  for (const Section& s : sections_)
+    if (rva >= s.start && rva < s.end) return (s.characteristics & IMAGE_SCN_MEM_EXECUTE) != 0;
+  return false;
+}
+
+// ---------------------------------------------------------------------------------------------
+
+std::string ImageChecks::imageRange() const {
+  return formatAddress(module_.base()) + ".." + formatAddress(module_.base() + module_.imageSize());
+}
+
+void ImageChecks::record(uintptr_t address, size_t size, const std::string& field,
+                         const char* what) const {
+  if (address == 0) fail(field + ": NULL");
+  if (!module_.readable(address, 1))
+    fail(field + ": " + formatAddress(address) + " lies outside the image " + imageRange());
+  if (!module_.readable(address, size))
+    fail(field + ": " + what + " of " + std::to_string(size) + " bytes at " +
+         formatAddress(address) + " runs past the end of the image " + imageRange());
+}
+
+void ImageChecks::writableRecord(uintptr_t address, size_t size, const std::string& field,
+                                 const char* what) const {
+  record(address, size, field, what);
+  if (!module_.writable(address, size))
+    fail(field + ": " + what + " at " + formatAddress(address) +
+         " lies in read-only memory, but the host writes into it");
+}
+
+void ImageChecks::function(uintptr_t address, const std::string& field) const {
+  if (address == 0) fail(field + ": NULL");
+  if (!module_.readable(address, 1))
+    fail(field + ": " + formatAddress(address) + " lies outside the image " + imageRange());
+  if (!module_.executable(address))
+    fail(field + ": " + formatAddress(address) + " is not in an executable section");
+}
+
+std::string ImageChecks::string(uintptr_t address, const std::string& field) const {
+  record(address, 1, field, "string");
+  std::string text;
+  for (uintptr_t at = address;; ++at) {
+    if (!module_.readable(at, 1))
+      fail(field + ": string at " + formatAddress(address) + " runs past the end of the image");
+    const char c = *reinterpret_cast<const char*>(at);
+    if (c == 0) return text;
+    text += c;
+  }
+}
+
+}  // namespace host
