@@ -89,6 +89,12 @@ class TreeCheck {
         fail(name + ".children: no NULL entry before the end of the image");
       const uintptr_t child = *reinterpret_cast<const uintptr_t*>(entry);
       if (child == 0) break;
+      const std::string field = name + ".children[" + std::to_string(children.size()) + "]";
+      // Past the first entry, a stray value usually means the list lost its NULL.
+      if (!children.empty() && !module_.readable(child, sizeof(ElementHeader)))
+        fail(field + ": " + formatAddress(child) + " lies outside the image " +
+             check_.imageRange() + " (no NULL entry ended the list before it)");
+      check_.record(child, sizeof(ElementHeader), field, "ElementHeader");
       children.push_back(child);
     }
     for (size_t i = 0; i < children.size(); ++i)
@@ -114,8 +120,8 @@ class TreeCheck {
     if (n.rowCount == 0) fail(name + ".rowCount: 0 rows");
     const uint64_t bytes = uint64_t{n.rowCount} * sizeof(gauge::NonlinearityRow);
     if (bytes > module_.imageSize() || !module_.readable(table, static_cast<size_t>(bytes)))
-      fail(name + ".rowCount: " + std::to_string(n.rowCount) + " rows from " +
-           formatAddress(table) + " run past the end of the image " + check_.imageRange());
+      fail(name + ".rowCount: " + std::to_string(n.rowCount) +
+           " rows run past the end of the image " + check_.imageRange());
   }
 
   void slider(gauge::SliderElement& s, const std::string& name) {
