@@ -24,7 +24,7 @@ bool IsMajor(const DialScale& s, double value) {
 
 const ColourBand& BandOf(const DialScale& s, double value) {
   for (const ColourBand& b : s.bands) {
-    if (value >= b.from - 1e-9 && (value < b.to - 1e-9 || SameValue(value, s.last))) return b;
+    if (value >= b.from - 1e-9 && (value < b.to - 1e-9 || (SameValue(value, s.last) && SameValue(b.to, s.last)))) return b;
   }
   throw std::logic_error("scale value outside every colour band");
 }

@@ -81,8 +81,17 @@ IndexedBitmap Quantise(const Canvas& canvas, SurroundRule rule) {
   }
 
   if (rule.darkestInsideAsSurround > 0) {
-    std::vector<int> order(insidePixels.size());
-    for (size_t k = 0; k < order.size(); ++k) order[k] = static_cast<int>(k);
+    // Candidates lie wholly inside the shape, so that they read as shadows within the drawing
+    // and not as a dent in its outline.
+    const auto interior = [&](int p) {
+      const int x = p % w, y = p / w;
+      return x > 0 && y > 0 && x < w - 1 && y < h - 1 && canvas.inside(x - 1, y) && canvas.inside(x + 1, y) &&
+             canvas.inside(x, y - 1) && canvas.inside(x, y + 1);
+    };
+    std::vector<int> order;
+    for (size_t k = 0; k < insidePixels.size(); ++k) {
+      if (interior(insidePixels[k])) order.push_back(static_cast<int>(k));
+    }
     std::stable_sort(order.begin(), order.end(), [&](int a, int b) {
       const liq_color& ca = colours[a];
       const liq_color& cb = colours[b];
