@@ -315,9 +315,9 @@ void CheckRpmDial(const IndexedBitmap& b, const std::string& f) {
   const struct {
     int value;
     double degrees;
-  } listed[] = {{0, -38.5}, {100, -32.3}, {500, -8.7}, {1000, 30.2}, {1500, 68.5}, {2000, 106.3},
+  } laidOut[] = {{0, -38.5}, {100, -32.3}, {500, -8.7}, {1000, 30.2}, {1500, 68.5}, {2000, 106.3},
                 {2500, 145.6}, {3000, 187.4}, {3100, 193.6}, {3500, 218.5}};
-  for (const auto& m : listed) {
+  for (const auto& m : laidOut) {
     ExpectNear(b, f, std::to_string(m.value) + " mark at " + std::to_string(m.degrees), Polar(pv, m.degrees, 110),
                IsRpmMark);
   }

@@ -130,6 +130,15 @@ void AddRingSector(cairo_t* cr, Point pivot, double inner, double outer, double 
   cairo_close_path(cr);
 }
 
+void FillSolid(cairo_t* cr, double spread) {
+  cairo_save(cr);
+  cairo_fill_preserve(cr);
+  cairo_set_line_width(cr, spread);
+  cairo_set_line_join(cr, CAIRO_LINE_JOIN_MITER);
+  cairo_stroke(cr);
+  cairo_restore(cr);
+}
+
 void AddEllipse(cairo_t* cr, Point centre, double radiusX, double radiusY) {
   cairo_save(cr);
   cairo_translate(cr, centre.x, centre.y);

@@ -91,6 +91,11 @@ void RadialMark(cairo_t* cr, Point pivot, double degrees, double inner, double o
 /// direction `to` (degrees, on the screen).
 void AddRingSector(cairo_t* cr, Point pivot, double inner, double outer, double from, double to);
 
+/// Fills the current path with the current source and also strokes its outline `spread` pixels
+/// wide, so that the pixels along the outline that belong to the shape come out in full colour
+/// instead of half blended with the surround.
+void FillSolid(cairo_t* cr, double spread = 0.8);
+
 /// Adds a circle or an axis-aligned ellipse to the path.
 void AddEllipse(cairo_t* cr, Point centre, double radiusX, double radiusY);
 

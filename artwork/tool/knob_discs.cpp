@@ -83,7 +83,7 @@ void DrawKnob(Canvas& canvas, const KnobDisc& k) {
   cairo_t* cr = canvas.paint();
   AddEllipse(cr, c, k.width / 2.0, k.height / 2.0);
   surface.use(cr);
-  cairo_fill(cr);
+  FillSolid(cr, 0.6);
 }
 
 }  // namespace

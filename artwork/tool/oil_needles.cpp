@@ -73,7 +73,8 @@ void DrawBarNeedle(Canvas& canvas, const BarNeedle& n) {
   cairo_t* cr = canvas.paint();
   AddNeedleOutline(cr, n);
   SetColour(cr, n.cream);
-  cairo_fill_preserve(cr);
+  FillSolid(cr);
+  AddNeedleOutline(cr, n);
   cairo_clip(cr);
 
   // Upper edge: shaded more and more toward the tip, as if the bar were bevelled there.

@@ -70,8 +70,8 @@ constexpr Rgb kMarkWhite{218, 218, 217};
 constexpr Rgb kEndBar{246, 246, 244};
 
 // The 500 to 3000 marks are evenly spaced between their anchors; below 500 and above 3000 the
-// marks crowd closer. The 100 and 3500 anchors split the listed direction and that of the
-// needle's table point on the mark.
+// marks crowd closer. The 100 and 3500 marks lie halfway between the scale's even spacing and the
+// direction of the needle's table point on them.
 constexpr ScaleAnchor kAnchors[] = {
     {.value = 0, .degrees = -38.5},     {.value = 100, .degrees = -32.6},  {.value = 500, .degrees = -8.7},
     {.value = 1000, .degrees = 30.3},   {.value = 1500, .degrees = 68.55}, {.value = 2000, .degrees = 106.45},
@@ -191,7 +191,7 @@ struct HalfDisc {
 };
 constexpr HalfDisc kHalfDisc{.left = 128, .right = 143, .top = 157, .bottom = 166, .colour = {19, 83, 19}};
 
-// The emblem, of our own design: a roundel with a "V", wings spread either side, inside the box.
+// The maker's emblem, our own: a roundel with a "V", wings spread either side, inside the box.
 struct Emblem {
   Point topLeft;
   Point bottomRight;
@@ -220,10 +220,11 @@ struct Feather {
   double droop;  // how far the feather's middle sags below the straight line, pixels
 };
 constexpr Feather kFeathers[] = {
-    {.rootY = 176.5, .rootHalf = 3.2, .tip = {45, 170}, .droop = -2.5},
-    {.rootY = 183.5, .rootHalf = 3.0, .tip = {39, 180}, .droop = -1.5},
-    {.rootY = 190.0, .rootHalf = 2.8, .tip = {31, 190}, .droop = -0.5},
-    {.rootY = 196.0, .rootHalf = 2.6, .tip = {23, 199}, .droop = 0.5},
+    {.rootY = 176.0, .rootHalf = 3.8, .tip = {45, 169.5}, .droop = -2.5},
+    {.rootY = 183.0, .rootHalf = 3.5, .tip = {40, 179.5}, .droop = -1.5},
+    {.rootY = 189.5, .rootHalf = 3.2, .tip = {33, 189.5}, .droop = -0.5},
+    {.rootY = 195.5, .rootHalf = 3.0, .tip = {25, 199}, .droop = 0.5},
+    {.rootY = 200.5, .rootHalf = 2.6, .tip = {17, 206}, .droop = 1.0},
 };
 
 // ---- Drawing -------------------------------------------------------------------------------
@@ -285,7 +286,8 @@ void DrawRisingShapes(cairo_t* cr) {
 void DrawEmblem(cairo_t* cr) {
   const Emblem& e = kEmblem;
   const Point c{(e.topLeft.x + e.bottomRight.x) / 2, (e.topLeft.y + e.bottomRight.y) / 2};
-  const Rgb featherColours[] = {e.white, e.lightGrey, e.grey, e.darkGrey};
+  const Rgb featherColours[] = {e.white, e.white, e.lightGrey, e.grey, e.darkGrey};
+  static_assert(std::size(featherColours) == std::size(kFeathers));
   for (const double side : {-1.0, 1.0}) {
     for (size_t i = 0; i < std::size(kFeathers); ++i) {
       const Feather& f = kFeathers[i];

@@ -108,7 +108,8 @@ void Draw(Canvas& canvas) {
   // Pointer: cream, the upper half shaded lighter, the lower half darker, a highlight line.
   AddPointer(cr);
   SetColour(cr, kNeedle.cream);
-  cairo_fill_preserve(cr);
+  FillSolid(cr);
+  AddPointer(cr);
   cairo_save(cr);
   cairo_clip(cr);
   SetColour(cr, kNeedle.upperShade);
