@@ -1,0 +1,144 @@
+// The guard around module code: x87 control word 0x027F inside and the caller's afterwards,
+// stdcall argument removal, preserved registers, and faults instead of crashes for a service
+// slot the host does not offer or a crash in the callee. The callees here are the test's own
+// functions, handed to the host as a gauge would hand it callbacks and mouse functions.
+#include <cmath>
+
+#include "module_files.h"
+
+namespace {
+
+using gauge::ModuleVariable;
+using gauge::PixelPoint;
+
+uint16_t controlWord() {
+  uint16_t word = 0;
+  asm volatile("fnstcw %0" : "=m"(word));
+  return word;
+}
+
+double HOSTCALL ControlWordCallback(ModuleVariable*) { return controlWord(); }
+
+int32_t HOSTCALL ControlWordMouse(PixelPoint*, uint32_t) { return controlWord(); }
+
+// A callback with the wrong convention: it leaves its argument on the stack.
+double __cdecl CdeclCallback(ModuleVariable* variable) { return variable->currentValue; }
+
+// A mouse function that believes it has one argument: it removes 4 of the 8 bytes.
+int32_t HOSTCALL OneArgumentMouse(PixelPoint* point) { return point->y; }
+
+double HOSTCALL CrashingCallback(ModuleVariable*) {
+  volatile double* nowhere = nullptr;
+  return *nowhere;
+}
+
+}  // namespace
+
+// A callback that returns 0.0 but leaves EBX changed.
+extern "C" double HOSTCALL ClobberingCallback(ModuleVariable*);
+asm(R"(
+  .text
+  .globl _ClobberingCallback@4
+_ClobberingCallback@4:
+  mov $0x12345678, %ebx
+  fldz
+  ret $4
+)");
+
+namespace {
+
+// Calls a slot of the service table that is current while it runs, as gauge code would.
+gauge::HostServiceTable* table = nullptr;
+uint32_t slotToCall = 0;
+int32_t HOSTCALL CallsSlot(PixelPoint*, uint32_t) {
+  using Service = void(HOSTCALL*)();
+  reinterpret_cast<Service*>(table)[slotToCall]();
+  return 7;  // never reached: the host ends the call
+}
+
+class CallGuard : public testing::Test {
+ protected:
+  void SetUp() override {
+    module_ = hosttest::loadModule("fixture.plain.gau");
+    ASSERT_NE(module_, nullptr);
+    host_ = std::make_unique<host::Host>(*module_);
+  }
+  std::unique_ptr<host::Module> module_;
+  std::unique_ptr<host::Host> host_;
+  ModuleVariable variable_{.token = 1, .reserved0 = 0, .reserved1 = 0, .currentValue = 2.5, .reserved2 = 0};
+};
+
+TEST_F(CallGuard, ModuleCodeRunsAtTheWindowsDefaultControlWord) {
+  const uint16_t before = controlWord();
+  EXPECT_EQ(host_->callValue(ControlWordCallback, &variable_), 0x027F);
+  EXPECT_EQ(controlWord(), before);
+  EXPECT_EQ(host_->callMouse(ControlWordMouse, {0, 0}, 0), 0x027F);
+  EXPECT_EQ(controlWord(), before);
+  EXPECT_EQ(host_->fault(), "");
+}
+
+TEST_F(CallGuard, CallerControlWordIsRestoredWhateverItWas) {
+  const uint16_t saved = controlWord();
+  const uint16_t other = 0x037F;  // 64-bit precision, the MinGW start-up state
+  asm volatile("fldcw %0" : : "m"(other));
+  EXPECT_EQ(host_->callValue(ControlWordCallback, &variable_), 0x027F);
+  EXPECT_EQ(controlWord(), other);
+  asm volatile("fldcw %0" : : "m"(saved));
+}
+
+TEST_F(CallGuard, CorrectStdcallCalleesLeaveNoImbalance) {
+  EXPECT_EQ(host_->callValue(ControlWordCallback, &variable_), 0x027F);
+  EXPECT_EQ(host_->lastStackImbalance(), 0);
+  host_->install();
+  EXPECT_EQ(host_->lastStackImbalance(), 0);
+  EXPECT_EQ(host_->fault(), "");
+}
+
+TEST_F(CallGuard, CalleeThatLeavesItsArgumentsIsAFault) {
+  host_->callValue(reinterpret_cast<gauge::ValueCallback>(CdeclCallback), &variable_);
+  EXPECT_EQ(host_->lastStackImbalance(), -4);
+  EXPECT_EQ(host_->fault(), "value callback removed 0 bytes of arguments from the stack, expected its 4");
+  host_->clearFault();
+  host_->callMouse(reinterpret_cast<gauge::MouseFunction>(OneArgumentMouse), {0, 0}, 0);
+  EXPECT_EQ(host_->lastStackImbalance(), -4);
+  EXPECT_EQ(host_->fault(), "mouse function removed 4 bytes of arguments from the stack, expected its 8");
+}
+
+TEST_F(CallGuard, CalleeThatChangesARegisterItMustKeepIsAFault) {
+  host_->callValue(ClobberingCallback, &variable_);
+  EXPECT_EQ(host_->fault(), "value callback did not preserve register EBX");
+}
+
+TEST_F(CallGuard, CrashInModuleCodeIsAFaultNotACrash) {
+  EXPECT_TRUE(std::isnan(host_->callValue(CrashingCallback, &variable_)));
+  const std::string fault = host_->fault();
+  EXPECT_EQ(fault.substr(0, 59), "value callback raised exception 0xC0000005 (access violatio");
+  EXPECT_NE(fault.find(", reading 0x00000000"), std::string::npos) << fault;
+  // The host goes on.
+  host_->clearFault();
+  EXPECT_TRUE(host_->runLifecycle());
+  EXPECT_EQ(host_->fault(), "");
+}
+
+// Every slot the host does not offer faults, names the slot, and returns control to the host.
+class UnknownSlot : public CallGuard, public testing::WithParamInterface<uint32_t> {};
+
+TEST_P(UnknownSlot, FaultsAndEndsTheModuleCall) {
+  table = host_->serviceTable();
+  slotToCall = GetParam();
+  EXPECT_EQ(host_->callMouse(CallsSlot, {0, 0}, 0), 0);
+  EXPECT_EQ(host_->fault(), "module called service slot " + std::to_string(GetParam()) +
+                                ", which this host does not offer");
+  ASSERT_EQ(host_->calls().size(), 1u);
+  EXPECT_EQ(host_->calls()[0].slot, GetParam());
+  EXPECT_EQ(host_->calls()[0].text(), "slot " + std::to_string(GetParam()) + "()");
+  // The host's state is sound: the gauge still runs its whole lifecycle.
+  host_->clearFault();
+  EXPECT_EQ(controlWord() & 0x0F3F, 0x033F & 0x0F3F);  // all exceptions still masked
+  EXPECT_TRUE(host_->runLifecycle());
+}
+
+INSTANTIATE_TEST_SUITE_P(Slots, UnknownSlot, testing::Values(0u, 23u, 30u, 35u, 37u, 39u, 41u, 63u),
+                         [](const auto& info) { return "Slot" + std::to_string(info.param); });
+
+}  // namespace

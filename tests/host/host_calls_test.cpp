@@ -1,0 +1,243 @@
+// The host's services as the fixture gauge uses them: every call recorded in order with its
+// arguments, variables by token, lever events, the query result, and the mouse-area list.
+#include <bit>
+#include <cstring>
+
+#include "module_files.h"
+
+namespace {
+
+using gauge::ServiceSlot;
+using host::HostCall;
+
+uint32_t word(const void* pointer) { return static_cast<uint32_t>(reinterpret_cast<uintptr_t>(pointer)); }
+
+HostCall call(ServiceSlot slot, std::vector<uint32_t> args) {
+  return {static_cast<uint32_t>(slot), std::move(args)};
+}
+
+std::vector<std::string> texts(const std::vector<HostCall>& calls) {
+  std::vector<std::string> out;
+  for (const HostCall& c : calls) out.push_back(c.text());
+  return out;
+}
+
+bool sameBits(double a, double b) { return std::bit_cast<uint64_t>(a) == std::bit_cast<uint64_t>(b); }
+
+TEST(HostCall, TextShowsTheServiceAndItsArguments) {
+  EXPECT_EQ(call(ServiceSlot::InstallElements, {0x10002040, 0x10000000}).text(),
+            "InstallElements(0x10002040, 0x10000000)");
+  EXPECT_EQ(call(ServiceSlot::SendEvent, {65697, static_cast<uint32_t>(-3)}).text(),
+            "SendEvent(65697, -3)");
+  EXPECT_EQ((HostCall{30, {}}).text(), "slot 30()");
+}
+
+// The lifecycle of each routine form: the calls and their arguments, in order.
+struct LifecycleCase {
+  const char* file;
+  bool mouseAreas;
+  bool variable;
+};
+const LifecycleCase kForms[] = {
+    {"fixture.plain.gau", false, false},
+    {"fixture.mouse.gau", true, false},
+    {"fixture.variable.gau", true, true},
+};
+
+class Lifecycle : public testing::TestWithParam<LifecycleCase> {};
+
+TEST_P(Lifecycle, RecordsEveryCallInOrderWithItsArguments) {
+  auto module = hosttest::loadModule(GetParam().file);
+  ASSERT_NE(module, nullptr);
+  host::Host host(*module);
+  const uint32_t root = word(&module->root());
+  const uint32_t header = word(&module->gauge());
+
+  host.install();
+  ASSERT_EQ(host.fault(), "");
+  ASSERT_FALSE(host.images().empty());
+  // The root's image field names the host's record; the gauge hands on 4 bytes into it.
+  EXPECT_EQ(module->root().image, host.images().front().get());
+  const uint32_t size = word(host.images().front().get()) + gauge::kImageSizeOffset;
+  const uint32_t list = word(module->mouseAreas());
+  std::vector<HostCall> expected = {call(ServiceSlot::InstallElements, {root, word(module->handle())})};
+  if (GetParam().mouseAreas) {
+    ASSERT_NE(module->mouseAreas(), nullptr);
+    EXPECT_EQ(module->mouseAreaCount(), 4u);
+    expected.push_back(call(ServiceSlot::InstallMouseAreas, {list, header, size}));
+    expected.push_back(call(ServiceSlot::RegisterMouseAreas, {list, header}));
+  } else {
+    EXPECT_EQ(module->mouseAreas(), nullptr);
+  }
+  EXPECT_EQ(texts(host.calls()), texts(expected));
+
+  host.clearCalls();
+  host.initialize();
+  host.update();
+  host.draw();
+  host.kill();
+  ASSERT_EQ(host.fault(), "");
+  // The module variable is not reachable from the records: it is whatever the gauge hands over.
+  uint32_t variable = 0;
+  for (const HostCall& c : host.calls())
+    if (c.slot == static_cast<uint32_t>(ServiceSlot::InitializeVariable)) variable = c.args.at(0);
+  expected = {call(ServiceSlot::InitializeElements, {root})};
+  if (GetParam().variable) expected.push_back(call(ServiceSlot::InitializeVariable, {variable}));
+  expected.push_back(call(ServiceSlot::UpdateElements, {root}));
+  if (GetParam().variable) expected.push_back(call(ServiceSlot::ReadVariable, {variable}));
+  expected.push_back(call(ServiceSlot::DrawElements, {root}));
+  if (GetParam().mouseAreas) expected.push_back(call(ServiceSlot::UnregisterMouseAreas, {list, header}));
+  expected.push_back(call(ServiceSlot::KillElements, {root}));
+  EXPECT_EQ(texts(host.calls()), texts(expected));
+  // Kill lets go of the tree.
+  EXPECT_EQ(module->root().image, nullptr);
+  EXPECT_TRUE(host.images().empty());
+}
+
+INSTANTIATE_TEST_SUITE_P(Forms, Lifecycle, testing::ValuesIn(kForms), [](const auto& info) {
+  std::string name = info.param.file;
+  return name.substr(8, name.find(".gau") - 8);  // "plain", "mouse", "variable"
+});
+
+TEST(Services, QueryAnswersTheHostsValueUnchanged) {
+  auto module = hosttest::loadModule("fixture.plain.gau");
+  ASSERT_NE(module, nullptr);
+  host::Host host(*module);
+  EXPECT_EQ(host.query(), host::kDefaultQueryResult);
+  for (uint32_t value : {0u, 1u, 0x80000000u, 0xFFFFFFFFu}) {
+    host.setQueryResult(value);
+    EXPECT_EQ(host.query(), value);
+  }
+  EXPECT_EQ(host.fault(), "");
+}
+
+TEST(Services, GeneratePassesItsValueOn) {
+  auto module = hosttest::loadModule("fixture.plain.gau");
+  ASSERT_NE(module, nullptr);
+  host::Host host(*module);
+  for (uint32_t value : {0u, 0xDEADBEEFu}) {
+    host.clearCalls();
+    host.generate(value);
+    EXPECT_EQ(texts(host.calls()), texts({call(ServiceSlot::GenerateElements, {word(&module->root()), value})}));
+  }
+}
+
+TEST(Services, ElementVariablesComeFromTheirTokens) {
+  auto module = hosttest::loadModule("fixture.plain.gau");
+  ASSERT_NE(module, nullptr);
+  host::Host host(*module);
+  auto& needle = *reinterpret_cast<gauge::NeedleElement*>(module->elements()[1]);
+  ASSERT_EQ(needle.variable.token, 135u);
+  host.install();
+  host.initialize();
+  // Never set: 0.0.
+  ASSERT_EQ(host.shownValues().size(), 1u);
+  EXPECT_TRUE(sameBits(needle.variable.currentValue, 0.0));
+  for (double value : {42.5, -0.0, 1e300, 0.1}) {
+    host.setVariable(135, value);
+    host.setVariable(136, 7.0);  // a neighbouring token changes nothing
+    host.update();
+    EXPECT_TRUE(sameBits(needle.variable.currentValue, value));
+    ASSERT_EQ(host.shownValues().size(), 1u);
+    EXPECT_EQ(host.shownValues()[0].element, &needle.header);
+    EXPECT_EQ(host.shownValues()[0].axis, 'n');
+    EXPECT_TRUE(sameBits(host.shownValues()[0].value, value));  // the fixture shows it unchanged
+  }
+  EXPECT_EQ(host.fault(), "");
+}
+
+TEST(Services, ModuleVariableIsFilledByInitializeAndReadVariable) {
+  auto module = hosttest::loadModule("fixture.variable.gau");
+  ASSERT_NE(module, nullptr);
+  host::Host host(*module);
+  host.install();
+  host.setVariable(154, 3.25);
+  host.initialize();
+  ASSERT_EQ(host.fault(), "");
+  const HostCall& init = host.calls().back();
+  ASSERT_EQ(init.slot, static_cast<uint32_t>(ServiceSlot::InitializeVariable));
+  auto* variable = reinterpret_cast<gauge::ModuleVariable*>(static_cast<uintptr_t>(init.args[0]));
+  EXPECT_EQ(variable->token, 154u);
+  EXPECT_TRUE(sameBits(variable->currentValue, 3.25));
+  host.setVariable(154, 8.5);
+  host.update();
+  EXPECT_EQ(host.calls().back().slot, static_cast<uint32_t>(ServiceSlot::ReadVariable));
+  EXPECT_TRUE(sameBits(variable->currentValue, 8.5));
+}
+
+TEST(Services, UpdateHookRunsAfterTheCallbacks) {
+  auto module = hosttest::loadModule("fixture.plain.gau");
+  ASSERT_NE(module, nullptr);
+  host::Host host(*module);
+  host.install();
+  host.setVariable(135, 9.0);
+  size_t shownInHook = 0;
+  uint16_t controlWord = 0;
+  host.onUpdateElements = [&] {
+    shownInHook = host.shownValues().size();
+    asm volatile("fnstcw %0" : "=m"(controlWord));
+  };
+  host.update();
+  EXPECT_EQ(shownInHook, 1u);
+  EXPECT_EQ(controlWord, host::kModuleControlWord);  // still inside the gauge's Update
+  EXPECT_EQ(host.fault(), "");
+}
+
+// The fixture's mouse function sends (flags, y); the lever events set their tokens, clamped.
+struct LeverCase {
+  uint32_t event;
+  int32_t y;
+  uint32_t token;  // 0: no token moves
+  double value;
+};
+const LeverCase kLevers[] = {
+    {65697, 8192, 128, 8192.0}, {65697, -5, 128, 0.0},     {65697, 20000, 128, 16384.0},
+    {65773, 16384, 130, 16384.0}, {65773, 0, 130, 0.0},    {65773, 123, 130, 123.0},
+    {1, 500, 0, 0.0},
+};
+
+TEST(Services, LeverEventsSetTheirTokensClamped) {
+  for (const LeverCase& c : kLevers) {
+    SCOPED_TRACE(std::to_string(c.event) + " " + std::to_string(c.y));
+    auto module = hosttest::loadModule("fixture.mouse.gau");
+    ASSERT_NE(module, nullptr);
+    host::Host host(*module);
+    host.install();
+    ASSERT_NE(module->mouseAreas(), nullptr);
+    host.clearCalls();
+    const gauge::MouseFunction function = module->mouseAreas()[1].function;
+    EXPECT_EQ(host.callMouse(function, {3, c.y}, c.event), 0);
+    EXPECT_EQ(texts(host.calls()),
+              texts({call(ServiceSlot::SendEvent, {c.event, static_cast<uint32_t>(c.y)})}));
+    if (c.token) {
+      EXPECT_TRUE(sameBits(host.variable(c.token), c.value));
+    } else {
+      EXPECT_TRUE(host.variables().empty());
+    }
+    EXPECT_EQ(host.fault(), "");
+  }
+}
+
+TEST(Services, MalformedMouseListFaultsInsideInstall) {
+  auto module = hosttest::loadModule("malformed.closing_cursor.gau");
+  ASSERT_NE(module, nullptr);
+  host::Host host(*module);
+  host.install();
+  EXPECT_EQ(host.fault(), "InstallMouseAreas: MouseArea[2].cursor: 0, expected -1 in a closing record");
+  // Install ended at the fault: the list was never registered.
+  ASSERT_EQ(host.calls().size(), 2u);
+  EXPECT_EQ(host.calls().back().slot, static_cast<uint32_t>(ServiceSlot::InstallMouseAreas));
+  EXPECT_EQ(module->mouseAreas(), nullptr);
+}
+
+TEST(Services, TableIsWrittenIntoTheModuleAndTakenOutAgain) {
+  auto module = hosttest::loadModule("fixture.plain.gau");
+  ASSERT_NE(module, nullptr);
+  {
+    host::Host host(*module);
+    EXPECT_EQ(module->importTable().serviceTable, host.serviceTable());
+  }
+  EXPECT_EQ(module->importTable().serviceTable, nullptr);
+}
+
+}  // namespace

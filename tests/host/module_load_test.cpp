@@ -1,0 +1,127 @@
+// Loading and checking modules: each malformed module is the good fixture with one defect, and
+// the host refuses it with exactly one line naming the file, the record and the field.
+#include <fstream>
+
+#include "module_files.h"
+
+namespace {
+
+using hosttest::imageRange;
+using hosttest::modulePath;
+
+struct MalformedCase {
+  const char* name;
+  const char* file;
+  const char* error;  // after "<file>: "; {image} stands for the module's image range
+};
+
+const MalformedCase kMalformed[] = {
+    {"ChildListWithoutNull", "malformed.children_without_null.gau",
+     "StaticImageElement[0].children[1]: 0x00000001 lies outside the image {image} "
+     "(no NULL entry ended the list before it)"},
+    {"PointerOutsideImage", "malformed.pointer_outside.gau",
+     "NeedleElement[1].nonlinearityTable: 0x70000000 lies outside the image {image}"},
+    {"ZeroRows", "malformed.zero_rows.gau", "NeedleElement[1].rowCount: 0 rows"},
+    {"RowsPastImageEnd", "malformed.rows_past_end.gau",
+     "NeedleElement[1].rowCount: 100000 rows run past the end of the image {image}"},
+    {"UnknownElementKind", "malformed.kind_2.gau", "ElementHeader[1].kind: unknown element kind 2"},
+    {"ThirdExport", "malformed.third_export.gau", "exports: unexpected third export \"Extra\""},
+};
+
+std::string expectedError(const MalformedCase& c) {
+  std::string text = std::string(c.file) + ": " + c.error;
+  const size_t at = text.find("{image}");
+  if (at != std::string::npos) text.replace(at, 7, imageRange(modulePath(c.file)));
+  return text;
+}
+
+class MalformedModule : public testing::TestWithParam<MalformedCase> {};
+
+TEST_P(MalformedModule, IsRefusedWithOneLineNamingTheField) {
+  std::string error;
+  auto module = host::Module::load(modulePath(GetParam().file), error);
+  EXPECT_EQ(module, nullptr);
+  EXPECT_EQ(error, expectedError(GetParam()));
+}
+
+INSTANTIATE_TEST_SUITE_P(Defects, MalformedModule, testing::ValuesIn(kMalformed),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+// Files that never reach the records: made at run time from a good module or from nothing.
+struct FileCase {
+  const char* name;
+  std::vector<uint8_t> (*bytes)(const std::vector<uint8_t>& good);
+  std::string (*error)(const std::vector<uint8_t>& good);  // after "<file>: cannot load: "
+};
+
+const FileCase kFiles[] = {
+    {"TruncatedToHalf",
+     [](const std::vector<uint8_t>& good) {
+       return std::vector<uint8_t>(good.begin(), good.begin() + good.size() / 2);
+     },
+     [](const std::vector<uint8_t>& good) {
+       // A stripped module ends with its last section: the whole file is what the sections need.
+       return "truncated: the file has " + std::to_string(good.size() / 2) +
+              " bytes, its sections need " + std::to_string(good.size());
+     }},
+    {"TruncatedInsideHeaders",
+     [](const std::vector<uint8_t>& good) {
+       return std::vector<uint8_t>(good.begin(), good.begin() + 0x90);
+     },
+     [](const std::vector<uint8_t>&) { return std::string("truncated: the file ends inside its PE header"); }},
+    {"Empty", [](const std::vector<uint8_t>&) { return std::vector<uint8_t>(); },
+     [](const std::vector<uint8_t>&) {
+       return std::string("not a PE file: 0 bytes, too short for a DOS header");
+     }},
+    {"Text",
+     [](const std::vector<uint8_t>&) {
+       const std::string text(200, 'x');
+       return std::vector<uint8_t>(text.begin(), text.end());
+     },
+     [](const std::vector<uint8_t>&) { return std::string("not a PE file: no MZ signature"); }},
+};
+
+class UnloadableFile : public testing::TestWithParam<FileCase> {};
+
+TEST_P(UnloadableFile, IsRefusedBeforeWindowsLoadsIt) {
+  const std::vector<uint8_t> good = hosttest::readFile(modulePath("fixture.plain.gau"));
+  ASSERT_GT(good.size(), 1024u);
+  const std::string path = hosttest::scratchFolder() + "\\broken.gau";
+  const std::vector<uint8_t> bytes = GetParam().bytes(good);
+  {
+    std::ofstream out(path, std::ios::binary | std::ios::trunc);
+    out.write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
+  }
+  std::string error;
+  auto module = host::Module::load(path, error);
+  EXPECT_EQ(module, nullptr);
+  EXPECT_EQ(error, "broken.gau: cannot load: " + GetParam().error(good));
+  DeleteFileA(path.c_str());
+}
+
+INSTANTIATE_TEST_SUITE_P(Files, UnloadableFile, testing::ValuesIn(kFiles),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+TEST(ModuleLoad, MissingFileIsNamed) {
+  std::string error;
+  EXPECT_EQ(host::Module::load(modulePath("no.such.module.gau"), error), nullptr);
+  EXPECT_EQ(error, "no.such.module.gau: cannot load: no such file");
+}
+
+TEST(ModuleLoad, GoodFixtureGivesItsTreeRootFirst) {
+  for (const char* file : {"fixture.plain.gau", "fixture.mouse.gau", "fixture.variable.gau"}) {
+    SCOPED_TRACE(file);
+    auto module = hosttest::loadModule(file);
+    ASSERT_NE(module, nullptr);
+    EXPECT_EQ(module->fileName(), file);
+    ASSERT_EQ(module->elements().size(), 2u);
+    EXPECT_EQ(module->elements()[0], &module->root().header);
+    EXPECT_EQ(module->elements()[1]->kind, gauge::ElementKind::Needle);
+    EXPECT_EQ(module->elementName(module->elements()[1]), "NeedleElement[1]");
+    EXPECT_EQ(&module->gauge(), module->linkage().gauges[0]);
+    EXPECT_EQ(module->mouseAreas(), nullptr);  // known only once Install hands it over
+    EXPECT_EQ(module->importTable().serviceTable, nullptr);
+  }
+}
+
+}  // namespace
