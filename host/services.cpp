@@ -37,6 +37,7 @@ bool Host::Services::rootElement(Host& host, ElementHeader* root, const char* se
   return false;
 }
 
+namespace {
 namespace service {
 
 using S = Host::Services;
@@ -188,6 +189,7 @@ constexpr std::array<void*, sizeof...(Slots)> stubs(std::index_sequence<Slots...
 }
 
 }  // namespace service
+}  // namespace
 
 void Host::Services::fillTable(Host& host) {
   static const auto all = service::stubs(std::make_index_sequence<kServiceSlotCount>());
