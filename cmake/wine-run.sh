@@ -19,17 +19,20 @@ export WINEDEBUG=-all
 export WINEDLLOVERRIDES="winemenubuilder.exe=d;mscoree=d;mshtml=d"
 unset DISPLAY
 
-mkdir -p "$(dirname "$prefix")"
+mkdir -p "$prefix"
 (
   flock 9
-  if [ ! -f "$prefix/system.reg" ]; then
-    wineboot -i </dev/null >/dev/null 2>&1 || true
-  fi
-  # A server that outlives each program keeps start-up cheap; it leaves by itself when idle.
+  # One server per prefix that outlives each program keeps start-up cheap; it leaves by itself
+  # when idle. No child may inherit the lock, or the next caller would wait for it to exit.
   pidfile="$prefix.wineserver"
-  if ! { [ -f "$pidfile" ] && kill -0 "$(cat "$pidfile")" 2>/dev/null; }; then
+  pid=$(cat "$pidfile" 2>/dev/null || true)
+  state=$( [ -n "$pid" ] && ps -o stat= -p "$pid" 2>/dev/null || true)
+  if [ -z "$state" ] || [[ "$state" == Z* ]]; then
     setsid wineserver -f -p60 </dev/null >/dev/null 2>&1 9>&- &
     echo $! >"$pidfile"
+  fi
+  if [ ! -f "$prefix/system.reg" ]; then
+    wineboot -i </dev/null >/dev/null 2>&1 9>&- || true
   fi
 ) 9>"$prefix.lock"
 

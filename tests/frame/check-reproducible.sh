@@ -6,8 +6,7 @@ set -euo pipefail
 source_dir=$1 first=$2 scratch=$3
 shift 3
 rm -rf "$scratch"
-cmake -S "$source_dir" -B "$scratch" -DCMAKE_TOOLCHAIN_FILE="$source_dir/cmake/mingw-i686.cmake" \
-  -DCMAKE_BUILD_TYPE=Release >/dev/null
+cmake -S "$source_dir" -B "$scratch" -DCMAKE_TOOLCHAIN_FILE="$source_dir/cmake/mingw-i686.cmake" >/dev/null
 cmake --build "$scratch" -j4 --target "$@" >/dev/null
 status=0
 for m in "$scratch"/modules/*.gau; do

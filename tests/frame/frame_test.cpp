@@ -1,0 +1,324 @@
+// What the frame promises every module, checked on the test-only fixture modules (one per
+// routine form): binding records, the entry point, relocation, each routine's host calls with
+// their order and arguments, the service table read afresh, and the stdcall discipline.
+#include <gtest/gtest.h>
+
+#include <utility>
+#include <vector>
+
+#include "gauge_host.h"
+#include "module_view.h"
+#include "stdcall_probe.h"
+
+namespace {
+
+using Call = std::pair<uint32_t, std::vector<uint32_t>>;  // slot, arguments in order
+
+constexpr uint32_t kQueryElements = 24, kInstallElements = 25, kInitializeElements = 26,
+                   kUpdateElements = 27, kGenerateElements = 28, kDrawElements = 29,
+                   kKillElements = 31, kInstallMouseAreas = 32, kRegisterMouseAreas = 33,
+                   kUnregisterMouseAreas = 34, kInitializeVariable = 38, kReadVariable = 40;
+
+uint32_t address(const void* p) { return static_cast<uint32_t>(reinterpret_cast<uintptr_t>(p)); }
+
+std::unique_ptr<host::Module> load(const char* file) {
+  std::string error;
+  auto module = host::Module::load(modulePath(file), error);
+  EXPECT_NE(module, nullptr) << error;
+  return module;
+}
+
+std::vector<Call> takeCalls(host::Host& host) {
+  std::vector<Call> calls;
+  for (const auto& call : host.calls()) calls.emplace_back(call.slot, call.args);
+  host.clearCalls();
+  return calls;
+}
+
+bool inside(const host::Module& module, uint32_t address) {
+  return address >= module.base() && address < module.base() + module.imageSize();
+}
+
+}  // namespace
+
+TEST(ModuleBinding, ExportsTheTwoRecordsByNameAndByOrdinal) {
+  auto module = load("fixture.plain.gau");
+  HMODULE h = module->handle();
+  EXPECT_EQ(reinterpret_cast<void*>(GetProcAddress(h, "ImportTable")), &module->importTable());
+  EXPECT_EQ(reinterpret_cast<void*>(GetProcAddress(h, "Linkage")), &module->linkage());
+  EXPECT_EQ(GetProcAddress(h, MAKEINTRESOURCEA(1)), GetProcAddress(h, "ImportTable"));
+  EXPECT_EQ(GetProcAddress(h, MAKEINTRESOURCEA(2)), GetProcAddress(h, "Linkage"));
+  EXPECT_EQ(GetProcAddress(h, MAKEINTRESOURCEA(3)), nullptr);
+}
+
+TEST(ModuleBinding, RecordsReadAsBuiltBeforeTheHostBinds) {
+  auto module = load("fixture.plain.gau");
+  auto imports = reinterpret_cast<const uint32_t*>(&module->importTable());
+  EXPECT_EQ(imports[0], 15u);  // service identifier
+  EXPECT_EQ(imports[1], 0u);   // service-table field: the host's to fill
+  EXPECT_EQ(imports[2], 0u);   // terminator identifier
+  EXPECT_EQ(imports[3], 0u);   // terminator pointer
+
+  auto linkage = reinterpret_cast<const uint32_t*>(&module->linkage());
+  EXPECT_EQ(linkage[0], 19u);  // module identifier
+  EXPECT_TRUE(module->executable(linkage[1]));  // ModuleInit
+  EXPECT_TRUE(module->executable(linkage[2]));  // ModuleDeinit
+  EXPECT_EQ(linkage[3], 0u);
+  EXPECT_EQ(linkage[4], 0u);
+  EXPECT_EQ(linkage[5], 0u);
+  EXPECT_EQ(linkage[6], address(&module->gauge()));  // gauge list, entry 0
+  EXPECT_EQ(linkage[7], 0u);                         // gauge list end
+
+  auto header = reinterpret_cast<const uint32_t*>(&module->gauge());
+  EXPECT_EQ(header[0], 610u);  // header version
+  EXPECT_STREQ(reinterpret_cast<const char*>(header[1]), "fixture");
+  EXPECT_EQ(*reinterpret_cast<const uint32_t*>(header[2]), address(&module->root()));  // root list
+  for (int routine = 3; routine <= 9; ++routine) EXPECT_TRUE(module->executable(header[routine]));
+  EXPECT_EQ(header[10], 0u);
+  EXPECT_EQ(header[11], 42u);  // default size
+  for (int reserved = 12; reserved < 22; ++reserved) EXPECT_EQ(header[reserved], 0u);
+}
+
+TEST(ModuleBinding, EntryPointSucceedsForEveryNotificationAndKeepsNothing) {
+  auto module = load("fixture.plain.gau");
+  HMODULE h = module->handle();
+  const auto before = sectionBytes(h, ".data");
+  for (uint32_t reason : {1u, 2u, 3u, 0u, 3u, 3u, 2u, 1u, 0u, 0u}) {
+    auto result = probeCall(entryPoint(h), {address(h), reason, 0});
+    EXPECT_EQ(result.eax, 1u) << "reason " << reason;
+    EXPECT_EQ(result.stackLeft, 0) << "reason " << reason;
+  }
+  EXPECT_EQ(sectionBytes(h, ".data"), before);
+}
+
+TEST(ModuleBinding, ModuleRoutinesCanBeCalledInAnyOrderWithoutEffect) {
+  auto module = load("fixture.plain.gau");
+  const auto before = sectionBytes(module->handle(), ".data");
+  auto init = reinterpret_cast<const void*>(module->linkage().moduleInit);
+  auto deinit = reinterpret_cast<const void*>(module->linkage().moduleDeinit);
+  for (const void* routine : {deinit, init, init, deinit, deinit, init}) {
+    EXPECT_EQ(probeCall(routine, {}).stackLeft, 0);
+  }
+  EXPECT_EQ(sectionBytes(module->handle(), ".data"), before);
+}
+
+TEST(ModuleBinding, TwoModulesWithOnePreferredBaseLoadSideBySide) {
+  auto first = load("fixture.plain.gau");
+  auto second = load("fixture.mouse.gau");
+  ASSERT_TRUE(first && second);
+  EXPECT_EQ(preferredBase(first->handle()), 0x10000000u);
+  EXPECT_EQ(preferredBase(second->handle()), 0x10000000u);
+  EXPECT_NE(first->base(), second->base());
+
+  for (host::Module* module : {first.get(), second.get()}) {
+    EXPECT_TRUE(inside(*module, address(module->linkage().gauges[0])));
+    EXPECT_TRUE(inside(*module, address(module->gauge().rootElements[0])));
+    host::Host host(*module);
+    EXPECT_TRUE(host.runLifecycle()) << host.fault();
+    for (const auto& call : host.calls()) {
+      if (call.slot == kInstallElements || call.slot == kKillElements) {
+        EXPECT_EQ(call.args[0], address(&module->root())) << module->fileName();
+      }
+    }
+  }
+}
+
+// Each routine form, routine by routine: the host calls made, in order, with their arguments.
+struct FormCase {
+  const char* file;
+  bool mouseAreas;
+  bool variable;
+};
+
+class RoutineForms : public ::testing::TestWithParam<FormCase> {
+ protected:
+  void SetUp() override {
+    module = load(GetParam().file);
+    ASSERT_NE(module, nullptr);
+    host = std::make_unique<host::Host>(*module);
+    root = address(&module->root());
+    header = address(&module->gauge());
+  }
+
+  // Install first, so the mouse-area list is known to the host.
+  uint32_t installedList() {
+    host->install();
+    auto calls = takeCalls(*host);
+    return calls.size() > 1 ? calls[1].second[0] : 0;
+  }
+
+  void expectClean() {
+    EXPECT_EQ(host->fault(), "");
+    EXPECT_EQ(host->lastStackImbalance(), 0);
+  }
+
+  std::unique_ptr<host::Module> module;
+  std::unique_ptr<host::Host> host;
+  uint32_t root = 0;
+  uint32_t header = 0;
+};
+
+TEST_P(RoutineForms, QueryReturnsTheHostsResultUnchanged) {
+  for (uint32_t value : {0u, 1u, 0x80000000u, 0xFFFFFFFFu, 0x51A7E0F1u}) {
+    host->setQueryResult(value);
+    EXPECT_EQ(host->query(), value);
+    EXPECT_EQ(takeCalls(*host), (std::vector<Call>{{kQueryElements, {root}}}));
+    expectClean();
+  }
+}
+
+TEST_P(RoutineForms, InstallTakesTheImageOnlyAfterInstallElements) {
+  // A decoy in `image` before the call must not reach InstallMouseAreas.
+  const uint32_t decoy = 0x0BADF00Du;
+  module->root().image = reinterpret_cast<void*>(decoy);
+  host->install();
+  const uint32_t image = address(module->root().image);
+  ASSERT_NE(image, decoy);
+
+  std::vector<Call> expected{{kInstallElements, {root, address(module->handle())}}};
+  auto calls = takeCalls(*host);
+  if (GetParam().mouseAreas) {
+    ASSERT_EQ(calls.size(), 3u);
+    const uint32_t list = calls[1].second[0];
+    EXPECT_EQ(list, address(module->mouseAreas()));
+    EXPECT_EQ(module->mouseAreas()[0].kind, gauge::MouseAreaKind::Parent);
+    EXPECT_EQ(module->mouseAreas()[0].helpId, 77u);
+    expected.push_back({kInstallMouseAreas, {list, header, image + 4}});
+    expected.push_back({kRegisterMouseAreas, {list, header}});
+  }
+  EXPECT_EQ(calls, expected);
+  expectClean();
+}
+
+TEST_P(RoutineForms, InitializeAndUpdateRefreshTheModuleVariableAfterTheElements) {
+  for (auto [run, elementSlot, variableSlot] :
+       {std::tuple{&host::Host::initialize, kInitializeElements, kInitializeVariable},
+        std::tuple{&host::Host::update, kUpdateElements, kReadVariable}}) {
+    (host.get()->*run)();
+    auto calls = takeCalls(*host);
+    ASSERT_FALSE(calls.empty());
+    EXPECT_EQ(calls[0], (Call{elementSlot, {root}}));
+    if (GetParam().variable) {
+      ASSERT_EQ(calls.size(), 2u);
+      EXPECT_EQ(calls[1].first, variableSlot);
+      auto variable = reinterpret_cast<const gauge::ModuleVariable*>(calls[1].second.at(0));
+      EXPECT_TRUE(module->readable(address(variable), sizeof(gauge::ModuleVariable)));
+      EXPECT_EQ(variable->token, 154u);
+    } else {
+      EXPECT_EQ(calls.size(), 1u);
+    }
+    expectClean();
+  }
+}
+
+TEST_P(RoutineForms, GenerateAndDrawForwardTheRoot) {
+  for (uint32_t value : {0u, 7u, 0x12345678u, 0xFFFFFFFFu}) {
+    host->generate(value);
+    EXPECT_EQ(takeCalls(*host), (std::vector<Call>{{kGenerateElements, {root, value}}}));
+    expectClean();
+  }
+  host->draw();
+  EXPECT_EQ(takeCalls(*host), (std::vector<Call>{{kDrawElements, {root}}}));
+  expectClean();
+}
+
+TEST_P(RoutineForms, KillUnregistersTheMouseAreasBeforeKillingTheElements) {
+  const uint32_t list = installedList();
+  host->kill();
+  std::vector<Call> expected;
+  if (GetParam().mouseAreas) expected.push_back({kUnregisterMouseAreas, {list, header}});
+  expected.push_back({kKillElements, {root}});
+  EXPECT_EQ(takeCalls(*host), expected);
+  expectClean();
+}
+
+TEST_P(RoutineForms, EveryBoundaryFunctionRemovesExactlyItsOwnArguments) {
+  const auto& routines = module->gauge().routines;
+  auto needle = reinterpret_cast<gauge::NeedleElement*>(module->elements().at(1));
+  struct Probe {
+    const char* name;
+    const void* function;
+    std::vector<uint32_t> args;
+  };
+  std::vector<Probe> probes{
+      {"Query", reinterpret_cast<const void*>(routines.query), {}},
+      {"Install", reinterpret_cast<const void*>(routines.install), {address(module->handle())}},
+      {"Initialize", reinterpret_cast<const void*>(routines.initialize), {}},
+      {"Update", reinterpret_cast<const void*>(routines.update), {}},
+      {"Generate", reinterpret_cast<const void*>(routines.generate), {5}},
+      {"Draw", reinterpret_cast<const void*>(routines.draw), {}},
+      {"Kill", reinterpret_cast<const void*>(routines.kill), {}},
+      {"value callback", reinterpret_cast<const void*>(needle->valueCallback), {address(&needle->variable)}},
+  };
+  gauge::PixelPoint point{3, 4};
+  if (GetParam().mouseAreas) {
+    installedList();
+    probes.push_back({"mouse function", reinterpret_cast<const void*>(module->mouseAreas()[1].function),
+                      {address(&point), 0x800000}});
+  }
+  for (const auto& probe : probes) {
+    int32_t left = 0;
+    probeStdcall(probe.function, probe.args.data(), static_cast<uint32_t>(probe.args.size()), &left);
+    EXPECT_EQ(left, 0) << probe.name;
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(Frame, RoutineForms,
+                         ::testing::Values(FormCase{"fixture.plain.gau", false, false},
+                                           FormCase{"fixture.mouse.gau", true, false},
+                                           FormCase{"fixture.variable.gau", true, true}),
+                         [](const auto& info) {
+                           std::string name = info.param.file;
+                           return name.substr(8, name.find(".gau") - 8);
+                         });
+
+// A second service table, the test's own, that only records which slots were called.
+namespace {
+
+std::vector<uint32_t> otherTableCalls;
+
+template <uint32_t Slot>
+uint32_t HOSTCALL recordOneArgument(void*) {
+  otherTableCalls.push_back(Slot);
+  return 0;
+}
+
+gauge::HostServiceTable otherTable() {
+  gauge::HostServiceTable table{};
+  table.updateElements = reinterpret_cast<decltype(table.updateElements)>(recordOneArgument<kUpdateElements>);
+  table.drawElements = reinterpret_cast<decltype(table.drawElements)>(recordOneArgument<kDrawElements>);
+  table.readVariable = reinterpret_cast<decltype(table.readVariable)>(recordOneArgument<kReadVariable>);
+  return table;
+}
+
+}  // namespace
+
+TEST(ServiceTable, EveryCallReadsTheTableAfresh) {
+  auto module = load("fixture.variable.gau");
+  host::Host host(*module);
+  gauge::HostServiceTable other = otherTable();
+  otherTableCalls.clear();
+  auto& field = module->importTable().serviceTable;
+
+  // Swapped between two calls: the next call goes through the new table.
+  field = &other;
+  host.draw();
+  EXPECT_TRUE(takeCalls(host).empty());
+  EXPECT_EQ(otherTableCalls, std::vector<uint32_t>{kDrawElements});
+
+  // Swapped inside UpdateElements: Update's next call, ReadVariable, already uses the new table.
+  field = host.serviceTable();
+  otherTableCalls.clear();
+  host.onUpdateElements = [&] { field = &other; };
+  host.update();
+  EXPECT_EQ(takeCalls(host), (std::vector<Call>{{kUpdateElements, {address(&module->root())}}}));
+  EXPECT_EQ(otherTableCalls, std::vector<uint32_t>{kReadVariable});
+
+  // And back again.
+  host.onUpdateElements = nullptr;
+  field = host.serviceTable();
+  otherTableCalls.clear();
+  host.draw();
+  EXPECT_EQ(takeCalls(host), (std::vector<Call>{{kDrawElements, {address(&module->root())}}}));
+  EXPECT_TRUE(otherTableCalls.empty());
+}
