@@ -25,7 +25,7 @@ dllname=$(objdump -p "$module" | awk '/^Name /{print $NF}')
 
 # Nothing imported at all, and so no import table.
 echo "$imports" | grep -q 'Import {' && problem "imports: $(echo "$imports" | grep 'Name:' | tr -s ' ')"
-echo "$headers" | grep -A2 'ImportTableRVA' | grep -q 'RVA: 0x[1-9A-F]' && problem "has an import directory"
+echo "$headers" | grep -q 'ImportTableRVA: 0x0$' || problem "has an import directory"
 
 # Relocatable, at the one preferred base every module shares.
 echo "$headers" | grep -q 'ImageBase: 0x10000000' || problem "preferred base is not 0x10000000"
