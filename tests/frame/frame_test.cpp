@@ -3,6 +3,7 @@
 // their order and arguments, the service table read afresh, and the stdcall discipline.
 #include <gtest/gtest.h>
 
+#include <ostream>
 #include <utility>
 #include <vector>
 
@@ -129,6 +130,8 @@ struct FormCase {
   bool mouseAreas;
   bool variable;
 };
+
+std::ostream& operator<<(std::ostream& out, const FormCase& form) { return out << form.file; }
 
 class RoutineForms : public ::testing::TestWithParam<FormCase> {
  protected:
