@@ -177,7 +177,8 @@ struct ShownValue {
 
 /// Drives one module. Writes its own service table into the module's ImportTable on
 /// construction and takes it out again on destruction. Not copyable or movable: the table's
-/// address is handed to the module.
+/// address is handed to the module. A service call is served (and recorded) by the host whose
+/// table the module called through, so a test may swap tables of two hosts between calls.
 class Host {
  public:
   explicit Host(Module& module);

@@ -1,5 +1,6 @@
 // The host driving one gauge: its table in the module's ImportTable, the seven routines, value
 // callbacks and mouse functions, each called under the guard.
+#include <algorithm>
 #include <cmath>
 #include <limits>
 
@@ -13,12 +14,14 @@ Host::Host(Module& module) : module_(module) {
   Services::fillTable(*this);
   module_.importTable().serviceTable = &table_.services;
   Services::latest = this;
+  Services::hosts.push_back(this);
 }
 
 Host::~Host() {
   if (module_.importTable().serviceTable == &table_.services)
     module_.importTable().serviceTable = nullptr;
   if (Services::latest == this) Services::latest = nullptr;
+  std::erase(Services::hosts, this);
 }
 
 void Host::addFault(std::string message) { faults_.push_back(std::move(message)); }

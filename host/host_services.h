@@ -8,9 +8,10 @@ namespace host {
 struct Host::Services {
   /// Fills the host's table: the thirteen services, and a faulting stub in every other slot.
   static void fillTable(Host& host);
-  /// The host that module code is calling into: that of the innermost guarded call, else the
-  /// most recently created host.
+  /// The host that module code is calling into: the owner of the table in the calling module's
+  /// ImportTable, else that of the innermost guarded call, else the most recently created host.
   static Host* current();
+  /// Records a fault in `host` and in the host whose module call it ends, if that is another.
   static void recordFault(Host& host, std::string message);
   static void record(Host& host, gauge::ServiceSlot slot, std::vector<uint32_t> args);
   /// A service's check of the element it is handed: the module's root element.
@@ -26,6 +27,7 @@ struct Host::Services {
   static bool readVariable(Host& host, gauge::ModuleVariable* variable, const char* service);
 
   static Host* latest;
+  static std::vector<Host*> hosts;  // every live host, to find a table's owner
 };
 
 }  // namespace host

@@ -14,12 +14,23 @@ using gauge::ElementHeader;
 using gauge::ServiceSlot;
 
 Host* Host::Services::latest = nullptr;
+std::vector<Host*> Host::Services::hosts;
 
 Host* Host::Services::current() {
-  return gaugehost_current_frame ? gaugehost_current_frame->host : latest;
+  Host* caller = gaugehost_current_frame ? gaugehost_current_frame->host : latest;
+  if (!caller) return nullptr;
+  // Gauge code reads ImportTable right before each call and calls through that table, so the
+  // table in the field now is the one this call came through: its host serves the call.
+  const void* table = caller->module_.importTable().serviceTable;
+  for (Host* host : hosts)
+    if (&host->table_.services == table) return host;
+  return caller;
 }
 
 void Host::Services::recordFault(Host& host, std::string message) {
+  // The host whose module call the fault ends learns of it too.
+  GuardFrame* frame = gaugehost_current_frame;
+  if (frame && frame->host != &host) frame->host->faults_.push_back(message);
   host.faults_.push_back(std::move(message));
 }
 
