@@ -3,7 +3,7 @@
 # Reads a built module with llvm-readobj, a PE reader independent of the build, and checks what
 # the host and the loader rely on: the two data exports, no imports, relocations, a fixed
 # preferred base, no symbols or unwind data, no time stamps, and little beside the resources.
-set -uo pipefail
+set -u  # no pipefail: grep -q may close a pipe early on purpose
 module=$1
 name=$(basename "$module")
 fail=0
