@@ -19,20 +19,33 @@ export WINEDEBUG=-all
 export WINEDLLOVERRIDES="winemenubuilder.exe=d;mscoree=d;mshtml=d"
 unset DISPLAY
 
+# Runs a command detached from everything the caller holds open: only /dev/null on 0, 1 and 2.
+# A test runner waits until every copy of a test's output is closed, so the long-lived server and
+# the services that wineboot starts must hold none.
+detached() {
+  local fd
+  for fd in $(ls /proc/$BASHPID/fd); do
+    [ "$fd" -gt 2 ] && eval "exec $fd>&-"
+  done
+  exec "$@" </dev/null >/dev/null 2>&1
+}
+
 mkdir -p "$prefix"
 (
   flock 9
-  # One server per prefix that outlives each program keeps start-up cheap; it leaves by itself
-  # when idle. No child may inherit the lock, or the next caller would wait for it to exit.
+  # One server per prefix, started with Wine's own services by the first caller, outlives each
+  # program and keeps start-up cheap; it leaves by itself when idle.
   pidfile="$prefix.wineserver"
   pid=$(cat "$pidfile" 2>/dev/null || true)
   state=$( [ -n "$pid" ] && ps -o stat= -p "$pid" 2>/dev/null || true)
   if [ -z "$state" ] || [[ "$state" == Z* ]]; then
-    setsid wineserver -f -p60 </dev/null >/dev/null 2>&1 9>&- &
+    ( detached setsid wineserver -f -p60 ) &
     echo $! >"$pidfile"
-  fi
-  if [ ! -f "$prefix/system.reg" ]; then
-    wineboot -i </dev/null >/dev/null 2>&1 9>&- || true
+    if [ -f "$prefix/system.reg" ]; then
+      ( detached wineboot ) || true
+    else
+      ( detached wineboot -i ) || true
+    fi
   fi
 ) 9>"$prefix.lock"
 
