@@ -15,6 +15,9 @@ namespace {
 const Verb* const kVerbs[] = {
     &kInspectVerb,
     &kTraceVerb,
+    &kRenderVerb,
+    &kSweepVerb,
+    &kPanelVerb,
 };
 
 void printHelp(std::FILE* out) {

@@ -26,5 +26,8 @@ int failure(const std::string& line);
 
 extern const Verb kInspectVerb;
 extern const Verb kTraceVerb;
+extern const Verb kRenderVerb;
+extern const Verb kSweepVerb;
+extern const Verb kPanelVerb;
 
 }  // namespace cli

@@ -1,0 +1,67 @@
+// The drawing verbs' options and traces.
+#include "gauge_run.h"
+
+#include <cstdio>
+
+#include "png_file.h"
+
+namespace cli {
+
+const std::string& optionValue(const std::vector<std::string>& args, size_t& i) {
+  if (i + 1 >= args.size()) throw UsageError{args[i] + " needs a value"};
+  return args[++i];
+}
+
+host::render::TokenSetting setOption(const std::string& text) {
+  const auto setting = host::render::parseTokenSetting(text);
+  if (!setting) throw UsageError{"--set expects TOKEN=VALUE, got \"" + text + "\""};
+  return *setting;
+}
+
+void printHostCalls(host::Host& host) {
+  for (const host::HostCall& call : host.calls()) {
+    std::printf("  %s\n", call.text().c_str());
+    const auto slot = static_cast<gauge::ServiceSlot>(call.slot);
+    if (slot == gauge::ServiceSlot::SendEvent && call.args.size() == 2) {
+      const uint32_t event = call.args[0];
+      const uint32_t token = event == host::kThrottleEvent  ? host::kThrottleToken
+                             : event == host::kMixtureEvent ? host::kMixtureToken
+                                                            : 0;
+      if (token)
+        std::printf("    token %u = %s\n", token,
+                    host::formatDouble(host.variable(token)).c_str());
+      else
+        std::printf("    event %u moves no variable of this host\n", event);
+    }
+    if (slot != gauge::ServiceSlot::InitializeElements && slot != gauge::ServiceSlot::UpdateElements)
+      continue;
+    for (const host::ShownValue& shown : host.shownValues()) {
+      const std::string axis = shown.axis == 'n' ? "" : std::string(" ") + shown.axis;
+      std::printf("    %s%s shows %s\n", host.module().elementName(shown.element).c_str(),
+                  axis.c_str(), host::formatDouble(shown.value).c_str());
+    }
+  }
+  host.clearCalls();
+}
+
+bool traceStep(host::Host& host, const std::string& title, const std::function<void()>& call) {
+  std::printf("%s\n", title.c_str());
+  call();
+  printHostCalls(host);
+  return host.fault().empty();
+}
+
+std::string installTitle(const host::Module& module) {
+  char title[32];
+  std::snprintf(title, sizeof title, "Install(0x%08X)", static_cast<unsigned>(module.base()));
+  return title;
+}
+
+int writePicture(const std::string& path, const host::render::Frame& picture) {
+  std::string error;
+  if (!host::render::writePng(path, picture, error)) return failure(error);
+  std::printf("wrote %s (%d x %d pixels)\n", path.c_str(), picture.width(), picture.height());
+  return 0;
+}
+
+}  // namespace cli

@@ -1,0 +1,55 @@
+// gaugehost panel PANEL.txt --out FILE.png: several gauges on one picture.
+#include <cstdio>
+
+#include "gauge_run.h"
+#include "panel_file.h"
+
+namespace cli {
+namespace {
+
+int panel(const std::vector<std::string>& args) {
+  std::string file, out;
+  for (size_t i = 0; i < args.size(); ++i) {
+    const std::string& arg = args[i];
+    if (arg == "--out") {
+      out = optionValue(args, i);
+    } else if (!arg.empty() && arg[0] == '-') {
+      throw UsageError{"unknown option \"" + arg + "\""};
+    } else if (file.empty()) {
+      file = arg;
+    } else {
+      throw UsageError{"one panel file at a time"};
+    }
+  }
+  if (file.empty()) throw UsageError{"no panel file given"};
+  if (out.empty()) throw UsageError{"--out FILE.png is needed"};
+  host::render::Panel panel;
+  std::string error;
+  if (!host::render::readPanel(file, panel, error)) return failure(error);
+  for (const auto& [token, value] : panel.settings)
+    std::printf("set token %u = %s\n", token, host::formatDouble(value).c_str());
+  host::render::Frame picture;
+  std::vector<std::string> report;
+  const bool drawn = host::render::drawPanel(panel, picture, report, error);
+  for (const std::string& line : report) std::printf("%s\n", line.c_str());
+  if (!drawn) return failure(error);
+  return writePicture(out, picture);
+}
+
+}  // namespace
+
+const Verb kPanelVerb{
+    .name = "panel",
+    .usage = "PANEL.txt --out FILE.png",
+    .summary = "draw several gauges on one panel, as a panel file lays them out",
+    .details =
+        "The panel file has one line per gauge, MODULE_FILE GAUGE_NAME X Y (the module relative\n"
+        "to the panel file's folder, the gauge name the module must hold, the gauge's top-left\n"
+        "corner on the panel), and lines set TOKEN=VALUE for the simulation state of every\n"
+        "gauge; # starts a comment line. Each gauge runs Install, Initialize, Update, Draw and\n"
+        "Kill and is drawn on a dark panel big enough for all gauges plus a margin. Errors\n"
+        "name the file and line, e.g. panel.txt:3: expected MODULE GAUGE X Y.\n",
+    .run = panel,
+};
+
+}  // namespace cli

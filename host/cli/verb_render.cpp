@@ -1,0 +1,95 @@
+// gaugehost render MODULE.gau [--set TOKEN=VALUE]... [--click X,Y]... --out FILE.png: one
+// picture of the gauge as the host draws it, after the clicks.
+#include <cstdio>
+
+#include "gauge_picture.h"
+#include "gauge_run.h"
+
+namespace cli {
+namespace {
+
+struct Options {
+  std::string module;
+  std::vector<host::render::TokenSetting> settings;
+  std::vector<gauge::PixelPoint> clicks;
+  std::string out;
+};
+
+Options parse(const std::vector<std::string>& args) {
+  Options options;
+  for (size_t i = 0; i < args.size(); ++i) {
+    const std::string& arg = args[i];
+    if (arg == "--set") {
+      options.settings.push_back(setOption(optionValue(args, i)));
+    } else if (arg == "--click") {
+      const std::string& text = optionValue(args, i);
+      const auto point = host::render::parsePoint(text);
+      if (!point) throw UsageError{"--click expects X,Y, got \"" + text + "\""};
+      options.clicks.push_back(*point);
+    } else if (arg == "--out") {
+      options.out = optionValue(args, i);
+    } else if (!arg.empty() && arg[0] == '-') {
+      throw UsageError{"unknown option \"" + arg + "\""};
+    } else if (options.module.empty()) {
+      options.module = arg;
+    } else {
+      throw UsageError{"one module at a time"};
+    }
+  }
+  if (options.module.empty()) throw UsageError{"no module given"};
+  if (options.out.empty()) throw UsageError{"--out FILE.png is needed"};
+  return options;
+}
+
+int render(const std::vector<std::string>& args) {
+  const Options options = parse(args);
+  std::string error;
+  auto module = host::Module::load(options.module, error);
+  if (!module) return failure(error);
+  host::Host host(*module);
+  for (const auto& [token, value] : options.settings) {
+    host.setVariable(token, value);
+    std::printf("set token %u = %s\n", token, host::formatDouble(value).c_str());
+  }
+  bool ok = traceStep(host, installTitle(*module), [&] { host.install(); }) &&
+            traceStep(host, "Initialize()", [&] { host.initialize(); });
+  for (size_t i = 0; ok && i < options.clicks.size(); ++i) {
+    const host::render::Click click = host::render::click(host, options.clicks[i]);
+    std::printf("%s\n", click.text().c_str());
+    printHostCalls(host);
+    ok = host.fault().empty();
+  }
+  ok = ok && traceStep(host, "Update()", [&] { host.update(); }) &&
+       traceStep(host, "Draw()", [&] { host.draw(); });
+  if (!ok) return failure(module->fileName() + ": " + host.fault());
+  host::render::Frame picture;
+  if (!host::render::drawGauge(host, picture, error)) return failure(error);
+  if (!traceStep(host, "Kill()", [&] { host.kill(); }))
+    return failure(module->fileName() + ": " + host.fault());
+  return writePicture(options.out, picture);
+}
+
+}  // namespace
+
+const Verb kRenderVerb{
+    .name = "render",
+    .usage = "MODULE.gau [--set TOKEN=VALUE]... [--click X,Y]... --out FILE.png",
+    .summary = "draw the gauge as the host does and write it as a PNG picture",
+    .details =
+        "--set TOKEN=VALUE  sets a simulation variable before the gauge runs (repeatable)\n"
+        "--click X,Y        after Initialize, a click at pixel (X,Y) of the background, handed to\n"
+        "                   the first child mouse area whose box holds it, with the point made\n"
+        "                   relative to the box and the child's mouse flags (repeatable); a\n"
+        "                   point outside every child calls nothing. Lever events set their\n"
+        "                   token (throttle 65697: 128, mixture 65773: 130), held to 0..16384.\n"
+        "--out FILE.png     the picture: the root bitmap's size, transparent where nothing is\n"
+        "                   drawn\n"
+        "Runs Install, Initialize, the clicks, Update, Draw, draws the values that Update showed,\n"
+        "then Kill, printing every host call as trace does. Palette index 0 of every bitmap is\n"
+        "not drawn; needles turn about their pivot to the direction their table gives for the\n"
+        "value (linear between rows, the rows' clockwise way; held at the end rows beyond them;\n"
+        "NaN at the first row); knobs move by value x scale, rounded half away from zero.\n",
+    .run = render,
+};
+
+}  // namespace cli

@@ -1,0 +1,139 @@
+// gaugehost sweep MODULE.gau --token T --from A --to B --steps N [--set ...] --out FILE.png: a
+// contact sheet of the gauge over a range of one simulation variable.
+#include <cerrno>
+#include <cmath>
+#include <cstdio>
+#include <cstdlib>
+
+#include "contact_sheet.h"
+#include "gauge_picture.h"
+#include "gauge_run.h"
+
+namespace cli {
+namespace {
+
+constexpr long kMostSteps = 100;
+
+struct Options {
+  std::string module;
+  std::vector<host::render::TokenSetting> settings;
+  bool haveToken = false, haveFrom = false, haveTo = false;
+  uint32_t token = 0;
+  double from = 0, to = 0;
+  long steps = 0;
+  std::string out;
+};
+
+double number(const std::string& option, const std::string& text) {
+  char* end = nullptr;
+  const double value = std::strtod(text.c_str(), &end);
+  if (text.empty() || *end != 0 || !std::isfinite(value))
+    throw UsageError{option + " expects a finite number, got \"" + text + "\""};
+  return value;
+}
+
+Options parse(const std::vector<std::string>& args) {
+  Options options;
+  for (size_t i = 0; i < args.size(); ++i) {
+    const std::string& arg = args[i];
+    if (arg == "--set") {
+      options.settings.push_back(setOption(optionValue(args, i)));
+    } else if (arg == "--token") {
+      const std::string& text = optionValue(args, i);
+      const auto setting = host::render::parseTokenSetting(text + "=0");
+      if (!setting) throw UsageError{"--token expects a token number, got \"" + text + "\""};
+      options.token = setting->token;
+      options.haveToken = true;
+    } else if (arg == "--from") {
+      options.from = number(arg, optionValue(args, i));
+      options.haveFrom = true;
+    } else if (arg == "--to") {
+      options.to = number(arg, optionValue(args, i));
+      options.haveTo = true;
+    } else if (arg == "--steps") {
+      const std::string& text = optionValue(args, i);
+      char* end = nullptr;
+      errno = 0;
+      options.steps = std::strtol(text.c_str(), &end, 10);
+      if (text.empty() || *end != 0 || errno != 0 || options.steps < 1 || options.steps > kMostSteps)
+        throw UsageError{"--steps expects a count from 1 to " + std::to_string(kMostSteps) +
+                         ", got \"" + text + "\""};
+    } else if (arg == "--out") {
+      options.out = optionValue(args, i);
+    } else if (!arg.empty() && arg[0] == '-') {
+      throw UsageError{"unknown option \"" + arg + "\""};
+    } else if (options.module.empty()) {
+      options.module = arg;
+    } else {
+      throw UsageError{"one module at a time"};
+    }
+  }
+  if (options.module.empty()) throw UsageError{"no module given"};
+  if (!options.haveToken) throw UsageError{"--token T is needed"};
+  if (!options.haveFrom || !options.haveTo) throw UsageError{"--from A and --to B are needed"};
+  if (options.steps == 0) throw UsageError{"--steps N is needed"};
+  if (options.out.empty()) throw UsageError{"--out FILE.png is needed"};
+  return options;
+}
+
+/// A label with six significant digits: "1750", "0.5", "-41".
+std::string label(double value) {
+  char text[32];
+  std::snprintf(text, sizeof text, "%.6g", value == 0 ? 0.0 : value);
+  return text;
+}
+
+int sweep(const std::vector<std::string>& args) {
+  const Options options = parse(args);
+  std::string error;
+  auto module = host::Module::load(options.module, error);
+  if (!module) return failure(error);
+  host::Host host(*module);
+  for (const auto& [token, value] : options.settings) {
+    host.setVariable(token, value);
+    std::printf("set token %u = %s\n", token, host::formatDouble(value).c_str());
+  }
+  bool ok = traceStep(host, installTitle(*module), [&] { host.install(); }) &&
+            traceStep(host, "Initialize()", [&] { host.initialize(); });
+  std::vector<host::render::SheetCell> cells;
+  for (long step = 0; ok && step < options.steps; ++step) {
+    const double value =
+        options.steps == 1 ? options.from
+                           : options.from + (options.to - options.from) * step / (options.steps - 1);
+    host.setVariable(options.token, value);
+    std::printf("step %ld: set token %u = %s\n", step + 1, options.token,
+                host::formatDouble(value).c_str());
+    ok = traceStep(host, "Update()", [&] { host.update(); }) &&
+         traceStep(host, "Draw()", [&] { host.draw(); });
+    if (!ok) break;
+    host::render::SheetCell cell;
+    cell.label = label(value);
+    if (!host::render::drawGauge(host, cell.picture, error)) return failure(error);
+    cells.push_back(std::move(cell));
+  }
+  ok = ok && traceStep(host, "Kill()", [&] { host.kill(); });
+  if (!ok) return failure(module->fileName() + ": " + host.fault());
+  const std::string title = std::string(module->gauge().name) + ": token " +
+                            std::to_string(options.token) + " from " + label(options.from) +
+                            " to " + label(options.to);
+  return writePicture(options.out, host::render::contactSheet(title, cells));
+}
+
+}  // namespace
+
+const Verb kSweepVerb{
+    .name = "sweep",
+    .usage = "MODULE.gau --token T --from A --to B --steps N [--set TOKEN=VALUE]... --out FILE.png",
+    .summary = "draw the gauge at N values of one simulation variable, as a contact sheet",
+    .details =
+        "--token T          the simulation variable swept\n"
+        "--from A --to B    its first and last value; the N values are evenly spaced\n"
+        "--steps N          pictures on the sheet, 1 to 100\n"
+        "--set TOKEN=VALUE  sets another simulation variable before the gauge runs (repeatable)\n"
+        "--out FILE.png     the sheet: the pictures in rows, each labelled with its value\n"
+        "Runs Install and Initialize, then for each value sets the token, calls Update and Draw\n"
+        "and draws the values that Update showed; Kill at the end. Prints every host call.\n",
+    .run = sweep,
+};
+
+}  // namespace cli

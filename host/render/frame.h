@@ -1,0 +1,45 @@
+// An RGBA picture as the host composes it: 8 bits per channel, straight (not premultiplied)
+// alpha, rows top-down, x growing right and y growing down, pixel (x, y) covering the square
+// [x, x+1) × [y, y+1). Alpha 0 means nothing was drawn there.
+#pragma once
+
+#include <cstdint>
+#include <vector>
+
+namespace host::render {
+
+struct Rgba {
+  uint8_t r, g, b, a;
+  bool operator==(const Rgba&) const = default;
+};
+
+class Frame {
+ public:
+  Frame() = default;
+  Frame(int width, int height, Rgba fill = {0, 0, 0, 0});
+
+  int width() const { return width_; }
+  int height() const { return height_; }
+  bool contains(int x, int y) const { return x >= 0 && y >= 0 && x < width_ && y < height_; }
+  Rgba& at(int x, int y) { return pixels_[static_cast<size_t>(y) * width_ + x]; }
+  const Rgba& at(int x, int y) const { return pixels_[static_cast<size_t>(y) * width_ + x]; }
+  /// width × height × 4 bytes, R, G, B, A per pixel.
+  const uint8_t* bytes() const { return reinterpret_cast<const uint8_t*>(pixels_.data()); }
+
+  /// Composites a colour (channels 0..255) with coverage `alpha` (0..1) over pixel (x, y)
+  /// ("over": the pixel keeps what shows through); points outside the frame are ignored.
+  void blend(int x, int y, float r, float g, float b, float alpha);
+  /// Composites all of `picture` over this frame with its top-left corner at (left, top),
+  /// clipped to this frame.
+  void compose(const Frame& picture, int left, int top);
+  /// Fills the rectangle [left, left+width) × [top, top+height), clipped, with `colour`.
+  void fill(int left, int top, int width, int height, Rgba colour);
+
+ private:
+  int width_ = 0;
+  int height_ = 0;
+  std::vector<Rgba> pixels_;
+};
+static_assert(sizeof(Rgba) == 4);
+
+}  // namespace host::render

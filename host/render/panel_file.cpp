@@ -1,0 +1,173 @@
+// Reading panel files and drawing panels.
+#include "panel_file.h"
+
+#include <algorithm>
+#include <cerrno>
+#include <cstdlib>
+#include <cstring>
+#include <fstream>
+#include <sstream>
+
+#include "gauge_picture.h"
+
+namespace host::render {
+namespace {
+
+/// Splits a line into fields at spaces and tabs; a field in double quotes may hold spaces.
+bool splitFields(const std::string& line, std::vector<std::string>& fields) {
+  size_t i = 0;
+  while (true) {
+    while (i < line.size() && (line[i] == ' ' || line[i] == '\t')) ++i;
+    if (i >= line.size()) return true;
+    std::string field;
+    if (line[i] == '"') {
+      const size_t close = line.find('"', i + 1);
+      if (close == std::string::npos) return false;
+      field = line.substr(i + 1, close - i - 1);
+      i = close + 1;
+      if (i < line.size() && line[i] != ' ' && line[i] != '\t') return false;
+    } else {
+      const size_t end = line.find_first_of(" \t", i);
+      field = line.substr(i, end == std::string::npos ? std::string::npos : end - i);
+      i = end == std::string::npos ? line.size() : end;
+    }
+    fields.push_back(field);
+  }
+}
+
+bool wholeNumber(const std::string& text, int& out) {
+  if (text.empty() || text[0] == '+') return false;
+  char* end = nullptr;
+  errno = 0;
+  const long value = std::strtol(text.c_str(), &end, 10);
+  if (*end != 0 || errno != 0 || value < INT32_MIN || value > INT32_MAX) return false;
+  out = static_cast<int>(value);
+  return true;
+}
+
+}  // namespace
+
+bool parsePanel(const std::string& text, const std::string& name, const std::string& folder,
+                Panel& panel, std::string& error) {
+  panel = Panel();
+  panel.name = name;
+  panel.folder = folder;
+  std::istringstream in(text);
+  std::string line;
+  for (int number = 1; std::getline(in, line); ++number) {
+    if (!line.empty() && line.back() == '\r') line.pop_back();
+    auto failed = [&](const std::string& why) {
+      error = name + ":" + std::to_string(number) + ": " + why;
+      return false;
+    };
+    std::vector<std::string> fields;
+    const bool split = splitFields(line, fields);
+    if (split && (fields.empty() || fields[0][0] == '#')) continue;
+    if (split && fields[0] == "set") {
+      const auto setting = fields.size() == 2 ? parseTokenSetting(fields[1]) : std::nullopt;
+      if (!setting) return failed("expected set TOKEN=VALUE");
+      panel.settings.push_back(*setting);
+      continue;
+    }
+    PanelGauge gauge;
+    gauge.line = number;
+    if (!split || fields.size() != 4 || !wholeNumber(fields[2], gauge.x) ||
+        !wholeNumber(fields[3], gauge.y))
+      return failed("expected MODULE GAUGE X Y");
+    if (gauge.x < 0 || gauge.y < 0 || gauge.x > kPanelLargest || gauge.y > kPanelLargest)
+      return failed("X and Y must lie from 0 to " + std::to_string(kPanelLargest));
+    gauge.module = fields[0];
+    gauge.gauge = fields[1];
+    panel.gauges.push_back(gauge);
+  }
+  if (panel.gauges.empty()) {
+    error = name + ": no gauges (expected lines MODULE GAUGE X Y)";
+    return false;
+  }
+  return true;
+}
+
+bool readPanel(const std::string& path, Panel& panel, std::string& error) {
+  const size_t slash = path.find_last_of("/\\");
+  const std::string name = slash == std::string::npos ? path : path.substr(slash + 1);
+  const std::string folder = slash == std::string::npos ? "." : path.substr(0, std::max<size_t>(slash, 1));
+  std::ifstream file(path, std::ios::binary);
+  if (!file) {
+    error = name + ": cannot read: " + std::strerror(errno);
+    return false;
+  }
+  std::ostringstream text;
+  text << file.rdbuf();
+  return parsePanel(text.str(), name, folder, panel, error);
+}
+
+std::string resolveModulePath(const std::string& folder, const std::string& module) {
+  const bool absolute = (!module.empty() && (module[0] == '/' || module[0] == '\\')) ||
+                        (module.size() >= 2 && module[1] == ':');
+  if (absolute || folder.empty()) return module;
+  const char last = folder.back();
+  return folder + (last == '/' || last == '\\' ? "" : "/") + module;
+}
+
+bool drawPanel(const Panel& panel, Frame& picture, std::vector<std::string>& report,
+               std::string& error) {
+  struct Placed {
+    Frame frame;
+    int x, y;
+  };
+  std::vector<Placed> placed;
+  for (const PanelGauge& entry : panel.gauges) {
+    const std::string where = panel.name + ":" + std::to_string(entry.line) + ": ";
+    std::string why;
+    auto module = Module::load(resolveModulePath(panel.folder, entry.module), why);
+    if (!module) {
+      error = where + why;
+      return false;
+    }
+    if (entry.gauge != module->gauge().name) {
+      error = where + "gauge \"" + entry.gauge + "\" not in " + module->fileName();
+      return false;
+    }
+    Frame frame;
+    {
+      Host host(*module);
+      for (const TokenSetting& setting : panel.settings) host.setVariable(setting.token, setting.value);
+      host.install();
+      if (host.fault().empty()) host.initialize();
+      if (host.fault().empty()) host.update();
+      if (host.fault().empty()) host.draw();
+      if (!host.fault().empty()) {
+        error = where + module->fileName() + ": " + host.fault();
+        return false;
+      }
+      std::string line = entry.gauge + " at (" + std::to_string(entry.x) + "," +
+                         std::to_string(entry.y) + "):";
+      for (const ShownValue& shown : host.shownValues())
+        line += " " + module->elementName(shown.element) +
+                (shown.axis == 'n' ? "" : std::string(" ") + shown.axis) + " shows " +
+                formatDouble(shown.value) + ";";
+      if (line.back() == ';') line.pop_back();
+      if (!drawGauge(host, frame, why)) {
+        error = where + why;
+        return false;
+      }
+      host.kill();
+      if (!host.fault().empty()) {
+        error = where + module->fileName() + ": " + host.fault();
+        return false;
+      }
+      report.push_back(line);
+    }
+    placed.push_back({std::move(frame), entry.x, entry.y});
+  }
+  int width = 0, height = 0;
+  for (const Placed& p : placed) {
+    width = std::max(width, p.x + p.frame.width());
+    height = std::max(height, p.y + p.frame.height());
+  }
+  picture = Frame(width + kPanelMargin, height + kPanelMargin, kPanelColour);
+  for (const Placed& p : placed) picture.compose(p.frame, p.x, p.y);
+  return true;
+}
+
+}  // namespace host::render
