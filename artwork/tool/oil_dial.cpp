@@ -51,9 +51,11 @@ constexpr Rgb kRed{198, 0, 0};
 constexpr Rgb kLightRed{173, 90, 99};
 
 // Oil temperature, about (151,151): 0 on the left, 100 on the right, over the top. The anchors are
-// the directions of the marks at which the needle's table points lie.
+// the directions of the marks at which the needle's table points lie, except the 0 mark: it stands
+// near the scale's 179 degrees, a little above its table point (29,151), which stays within 2
+// pixels of the mark's end.
 constexpr ScaleAnchor kTemperatureAnchors[] = {
-    {.value = 0, .degrees = 179.5},   {.value = 20, .degrees = 142.2}, {.value = 35, .degrees = 116.6},
+    {.value = 0, .degrees = 179.2},   {.value = 20, .degrees = 142.2}, {.value = 35, .degrees = 116.6},
     {.value = 45, .degrees = 99.6},   {.value = 50, .degrees = 91.2},  {.value = 60, .degrees = 74.2},
     {.value = 65, .degrees = 66.1},   {.value = 80, .degrees = 38.1},  {.value = 90, .degrees = 20.7},
     {.value = 100, .degrees = 0.0},
@@ -128,10 +130,11 @@ constexpr DialScale kOilPressure{
     .bands = kOilPressureBands,
 };
 
-// Fuel pressure, about (173,205): 10 straight up, clockwise over the right, 0 straight down.
+// Fuel pressure, about (173,205): 10 straight up (at the scale's 89 degrees, just right of its
+// table point), clockwise over the right, 0 straight down.
 constexpr ScaleAnchor kFuelPressureAnchors[] = {
     {.value = 0, .degrees = -90.0}, {.value = 3, .degrees = -31.8}, {.value = 5, .degrees = 1.9},
-    {.value = 8, .degrees = 55.5},  {.value = 10, .degrees = 89.5},
+    {.value = 8, .degrees = 55.5},  {.value = 10, .degrees = 89.0},
 };
 constexpr MarkReach kFuelPressureReaches[] = {
     {.value = 0, .inner = 55, .outer = 58.6},   // table point (173,264)

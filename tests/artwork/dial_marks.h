@@ -105,10 +105,23 @@ class Dial {
     return found;
   }
 
-  /// Distance from `p` to the nearest pixel centre of mark `m`.
+  /// Distance from `p` to the nearest pixel centre of mark `m`, counting the mark's pixels and
+  /// the pixels along its edge that it covers at least half (coverage as in `measure`, from the
+  /// colours within 3 pixels).
   double distance(int m, Point p) const {
+    const std::vector<char> mask = maskOf(marks_[m]);
     double best = 1e9;
-    for (const Pixel& q : marks_[m].pixels) best = std::min(best, std::hypot(q.x - p.x, q.y - p.y));
+    for (const Pixel& q : marks_[m].pixels) {
+      best = std::min(best, std::hypot(q.x - p.x, q.y - p.y));
+      for (int dy = -1; dy <= 1; ++dy) {
+        for (int dx = -1; dx <= 1; ++dx) {
+          const int x = q.x + dx, y = q.y + dy;
+          if (!image_.contains(x, y) || mask[y * image_.width + x] || owner(x, y) >= 0) continue;
+          const double d = std::hypot(x - p.x, y - p.y);
+          if (d < best && edgeCoverage(mask, x, y) >= 0.5) best = d;
+        }
+      }
+    }
     return best;
   }
 
@@ -180,6 +193,35 @@ class Dial {
     return limit + 1;
   }
 
+  std::vector<char> maskOf(const Mark& mark) const {
+    std::vector<char> mask(image_.indices.size(), 0);
+    for (const Pixel& p : mark.pixels) mask[p.y * image_.width + p.x] = 1;
+    return mask;
+  }
+
+  // How far a pixel beside the mark has moved from the face's colour nearby (the pixels two and
+  // three steps from the mark) toward the mark's colour nearby (its own pixels).
+  double edgeCoverage(const std::vector<char>& mask, int x, int y) const {
+    std::vector<Rgb> own, face;
+    for (int ny = y - 3; ny <= y + 3; ++ny) {
+      for (int nx = x - 3; nx <= x + 3; ++nx) {
+        if (!image_.contains(nx, ny)) continue;
+        if (mask[ny * image_.width + nx]) own.push_back(image_.colour(nx, ny));
+        else if (owner(nx, ny) < 0 && reach(mask, nx, ny, 1) > 1) face.push_back(image_.colour(nx, ny));
+      }
+    }
+    if (own.empty() || face.empty()) return 0;
+    return coverage(image_.colour(x, y), median(face), median(own));
+  }
+
+  // Where `c` lies from face colour `b` (0) to mark colour `m` (1), clamped.
+  static double coverage(Rgb c, Rgb b, Rgb m) {
+    const double mr = m.r - b.r, mg = m.g - b.g, mb = m.b - b.b;
+    const double span = mr * mr + mg * mg + mb * mb;
+    if (span == 0) return 0;
+    return std::clamp(((c.r - b.r) * mr + (c.g - b.g) * mg + (c.b - b.b) * mb) / span, 0.0, 1.0);
+  }
+
   static Rgb median(std::vector<Rgb> colours) {
     if (colours.empty()) return {};
     auto channel = [&](auto get) {
@@ -197,11 +239,10 @@ class Dial {
   // mark's own colour (the median of its pixels), 0 to 1.
   double measure(const Mark& mark) const {
     const int id = static_cast<int>(&mark - marks_.data());
-    std::vector<char> mask(image_.indices.size(), 0);
+    const std::vector<char> mask = maskOf(mark);
     int left = image_.width, right = 0, top = image_.height, bottom = 0;
     std::vector<Rgb> own;
     for (const Pixel& p : mark.pixels) {
-      mask[p.y * image_.width + p.x] = 1;
       left = std::min(left, p.x), right = std::max(right, p.x), top = std::min(top, p.y), bottom = std::max(bottom, p.y);
       if (inAnnulus(p.x, p.y)) own.push_back(image_.colour(p.x, p.y));
     }
@@ -222,12 +263,9 @@ class Dial {
       }
     }
     const Rgb m = median(own), b = median(face);
-    const double mr = m.r - b.r, mg = m.g - b.g, mb = m.b - b.b;
-    const double span = mr * mr + mg * mg + mb * mb;
     double sum = 0, weights = 0;
     for (const Near& p : near) {
-      const Rgb c = image_.colour(p.x, p.y);
-      const double w = std::clamp(((c.r - b.r) * mr + (c.g - b.g) * mg + (c.b - b.b) * mb) / span, 0.0, 1.0);
+      const double w = coverage(image_.colour(p.x, p.y), b, m);
       sum += w * degrees(p.x, p.y);
       weights += w;
     }
