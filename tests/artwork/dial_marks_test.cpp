@@ -106,7 +106,7 @@ const ScaleCase kScales[] = {
 };
 
 /// The scale's direction for a mark value.
-double designDegrees(const ScaleCase& s, double value) {
+double scaleDegrees(const ScaleCase& s, double value) {
   const auto& a = s.angles;
   for (size_t i = 0; i + 1 < a.size(); ++i) {
     if (value <= a[i + 1].value || i + 2 == a.size())
@@ -128,7 +128,7 @@ std::vector<double> markValues(const ScaleCase& s) {
 double nearestMark(const ScaleCase& s, double degrees) {
   double best = kNone, bestGap = 1e9;
   for (double v : markValues(s)) {
-    const double gap = std::abs(designDegrees(s, v) - degrees);
+    const double gap = std::abs(scaleDegrees(s, v) - degrees);
     if (gap < bestGap) bestGap = gap, best = v;
   }
   return best;
@@ -153,7 +153,7 @@ class DialScaleTest : public testing::TestWithParam<ScaleCase> {
 
   /// The drawn mark whose measured direction is nearest the scale's direction for `value`.
   int markFor(double value) const {
-    const double want = designDegrees(GetParam(), value);
+    const double want = scaleDegrees(GetParam(), value);
     int best = -1;
     for (size_t i = 0; i < dial_->marks().size(); ++i) {
       const double d = dial_->marks()[i].degrees;
