@@ -1,0 +1,119 @@
+// Panel files: each bad line gives its exact error naming the file and the line; a good panel
+// draws every gauge at its place on a dark panel with a margin.
+#include <gtest/gtest.h>
+
+#include "panel_file.h"
+#include "render_support.h"
+#include "scratch.h"
+
+namespace render_test {
+namespace {
+
+/// "$M/" in a case stands for the folder of the built modules.
+std::string withModules(std::string text) {
+  for (size_t at; (at = text.find("$M/")) != std::string::npos;)
+    text.replace(at, 3, std::string(GAUGE_MODULE_DIR) + "/");
+  return text;
+}
+
+struct PanelErrorCase {
+  const char* what;
+  const char* text;
+  const char* error;
+};
+
+const PanelErrorCase kPanelErrors[] = {
+    {"three fields", "$M/k.throttle.gau k.throttle 10\n", "panel.txt:1: expected MODULE GAUGE X Y"},
+    {"five fields", "$M/k.throttle.gau k.throttle 0 0 more\n", "panel.txt:1: expected MODULE GAUGE X Y"},
+    {"X not a number, after a comment and a blank line",
+     "# the knobs\n\n$M/k.throttle.gau k.throttle ten 0\n", "panel.txt:3: expected MODULE GAUGE X Y"},
+    {"Y with a fraction", "$M/k.throttle.gau k.throttle 0 1.5\n", "panel.txt:1: expected MODULE GAUGE X Y"},
+    {"unclosed quote", "\"$M/k.throttle.gau k.throttle 0 0\n", "panel.txt:1: expected MODULE GAUGE X Y"},
+    {"negative X", "$M/k.throttle.gau k.throttle -5 0\n", "panel.txt:1: X and Y must lie from 0 to 8192"},
+    {"Y too far", "$M/k.throttle.gau k.throttle 0 8193\n", "panel.txt:1: X and Y must lie from 0 to 8192"},
+    {"set without a value", "set 135\n$M/k.throttle.gau k.throttle 0 0\n", "panel.txt:1: expected set TOKEN=VALUE"},
+    {"set with two settings", "$M/k.throttle.gau k.throttle 0 0\nset 135=1 154=2\n",
+     "panel.txt:2: expected set TOKEN=VALUE"},
+    {"set with a bad number", "set 135=fast\n", "panel.txt:1: expected set TOKEN=VALUE"},
+    {"only comments", "# nothing here\n\n", "panel.txt: no gauges (expected lines MODULE GAUGE X Y)"},
+    {"misspelt gauge", "$M/k.mixture.gau k.mixture 0 0\n$M/k.throttle.gau k.trottle 80 0\n",
+     "panel.txt:2: gauge \"k.trottle\" not in k.throttle.gau"},
+    {"gauge name in the wrong case", "$M/Quon.Oil.gau Quon.Oil 0 0\n",
+     "panel.txt:1: gauge \"Quon.Oil\" not in Quon.Oil.gau"},
+    {"missing module", "$M/k.throttle.gau k.throttle 0 0\n$M/no.such.gau k.throttle 0 0\n",
+     "panel.txt:2: no.such.gau: cannot load: no such file"},
+};
+
+TEST(PanelFile, BadLinesGiveTheirExactError) {
+  for (const PanelErrorCase& c : kPanelErrors) {
+    SCOPED_TRACE(c.what);
+    const std::string path = writeScratch("panel.txt", withModules(c.text));
+    host::render::Panel panel;
+    std::string error;
+    host::render::Frame picture;
+    std::vector<std::string> report;
+    const bool ok = host::render::readPanel(path, panel, error) &&
+                    host::render::drawPanel(panel, picture, report, error);
+    EXPECT_FALSE(ok);
+    EXPECT_EQ(error, c.error);
+  }
+}
+
+TEST(PanelFile, UnreadableFileIsNamed) {
+  host::render::Panel panel;
+  std::string error;
+  EXPECT_FALSE(host::render::readPanel(scratchFolder() + "\\absent.txt", panel, error));
+  EXPECT_EQ(error, "absent.txt: cannot read: No such file or directory");
+}
+
+struct ResolveCase {
+  const char* folder;
+  const char* module;
+  const char* path;
+};
+
+const ResolveCase kResolve[] = {
+    {"/work/panels", "../dist/k.throttle.gau", "/work/panels/../dist/k.throttle.gau"},
+    {"/work/panels/", "k.throttle.gau", "/work/panels/k.throttle.gau"},
+    {"/work/panels", "/opt/k.throttle.gau", "/opt/k.throttle.gau"},
+    {"C:\\panels", "k.throttle.gau", "C:\\panels/k.throttle.gau"},
+    {"C:\\panels", "D:\\gauges\\k.throttle.gau", "D:\\gauges\\k.throttle.gau"},
+    {".", "k.throttle.gau", "./k.throttle.gau"},
+};
+
+TEST(PanelFile, ModulePathsAreRelativeToThePanelsFolder) {
+  for (const ResolveCase& c : kResolve)
+    EXPECT_EQ(host::render::resolveModulePath(c.folder, c.module), c.path) << c.module;
+}
+
+TEST(PanelFile, GaugesStandAtTheirPlacesOnADarkPanel) {
+  // Quoted and unquoted module fields, settings after the gauges they set, CRLF line ends.
+  const std::string path = writeScratch(
+      "panel.txt", withModules("# two knobs\r\n"
+                               "\"$M/k.throttle.gau\"  k.throttle  10 20\r\n"
+                               "$M/k.mixture.gau\tk.mixture 100 5\r\n"
+                               "set 128=16384\r\n"));
+  host::render::Panel panel;
+  std::string error;
+  ASSERT_TRUE(host::render::readPanel(path, panel, error)) << error;
+  EXPECT_EQ(panel.name, "panel.txt");
+  ASSERT_EQ(panel.gauges.size(), 2u);
+  EXPECT_EQ(panel.gauges[1].line, 3);
+  host::render::Frame picture;
+  std::vector<std::string> report;
+  ASSERT_TRUE(host::render::drawPanel(panel, picture, report, error)) << error;
+  // Throttle 60 x 92 at (10,20), mixture 63 x 83 at (100,5), plus the margin.
+  EXPECT_EQ(picture.width(), 100 + 63 + host::render::kPanelMargin);
+  EXPECT_EQ(picture.height(), 20 + 92 + host::render::kPanelMargin);
+  EXPECT_EQ(picture.at(0, 0), host::render::kPanelColour);
+  EXPECT_EQ(picture.at(picture.width() - 1, picture.height() - 1), host::render::kPanelColour);
+  // The throttle knob pushed in (16384) at (1,14) of its gauge; the mixture knob at 0 at (7,31).
+  EXPECT_EQ(report, (std::vector<std::string>{
+                        "k.throttle at (10,20): SliderElement[1] x shows 16384; SliderElement[1] y shows 16384",
+                        "k.mixture at (100,5): SliderElement[1] x shows 0; SliderElement[1] y shows 0"}));
+  EXPECT_NE(picture.at(10 + 1 + 27, 20 + 14 + 26), host::render::kPanelColour);  // knob centre
+  EXPECT_NE(picture.at(100 + 7 + 26, 5 + 31 + 26), host::render::kPanelColour);
+}
+
+}  // namespace
+}  // namespace render_test

@@ -1,0 +1,68 @@
+// PNG files as the host writes them decode to the picture, byte for byte.
+#include <gtest/gtest.h>
+
+#pragma GCC diagnostic push
+#pragma GCC diagnostic ignored "-Wmissing-field-initializers"
+#pragma GCC diagnostic ignored "-Wsign-compare"
+#pragma GCC diagnostic ignored "-Wunused-function"
+#pragma GCC diagnostic ignored "-Wunused-parameter"
+#define STB_IMAGE_IMPLEMENTATION
+#include <stb_image.h>
+#pragma GCC diagnostic pop
+
+#include <cstring>
+
+#include "png_file.h"
+#include "render_support.h"
+#include "scratch.h"
+
+namespace render_test {
+namespace {
+
+struct PngCase {
+  const char* fileName;
+  std::vector<host::render::TokenSetting> settings;
+  int width, height;  // the root bitmap's size
+};
+
+const PngCase kPngs[] = {
+    {"VELK_TORVANE_RPM.gau", {{154, 65536}, {135, 2400}}, 302, 302},
+    {"Quon.Oil.gau", {{147, 8190}, {148, 15000}}, 302, 302},
+    {"k.throttle.gau", {{128, 12000}}, 60, 92},
+    {"k.mixture.gau", {{130, 16384}}, 63, 83},
+};
+
+TEST(PngFile, DecodesToThePictureAtTheRootBitmapsSize) {
+  for (const PngCase& c : kPngs) {
+    SCOPED_TRACE(c.fileName);
+    Gauge gauge(c.fileName, c.settings);
+    ASSERT_TRUE(gauge.loaded()) << gauge.error();
+    gauge.host().update();
+    host::render::Frame picture;
+    std::string error;
+    ASSERT_TRUE(host::render::drawGauge(gauge.host(), picture, error)) << error;
+    const std::string path = scratchFolder() + "\\picture.png";
+    ASSERT_TRUE(host::render::writePng(path, picture, error)) << error;
+    int width = 0, height = 0, channels = 0;
+    unsigned char* pixels = stbi_load(path.c_str(), &width, &height, &channels, 4);
+    ASSERT_NE(pixels, nullptr) << stbi_failure_reason();
+    EXPECT_EQ(width, c.width);
+    EXPECT_EQ(height, c.height);
+    EXPECT_EQ(channels, 4);
+    EXPECT_EQ(std::memcmp(pixels, picture.bytes(), size_t{4} * c.width * c.height), 0);
+    // The surround of the root bitmap stays transparent; the top-left corner is surround.
+    EXPECT_EQ(pixels[3], 0);
+    stbi_image_free(pixels);
+  }
+}
+
+TEST(PngFile, UnwritablePathIsNamed) {
+  const host::render::Frame picture(2, 2, {1, 2, 3, 255});
+  const std::string path = scratchFolder() + "\\no-such-folder\\x.png";
+  std::string error;
+  EXPECT_FALSE(host::render::writePng(path, picture, error));
+  EXPECT_EQ(error, path + ": cannot write: No such file or directory");
+}
+
+}  // namespace
+}  // namespace render_test

@@ -1,0 +1,104 @@
+// The real modules as the drawing tests drive them: each loaded with its own host, handed the
+// simulation settings, installed and initialised; and what the tests measure on pictures.
+#pragma once
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <memory>
+#include <numbers>
+#include <string>
+#include <vector>
+
+#include "gauge_host.h"
+#include "gauge_picture.h"
+#include "sim_input.h"
+
+namespace render_test {
+
+inline std::string modulePath(const std::string& fileName) {
+  return std::string(GAUGE_MODULE_DIR) + "/" + fileName;
+}
+
+/// One module with its host, after Install and Initialize with `settings`.
+class Gauge {
+ public:
+  Gauge(const std::string& fileName, const std::vector<host::render::TokenSetting>& settings) {
+    module_ = host::Module::load(modulePath(fileName), error_);
+    if (!module_) return;
+    host_ = std::make_unique<host::Host>(*module_);
+    for (const auto& s : settings) host_->setVariable(s.token, s.value);
+    host_->install();
+    host_->initialize();
+  }
+  ~Gauge() {
+    if (host_) host_->kill();
+    host_.reset();
+    module_.reset();
+  }
+
+  bool loaded() const { return module_ != nullptr; }
+  const std::string& error() const { return error_; }
+  host::Module& module() { return *module_; }
+  host::Host& host() { return *host_; }
+  gauge::ElementHeader* element(int index) { return module_->elements().at(index); }
+
+  /// Sets a token, calls Update, and draws one moving element alone (no background).
+  host::render::Frame drawAlone(uint32_t token, double value, int elementIndex) {
+    host_->setVariable(token, value);
+    host_->update();
+    return drawAlone(elementIndex);
+  }
+  host::render::Frame drawAlone(int elementIndex) {
+    host::render::Frame frame;
+    std::string error;
+    EXPECT_TRUE(host::render::drawGauge(*host_, frame, error,
+                                        {.background = false, .onlyElement = element(elementIndex)}))
+        << error;
+    return frame;
+  }
+  double shown(int elementIndex, char axis = 'n') {
+    for (const host::ShownValue& v : host_->shownValues())
+      if (v.element == element(elementIndex) && v.axis == axis) return v.value;
+    ADD_FAILURE() << "no value shown";
+    return 0;
+  }
+
+ private:
+  std::string error_;
+  std::unique_ptr<host::Module> module_;
+  std::unique_ptr<host::Host> host_;
+};
+
+inline double degrees(double radians) { return radians * 180 / std::numbers::pi; }
+inline double radians(double degrees) { return degrees * std::numbers::pi / 180; }
+
+/// Pixels drawn at least half covered.
+inline bool drawn(const host::render::Frame& frame, int x, int y) { return frame.at(x, y).a >= 128; }
+
+struct Tip {
+  int x = 0, y = 0;
+  double radius = -1;  // from the pivot; -1 when nothing is drawn
+};
+
+/// The drawn pixel farthest from the pivot: the needle's tip.
+inline Tip farthestPixel(const host::render::Frame& frame, gauge::PixelPoint pivot) {
+  Tip tip;
+  for (int y = 0; y < frame.height(); ++y)
+    for (int x = 0; x < frame.width(); ++x) {
+      if (!drawn(frame, x, y)) continue;
+      const double r = std::hypot(x - pivot.x, y - pivot.y);
+      if (r > tip.radius) tip = {x, y, r};
+    }
+  return tip;
+}
+
+/// How far the tip lies from the point at its own radius in `direction` (radians,
+/// counter-clockwise on the screen).
+inline double missFrom(const Tip& tip, gauge::PixelPoint pivot, double direction) {
+  const double x = pivot.x + tip.radius * std::cos(direction);
+  const double y = pivot.y - tip.radius * std::sin(direction);
+  return std::hypot(tip.x - x, tip.y - y);
+}
+
+}  // namespace render_test
