@@ -95,7 +95,7 @@ constexpr DialScale kTemperature{
 
 // Oil pressure, about (128,205): 0 straight down, clockwise over the left, 100 straight up.
 constexpr ScaleAnchor kOilPressureAnchors[] = {
-    {.value = 0, .degrees = -90.0},    {.value = 25, .degrees = -136.0}, {.value = 50, .degrees = -180.9},
+    {.value = 0, .degrees = -90.0},    {.value = 25, .degrees = -135.7}, {.value = 50, .degrees = -180.9},
     {.value = 75, .degrees = -226.9},  {.value = 100, .degrees = -270.0},
 };
 constexpr MarkReach kOilPressureReaches[] = {
@@ -133,7 +133,7 @@ constexpr DialScale kOilPressure{
 // Fuel pressure, about (173,205): 10 straight up (at the scale's 89 degrees, just right of its
 // table point), clockwise over the right, 0 straight down.
 constexpr ScaleAnchor kFuelPressureAnchors[] = {
-    {.value = 0, .degrees = -90.0}, {.value = 3, .degrees = -31.8}, {.value = 5, .degrees = 1.9},
+    {.value = 0, .degrees = -90.0}, {.value = 3, .degrees = -32.0}, {.value = 5, .degrees = 1.9},
     {.value = 8, .degrees = 55.5},  {.value = 10, .degrees = 89.0},
 };
 constexpr MarkReach kFuelPressureReaches[] = {

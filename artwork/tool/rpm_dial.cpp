@@ -73,10 +73,10 @@ constexpr Rgb kEndBar{246, 246, 244};
 // marks crowd closer. The 100 and 3500 marks lie halfway between the scale's even spacing and the
 // direction of the needle's table point on them.
 constexpr ScaleAnchor kAnchors[] = {
-    {.value = 0, .degrees = -38.5},     {.value = 100, .degrees = -32.6},  {.value = 500, .degrees = -8.7},
+    {.value = 0, .degrees = -38.5},     {.value = 100, .degrees = -32.45},  {.value = 500, .degrees = -8.7},
     {.value = 1000, .degrees = 30.3},   {.value = 1500, .degrees = 68.55}, {.value = 2000, .degrees = 106.45},
     {.value = 2500, .degrees = 145.6},  {.value = 3000, .degrees = 187.4}, {.value = 3100, .degrees = 193.6},
-    {.value = 3500, .degrees = 218.75},
+    {.value = 3500, .degrees = 218.6},
 };
 // The marks on which the needle's table points lie end at those points.
 constexpr MarkReach kReaches[] = {
