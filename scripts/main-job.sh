@@ -1,10 +1,14 @@
 #!/usr/bin/env bash
-# The main job: the built modules, inspected and driven by the stand-in host.
+# The main job: the stand-in host checks every built module, drives one through its lifecycle,
+# and draws the four gauges on a panel and across their ranges (dist/preview/).
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
 for m in dist/*.gau; do
-  echo "== $m"
-  dist/gaugehost inspect "$m" | head -n 12
-  dist/gaugehost trace "$m" --set 135=2400 --set 154=65536 --set 147=5850 --set 148=15000 --set 128=8192 --set 130=12000
+  dist/gaugehost inspect "$m" >/dev/null
+  echo "$m: every record checks out"
 done
+echo "== the tachometer at 2400 RPM, driven through its lifecycle"
+dist/gaugehost trace dist/VELK_TORVANE_RPM.gau --set 135=2400 --set 154=65536
+scripts/preview.sh
+echo "panel: dist/preview/panel.png"
