@@ -11,9 +11,16 @@ Frame::Frame(int width, int height, Rgba fill)
       height_(std::max(height, 0)),
       pixels_(static_cast<size_t>(width_) * height_, fill) {}
 
+void Frame::reset(int width, int height, Rgba fill) {
+  width_ = std::max(width, 0);
+  height_ = std::max(height, 0);
+  pixels_.assign(static_cast<size_t>(width_) * height_, fill);
+}
+
 namespace {
+/// Rounds a channel to the nearest of 0..255 (inline: the C library's lround is slow under Wine).
 uint8_t channel(float value) {
-  return static_cast<uint8_t>(std::clamp(std::lround(value), 0l, 255l));
+  return static_cast<uint8_t>(std::clamp(static_cast<int>(value + 0.5f), 0, 255));
 }
 }  // namespace
 

@@ -17,6 +17,9 @@ class Frame {
  public:
   Frame() = default;
   Frame(int width, int height, Rgba fill = {0, 0, 0, 0});
+  /// Makes the frame width × height, every pixel `fill`, keeping its storage where it suffices
+  /// (large allocations are slow under Wine: each page is faulted in afresh).
+  void reset(int width, int height, Rgba fill = {0, 0, 0, 0});
 
   int width() const { return width_; }
   int height() const { return height_; }

@@ -12,6 +12,12 @@ namespace {
 constexpr uint32_t kDrawnFlag = 1u << 0;
 constexpr double kFarthestOffset = 1000000.0;
 
+/// floor() for sampling coordinates, inline: the C library's is a slow call under Wine.
+int floorToInt(double value) {
+  const int truncated = static_cast<int>(value);
+  return value < truncated ? truncated - 1 : truncated;
+}
+
 int roundedOffset(double pixels) {
   if (std::isnan(pixels)) return 0;
   return static_cast<int>(std::round(std::clamp(pixels, -kFarthestOffset, kFarthestOffset)));
@@ -67,7 +73,7 @@ void drawNeedle(Frame& frame, const ElementBitmap& bitmap, gauge::PixelPoint anc
       const double dx = x - pivot.x, dy = y - pivot.y;
       const double u = anchor.x + dx * c - dy * s;
       const double v = anchor.y + dx * s + dy * c;
-      const int iu = static_cast<int>(std::floor(u)), iv = static_cast<int>(std::floor(v));
+      const int iu = floorToInt(u), iv = floorToInt(v);
       const double fu = u - iu, fv = v - iv;
       // Bilinear in coverage and in colour; colour is weighted by coverage, so the surround's
       // palette colour never bleeds into the edge.
@@ -108,7 +114,7 @@ bool drawGauge(const Host& host, Frame& frame, std::string& error, const Picture
   const gauge::ElementHeader* root = module.elements().front();
   ElementBitmap background;
   if (!bitmapOf(root, background)) return false;
-  frame = Frame(background.width, background.height);
+  frame.reset(background.width, background.height);
   if (options.background && (root->imageFlags & kDrawnFlag))
     drawImage(frame, background, root->position.x - root->imageAnchor.x,
               root->position.y - root->imageAnchor.y);

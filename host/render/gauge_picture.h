@@ -47,7 +47,8 @@ struct PictureOptions {
 
 /// The gauge's picture, the size of its root bitmap, from the host's installed images and its
 /// latest shown values. False and a reason when the elements are not installed, a bitmap is
-/// missing or not drawable, or a moving element has shown no value yet.
+/// missing or not drawable, or a moving element has shown no value yet. The frame's storage is
+/// reused where it suffices.
 bool drawGauge(const Host& host, Frame& frame, std::string& error, const PictureOptions& options = {});
 
 }  // namespace host::render
