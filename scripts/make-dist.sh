@@ -7,6 +7,5 @@ modules=(VELK_TORVANE_RPM.gau Quon.Oil.gau k.throttle.gau k.mixture.gau)
 rm -rf dist
 mkdir -p dist
 for m in "${modules[@]}"; do cp "build/modules/$m" dist/; done
-cp build/host/gaugehost.exe dist/
-cp scripts/gaugehost-wrapper.sh dist/gaugehost
-chmod +x dist/gaugehost
+# The wrapper runs the gaugehost.exe beside it under Wine, in the build's prefix.
+cp build/host/gaugehost.exe build/dist/gaugehost dist/
