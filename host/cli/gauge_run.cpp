@@ -1,4 +1,4 @@
-// The drawing verbs' options and traces.
+// Running a gauge for the gauge verbs, and its trace.
 #include "gauge_run.h"
 
 #include <cstdio>
@@ -7,16 +7,28 @@
 
 namespace cli {
 
-const std::string& optionValue(const std::vector<std::string>& args, size_t& i) {
-  if (i + 1 >= args.size()) throw UsageError{args[i] + " needs a value"};
-  return args[++i];
+void printSetting(const host::render::TokenSetting& setting) {
+  std::printf("set token %u = %s\n", setting.token, host::formatDouble(setting.value).c_str());
 }
 
-host::render::TokenSetting setOption(const std::string& text) {
-  const auto setting = host::render::parseTokenSetting(text);
-  if (!setting) throw UsageError{"--set expects TOKEN=VALUE, got \"" + text + "\""};
-  return *setting;
+int runGauge(const Arguments& arguments,
+             const std::function<int(host::Host& host, bool started)>& rest) {
+  std::string error;
+  auto module = host::Module::load(arguments.input, error);
+  if (!module) return failure(error);
+  host::Host host(*module);
+  for (const host::render::TokenSetting& setting : arguments.settings) {
+    host.setVariable(setting.token, setting.value);
+    printSetting(setting);
+  }
+  char install[32];
+  std::snprintf(install, sizeof install, "Install(0x%08X)", static_cast<unsigned>(module->base()));
+  const bool started = traceStep(host, install, [&] { host.install(); }) &&
+                       traceStep(host, "Initialize()", [&] { host.initialize(); });
+  return rest(host, started);
 }
+
+int gaugeFault(host::Host& host) { return failure(host.module().fileName() + ": " + host.fault()); }
 
 void printHostCalls(host::Host& host) {
   for (const host::HostCall& call : host.calls()) {
@@ -49,12 +61,6 @@ bool traceStep(host::Host& host, const std::string& title, const std::function<v
   call();
   printHostCalls(host);
   return host.fault().empty();
-}
-
-std::string installTitle(const host::Module& module) {
-  char title[32];
-  std::snprintf(title, sizeof title, "Install(0x%08X)", static_cast<unsigned>(module.base()));
-  return title;
 }
 
 int writePicture(const std::string& path, const host::render::Frame& picture) {

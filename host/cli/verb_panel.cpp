@@ -8,32 +8,19 @@ namespace cli {
 namespace {
 
 int panel(const std::vector<std::string>& args) {
-  std::string file, out;
-  for (size_t i = 0; i < args.size(); ++i) {
-    const std::string& arg = args[i];
-    if (arg == "--out") {
-      out = optionValue(args, i);
-    } else if (!arg.empty() && arg[0] == '-') {
-      throw UsageError{"unknown option \"" + arg + "\""};
-    } else if (file.empty()) {
-      file = arg;
-    } else {
-      throw UsageError{"one panel file at a time"};
-    }
-  }
-  if (file.empty()) throw UsageError{"no panel file given"};
-  if (out.empty()) throw UsageError{"--out FILE.png is needed"};
+  Arguments arguments;
+  readArguments(args, {.input = "panel file", .settings = false, .out = true}, arguments);
+  if (arguments.out.empty()) throw UsageError{"--out FILE.png is needed"};
   host::render::Panel panel;
   std::string error;
-  if (!host::render::readPanel(file, panel, error)) return failure(error);
-  for (const auto& [token, value] : panel.settings)
-    std::printf("set token %u = %s\n", token, host::formatDouble(value).c_str());
+  if (!host::render::readPanel(arguments.input, panel, error)) return failure(error);
+  for (const host::render::TokenSetting& setting : panel.settings) printSetting(setting);
   host::render::Frame picture;
   std::vector<std::string> report;
   const bool drawn = host::render::drawPanel(panel, picture, report, error);
   for (const std::string& line : report) std::printf("%s\n", line.c_str());
   if (!drawn) return failure(error);
-  return writePicture(out, picture);
+  return writePicture(arguments.out, picture);
 }
 
 }  // namespace

@@ -8,65 +8,43 @@
 namespace cli {
 namespace {
 
-struct Options {
-  std::string module;
-  std::vector<host::render::TokenSetting> settings;
+struct Options : Arguments {
   std::vector<gauge::PixelPoint> clicks;
-  std::string out;
 };
 
 Options parse(const std::vector<std::string>& args) {
   Options options;
-  for (size_t i = 0; i < args.size(); ++i) {
-    const std::string& arg = args[i];
-    if (arg == "--set") {
-      options.settings.push_back(setOption(optionValue(args, i)));
-    } else if (arg == "--click") {
-      const std::string& text = optionValue(args, i);
-      const auto point = host::render::parsePoint(text);
-      if (!point) throw UsageError{"--click expects X,Y, got \"" + text + "\""};
-      options.clicks.push_back(*point);
-    } else if (arg == "--out") {
-      options.out = optionValue(args, i);
-    } else if (!arg.empty() && arg[0] == '-') {
-      throw UsageError{"unknown option \"" + arg + "\""};
-    } else if (options.module.empty()) {
-      options.module = arg;
-    } else {
-      throw UsageError{"one module at a time"};
-    }
-  }
-  if (options.module.empty()) throw UsageError{"no module given"};
+  const auto own = [&](const std::string& arg, size_t& i) {
+    if (arg != "--click") return false;
+    const std::string& text = optionValue(args, i);
+    const auto point = host::render::parsePoint(text);
+    if (!point) throw UsageError{"--click expects X,Y, got \"" + text + "\""};
+    options.clicks.push_back(*point);
+    return true;
+  };
+  readArguments(args, {.input = "module", .settings = true, .out = true}, options, own);
   if (options.out.empty()) throw UsageError{"--out FILE.png is needed"};
   return options;
 }
 
 int render(const std::vector<std::string>& args) {
   const Options options = parse(args);
-  std::string error;
-  auto module = host::Module::load(options.module, error);
-  if (!module) return failure(error);
-  host::Host host(*module);
-  for (const auto& [token, value] : options.settings) {
-    host.setVariable(token, value);
-    std::printf("set token %u = %s\n", token, host::formatDouble(value).c_str());
-  }
-  bool ok = traceStep(host, installTitle(*module), [&] { host.install(); }) &&
-            traceStep(host, "Initialize()", [&] { host.initialize(); });
-  for (size_t i = 0; ok && i < options.clicks.size(); ++i) {
-    const host::render::Click click = host::render::click(host, options.clicks[i]);
-    std::printf("%s\n", click.text().c_str());
-    printHostCalls(host);
-    ok = host.fault().empty();
-  }
-  ok = ok && traceStep(host, "Update()", [&] { host.update(); }) &&
-       traceStep(host, "Draw()", [&] { host.draw(); });
-  if (!ok) return failure(module->fileName() + ": " + host.fault());
-  host::render::Frame picture;
-  if (!host::render::drawGauge(host, picture, error)) return failure(error);
-  if (!traceStep(host, "Kill()", [&] { host.kill(); }))
-    return failure(module->fileName() + ": " + host.fault());
-  return writePicture(options.out, picture);
+  return runGauge(options, [&](host::Host& host, bool ok) {
+    for (size_t i = 0; ok && i < options.clicks.size(); ++i) {
+      const host::render::Click click = host::render::click(host, options.clicks[i]);
+      std::printf("%s\n", click.text().c_str());
+      printHostCalls(host);
+      ok = host.fault().empty();
+    }
+    ok = ok && traceStep(host, "Update()", [&] { host.update(); }) &&
+         traceStep(host, "Draw()", [&] { host.draw(); });
+    if (!ok) return gaugeFault(host);
+    host::render::Frame picture;
+    std::string error;
+    if (!host::render::drawGauge(host, picture, error)) return failure(error);
+    if (!traceStep(host, "Kill()", [&] { host.kill(); })) return gaugeFault(host);
+    return writePicture(options.out, picture);
+  });
 }
 
 }  // namespace

@@ -14,14 +14,11 @@ namespace {
 
 constexpr long kMostSteps = 100;
 
-struct Options {
-  std::string module;
-  std::vector<host::render::TokenSetting> settings;
+struct Options : Arguments {
   bool haveToken = false, haveFrom = false, haveTo = false;
   uint32_t token = 0;
   double from = 0, to = 0;
   long steps = 0;
-  std::string out;
 };
 
 double number(const std::string& option, const std::string& text) {
@@ -34,11 +31,8 @@ double number(const std::string& option, const std::string& text) {
 
 Options parse(const std::vector<std::string>& args) {
   Options options;
-  for (size_t i = 0; i < args.size(); ++i) {
-    const std::string& arg = args[i];
-    if (arg == "--set") {
-      options.settings.push_back(setOption(optionValue(args, i)));
-    } else if (arg == "--token") {
+  const auto own = [&](const std::string& arg, size_t& i) {
+    if (arg == "--token") {
       const std::string& text = optionValue(args, i);
       const auto setting = host::render::parseTokenSetting(text + "=0");
       if (!setting) throw UsageError{"--token expects a token number, got \"" + text + "\""};
@@ -58,17 +52,12 @@ Options parse(const std::vector<std::string>& args) {
       if (text.empty() || *end != 0 || errno != 0 || options.steps < 1 || options.steps > kMostSteps)
         throw UsageError{"--steps expects a count from 1 to " + std::to_string(kMostSteps) +
                          ", got \"" + text + "\""};
-    } else if (arg == "--out") {
-      options.out = optionValue(args, i);
-    } else if (!arg.empty() && arg[0] == '-') {
-      throw UsageError{"unknown option \"" + arg + "\""};
-    } else if (options.module.empty()) {
-      options.module = arg;
     } else {
-      throw UsageError{"one module at a time"};
+      return false;
     }
-  }
-  if (options.module.empty()) throw UsageError{"no module given"};
+    return true;
+  };
+  readArguments(args, {.input = "module", .settings = true, .out = true}, options, own);
   if (!options.haveToken) throw UsageError{"--token T is needed"};
   if (!options.haveFrom || !options.haveTo) throw UsageError{"--from A and --to B are needed"};
   if (options.steps == 0) throw UsageError{"--steps N is needed"};
@@ -85,38 +74,31 @@ std::string label(double value) {
 
 int sweep(const std::vector<std::string>& args) {
   const Options options = parse(args);
-  std::string error;
-  auto module = host::Module::load(options.module, error);
-  if (!module) return failure(error);
-  host::Host host(*module);
-  for (const auto& [token, value] : options.settings) {
-    host.setVariable(token, value);
-    std::printf("set token %u = %s\n", token, host::formatDouble(value).c_str());
-  }
-  bool ok = traceStep(host, installTitle(*module), [&] { host.install(); }) &&
-            traceStep(host, "Initialize()", [&] { host.initialize(); });
-  std::vector<host::render::SheetCell> cells;
-  for (long step = 0; ok && step < options.steps; ++step) {
-    const double value =
-        options.steps == 1 ? options.from
-                           : options.from + (options.to - options.from) * step / (options.steps - 1);
-    host.setVariable(options.token, value);
-    std::printf("step %ld: set token %u = %s\n", step + 1, options.token,
-                host::formatDouble(value).c_str());
-    ok = traceStep(host, "Update()", [&] { host.update(); }) &&
-         traceStep(host, "Draw()", [&] { host.draw(); });
-    if (!ok) break;
-    host::render::SheetCell cell;
-    cell.label = label(value);
-    if (!host::render::drawGauge(host, cell.picture, error)) return failure(error);
-    cells.push_back(std::move(cell));
-  }
-  ok = ok && traceStep(host, "Kill()", [&] { host.kill(); });
-  if (!ok) return failure(module->fileName() + ": " + host.fault());
-  const std::string title = std::string(module->gauge().name) + ": token " +
-                            std::to_string(options.token) + " from " + label(options.from) +
-                            " to " + label(options.to);
-  return writePicture(options.out, host::render::contactSheet(title, cells));
+  return runGauge(options, [&](host::Host& host, bool ok) {
+    std::vector<host::render::SheetCell> cells;
+    for (long step = 0; ok && step < options.steps; ++step) {
+      const double value = options.steps == 1 ? options.from
+                                              : options.from + (options.to - options.from) *
+                                                                   step / (options.steps - 1);
+      host.setVariable(options.token, value);
+      std::printf("step %ld: set token %u = %s\n", step + 1, options.token,
+                  host::formatDouble(value).c_str());
+      ok = traceStep(host, "Update()", [&] { host.update(); }) &&
+           traceStep(host, "Draw()", [&] { host.draw(); });
+      if (!ok) break;
+      host::render::SheetCell cell;
+      cell.label = label(value);
+      std::string error;
+      if (!host::render::drawGauge(host, cell.picture, error)) return failure(error);
+      cells.push_back(std::move(cell));
+    }
+    ok = ok && traceStep(host, "Kill()", [&] { host.kill(); });
+    if (!ok) return gaugeFault(host);
+    const std::string title = std::string(host.module().gauge().name) + ": token " +
+                              std::to_string(options.token) + " from " + label(options.from) +
+                              " to " + label(options.to);
+    return writePicture(options.out, host::render::contactSheet(title, cells));
+  });
 }
 
 }  // namespace

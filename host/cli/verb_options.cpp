@@ -1,0 +1,39 @@
+// The verbs' shared command line.
+#include "verb_options.h"
+
+namespace cli {
+
+const std::string& optionValue(const std::vector<std::string>& args, size_t& i) {
+  if (i + 1 >= args.size()) throw UsageError{args[i] + " needs a value"};
+  return args[++i];
+}
+
+host::render::TokenSetting setOption(const std::string& text) {
+  const auto setting = host::render::parseTokenSetting(text);
+  if (!setting) throw UsageError{"--set expects TOKEN=VALUE, got \"" + text + "\""};
+  return *setting;
+}
+
+void readArguments(const std::vector<std::string>& args, const ArgumentForm& form,
+                   Arguments& into, const OwnOptions& own) {
+  const std::string input = form.input;
+  for (size_t i = 0; i < args.size(); ++i) {
+    const std::string& arg = args[i];
+    if (own && own(arg, i)) {
+      continue;
+    } else if (form.settings && arg == "--set") {
+      into.settings.push_back(setOption(optionValue(args, i)));
+    } else if (form.out && arg == "--out") {
+      into.out = optionValue(args, i);
+    } else if (!arg.empty() && arg[0] == '-') {
+      throw UsageError{"unknown option \"" + arg + "\""};
+    } else if (into.input.empty()) {
+      into.input = arg;
+    } else {
+      throw UsageError{"one " + input + " at a time"};
+    }
+  }
+  if (into.input.empty()) throw UsageError{"no " + input + " given"};
+}
+
+}  // namespace cli
