@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "gauge_host.h"
+#include "loaded_gauge.h"
 #include "module_view.h"
 #include "stdcall_probe.h"
 
@@ -24,7 +25,7 @@ uint32_t address(const void* p) { return static_cast<uint32_t>(reinterpret_cast<
 
 std::unique_ptr<host::Module> load(const char* file) {
   std::string error;
-  auto module = host::Module::load(modulePath(file), error);
+  auto module = host::Module::load(test_modules::modulePath(file), error);
   EXPECT_NE(module, nullptr) << error;
   return module;
 }

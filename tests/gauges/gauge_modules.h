@@ -1,43 +1,19 @@
-// The built gauge modules as the tests load them: each through the stand-in host, which checks
-// the records on load and offers the panel services, and the instance values of the two knobs,
+// The built gauge modules as these tests load them, and the instance values of the two knobs,
 // shared by every test that runs against both knob modules.
 #pragma once
 
 #include <gtest/gtest.h>
 
-#include <memory>
-#include <string>
+#include <ostream>
 
-#include "gauge_host.h"
+#include "loaded_gauge.h"
 
 namespace gauges_test {
 
-inline std::string modulePath(const std::string& fileName) {
-  return std::string(GAUGE_MODULE_DIR) + "/" + fileName;
-}
-
-/// One module loaded and driven by its own stand-in host; unloaded when the object goes.
-class LoadedGauge {
- public:
-  explicit LoadedGauge(const std::string& fileName) {
-    module_ = host::Module::load(modulePath(fileName), error_);
-    if (module_) host_ = std::make_unique<host::Host>(*module_);
-  }
-  ~LoadedGauge() {
-    host_.reset();
-    module_.reset();
-  }
-
-  bool loaded() const { return module_ != nullptr; }
-  const std::string& error() const { return error_; }
-  host::Module& module() { return *module_; }
-  host::Host& host() { return *host_; }
-
- private:
-  std::string error_;
-  std::unique_ptr<host::Module> module_;
-  std::unique_ptr<host::Host> host_;
-};
+using test_modules::FileCaseName;
+using test_modules::LoadedGauge;
+using test_modules::ModuleTest;
+using test_modules::modulePath;
 
 /// What differs between the throttle knob and the mixture knob.
 struct KnobCase {
@@ -65,21 +41,7 @@ inline const KnobCase kKnobCases[] = {
      .areaX = 0, .areaY = 16, .areaWidth = 60, .areaHeight = 80},
 };
 
-/// A test name from a module file name: "k.throttle.gau" gives "k_throttle".
-inline std::string testName(std::string fileName) {
-  fileName.erase(fileName.rfind(".gau"));
-  for (char& c : fileName)
-    if (c == '.') c = '_';
-  return fileName;
-}
-
 /// Shown by GoogleTest in place of the case's bytes.
 inline void PrintTo(const KnobCase& knob, std::ostream* os) { *os << knob.fileName; }
-
-struct KnobCaseName {
-  std::string operator()(const testing::TestParamInfo<KnobCase>& info) const {
-    return testName(info.param.fileName);
-  }
-};
 
 }  // namespace gauges_test

@@ -13,20 +13,8 @@ namespace {
 
 using raw::bits;
 
-class Knob : public testing::TestWithParam<KnobCase> {
+class Knob : public ModuleTest<KnobCase> {
  protected:
-  void SetUp() override {
-    gauge_ = std::make_unique<LoadedGauge>(GetParam().fileName);
-    ASSERT_TRUE(gauge_->loaded()) << gauge_->error();
-  }
-  void TearDown() override {
-    if (gauge_->loaded()) {
-      EXPECT_EQ(host().fault(), "");
-    }
-  }
-
-  host::Module& module() { return gauge_->module(); }
-  host::Host& host() { return gauge_->host(); }
   gauge::SliderElement& slider() {
     return *reinterpret_cast<gauge::SliderElement*>(module().elements().at(1));
   }
@@ -37,8 +25,6 @@ class Knob : public testing::TestWithParam<KnobCase> {
     if (module().mouseAreaCount() != 4) return nullptr;
     return module().mouseAreas()[1].function;
   }
-
-  std::unique_ptr<LoadedGauge> gauge_;
 };
 
 struct MouseCase {
@@ -133,7 +119,7 @@ TEST_P(Knob, UpdateShowsTheLeverTokenOnBothAxes) {
   }
 }
 
-INSTANTIATE_TEST_SUITE_P(Knobs, Knob, testing::ValuesIn(kKnobCases), KnobCaseName());
+INSTANTIATE_TEST_SUITE_P(Knobs, Knob, testing::ValuesIn(kKnobCases), FileCaseName());
 
 }  // namespace
 }  // namespace gauges_test

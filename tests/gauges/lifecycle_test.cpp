@@ -26,12 +26,6 @@ const LifecycleCase kLifecycleCases[] = {
 
 void PrintTo(const LifecycleCase& c, std::ostream* os) { *os << c.fileName; }
 
-struct LifecycleCaseName {
-  std::string operator()(const testing::TestParamInfo<LifecycleCase>& info) const {
-    return testName(info.param.fileName);
-  }
-};
-
 uint32_t address(const void* record) { return static_cast<uint32_t>(reinterpret_cast<uintptr_t>(record)); }
 
 std::vector<uint32_t> slots(const std::vector<host::HostCall>& calls) {
@@ -46,23 +40,10 @@ std::vector<uint32_t> expectedSlots(std::initializer_list<Slot> list) {
   return result;
 }
 
-class Lifecycle : public testing::TestWithParam<LifecycleCase> {
+class Lifecycle : public ModuleTest<LifecycleCase> {
  protected:
-  void SetUp() override {
-    gauge_ = std::make_unique<LoadedGauge>(GetParam().fileName);
-    ASSERT_TRUE(gauge_->loaded()) << gauge_->error();
-  }
-  void TearDown() override {
-    if (gauge_->loaded()) {
-      EXPECT_EQ(host().fault(), "");
-    }
-  }
-  host::Module& module() { return gauge_->module(); }
-  host::Host& host() { return gauge_->host(); }
   uint32_t root() { return address(&module().root()); }
   uint32_t header() { return address(&module().gauge()); }
-
-  std::unique_ptr<LoadedGauge> gauge_;
 };
 
 TEST_P(Lifecycle, InstallHandsOnTheResourcesThenTheMouseAreas) {
@@ -148,7 +129,7 @@ TEST_P(Lifecycle, WholeLifecycleRunsWithoutFault) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Gauges, Lifecycle, testing::ValuesIn(kLifecycleCases),
-                         LifecycleCaseName());
+                         FileCaseName());
 
 }  // namespace
 }  // namespace gauges_test

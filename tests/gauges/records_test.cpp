@@ -77,12 +77,6 @@ const DialCase kDialCases[] = {
 
 void PrintTo(const DialCase& c, std::ostream* os) { *os << c.fileName; }
 
-struct DialCaseName {
-  std::string operator()(const testing::TestParamInfo<DialCase>& info) const {
-    return testName(info.param.fileName);
-  }
-};
-
 /// The gauge header that Linkage lists.
 uintptr_t gaugeHeaderOf(host::Module& module) {
   const auto linkage = reinterpret_cast<uintptr_t>(&module.linkage());
@@ -267,7 +261,7 @@ TEST_P(DialRecords, HeaderTreeNeedlesTablesAndFailureList) {
   EXPECT_EQ(gauge.host().fault(), "");
 }
 
-INSTANTIATE_TEST_SUITE_P(Dials, DialRecords, testing::ValuesIn(kDialCases), DialCaseName());
+INSTANTIATE_TEST_SUITE_P(Dials, DialRecords, testing::ValuesIn(kDialCases), FileCaseName());
 
 TEST(RpmRecords, HelpOnlyMouseAreaListIsThreeRecords) {
   LoadedGauge gauge("VELK_TORVANE_RPM.gau");
@@ -351,7 +345,7 @@ TEST_P(KnobRecords, HeaderBackgroundSliderAndMouseAreas) {
   EXPECT_EQ(gauge.host().fault(), "");
 }
 
-INSTANTIATE_TEST_SUITE_P(Knobs, KnobRecords, testing::ValuesIn(kKnobCases), KnobCaseName());
+INSTANTIATE_TEST_SUITE_P(Knobs, KnobRecords, testing::ValuesIn(kKnobCases), FileCaseName());
 
 }  // namespace
 }  // namespace gauges_test

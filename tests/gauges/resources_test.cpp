@@ -74,12 +74,6 @@ const ResourceCase kResourceCases[] = {
 
 void PrintTo(const ResourceCase& c, std::ostream* os) { *os << c.fileName; }
 
-struct ResourceCaseName {
-  std::string operator()(const testing::TestParamInfo<ResourceCase>& info) const {
-    return testName(info.param.fileName);
-  }
-};
-
 class Resources : public testing::TestWithParam<ResourceCase> {};
 
 TEST_P(Resources, BitmapsAndTheVersionResourceAreUnitedStatesEnglish) {
@@ -246,8 +240,7 @@ TEST_P(Resources, VersionResourceHoldsExactlyTheModulesStrings) {
   EXPECT_EQ(translationNode->value, (std::vector<uint8_t>{0x09, 0x04, 0xB0, 0x04}));
 }
 
-INSTANTIATE_TEST_SUITE_P(Gauges, Resources, testing::ValuesIn(kResourceCases),
-                         ResourceCaseName());
+INSTANTIATE_TEST_SUITE_P(Gauges, Resources, testing::ValuesIn(kResourceCases), FileCaseName());
 
 }  // namespace
 }  // namespace gauges_test

@@ -11,12 +11,12 @@
 #include <vector>
 
 #include "gauge_host.h"
+#include "loaded_gauge.h"
+#include "scratch_folder.h"
 
 namespace hosttest {
 
-inline std::string modulePath(const std::string& fileName) {
-  return std::string(GAUGE_MODULE_DIR) + "/" + fileName;
-}
+using test_modules::modulePath;
 
 inline std::vector<uint8_t> readFile(const std::string& path) {
   std::ifstream in(path, std::ios::binary);
@@ -48,12 +48,6 @@ inline std::unique_ptr<host::Module> loadModule(const std::string& fileName) {
 }
 
 /// A folder of this test process's own, for files made at run time.
-inline std::string scratchFolder() {
-  char temp[MAX_PATH];
-  GetTempPathA(sizeof temp, temp);
-  const std::string folder = std::string(temp) + "gaugehost-test-" + std::to_string(GetCurrentProcessId());
-  CreateDirectoryA(folder.c_str(), nullptr);
-  return folder;
-}
+inline std::string scratchFolder() { return test_files::scratchFolder("gaugehost-test-"); }
 
 }  // namespace hosttest

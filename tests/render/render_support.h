@@ -5,69 +5,52 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
-#include <memory>
 #include <numbers>
 #include <string>
 #include <vector>
 
-#include "gauge_host.h"
 #include "gauge_picture.h"
+#include "loaded_gauge.h"
 #include "sim_input.h"
 
 namespace render_test {
 
-inline std::string modulePath(const std::string& fileName) {
-  return std::string(GAUGE_MODULE_DIR) + "/" + fileName;
-}
-
-/// One module with its host, after Install and Initialize with `settings`.
-class Gauge {
+/// One module with its host, after Install and Initialize with `settings`; killed when it goes.
+class Gauge : public test_modules::LoadedGauge {
  public:
-  Gauge(const std::string& fileName, const std::vector<host::render::TokenSetting>& settings) {
-    module_ = host::Module::load(modulePath(fileName), error_);
-    if (!module_) return;
-    host_ = std::make_unique<host::Host>(*module_);
-    for (const auto& s : settings) host_->setVariable(s.token, s.value);
-    host_->install();
-    host_->initialize();
+  Gauge(const std::string& fileName, const std::vector<host::render::TokenSetting>& settings)
+      : LoadedGauge(fileName) {
+    if (!loaded()) return;
+    for (const auto& s : settings) host().setVariable(s.token, s.value);
+    host().install();
+    host().initialize();
   }
   ~Gauge() {
-    if (host_) host_->kill();
-    host_.reset();
-    module_.reset();
+    if (loaded()) host().kill();
   }
 
-  bool loaded() const { return module_ != nullptr; }
-  const std::string& error() const { return error_; }
-  host::Module& module() { return *module_; }
-  host::Host& host() { return *host_; }
-  gauge::ElementHeader* element(int index) { return module_->elements().at(index); }
+  gauge::ElementHeader* element(int index) { return module().elements().at(index); }
 
   /// Sets a token, calls Update, and draws one moving element alone (no background).
   host::render::Frame drawAlone(uint32_t token, double value, int elementIndex) {
-    host_->setVariable(token, value);
-    host_->update();
+    host().setVariable(token, value);
+    host().update();
     return drawAlone(elementIndex);
   }
   host::render::Frame drawAlone(int elementIndex) {
     host::render::Frame frame;
     std::string error;
-    EXPECT_TRUE(host::render::drawGauge(*host_, frame, error,
+    EXPECT_TRUE(host::render::drawGauge(host(), frame, error,
                                         {.background = false, .onlyElement = element(elementIndex)}))
         << error;
     return frame;
   }
   double shown(int elementIndex, char axis = 'n') {
-    for (const host::ShownValue& v : host_->shownValues())
+    for (const host::ShownValue& v : host().shownValues())
       if (v.element == element(elementIndex) && v.axis == axis) return v.value;
     ADD_FAILURE() << "no value shown";
     return 0;
   }
-
- private:
-  std::string error_;
-  std::unique_ptr<host::Module> module_;
-  std::unique_ptr<host::Host> host_;
 };
 
 inline double degrees(double radians) { return radians * 180 / std::numbers::pi; }

@@ -33,5 +33,3 @@ inline std::vector<uint8_t> sectionBytes(HMODULE module, const char* name) {
   }
   return {};
 }
-
-inline std::string modulePath(const char* file) { return std::string(GAUGE_MODULE_DIR) + "/" + file; }

@@ -1,0 +1,80 @@
+// The built gauge modules as the tests load them: each through its own stand-in host, which
+// checks the records on load and offers the panel services; and the names of the test cases
+// that a table of module files gives.
+#pragma once
+
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <string>
+
+#include "gauge_host.h"
+
+namespace test_modules {
+
+inline std::string modulePath(const std::string& fileName) {
+  return std::string(GAUGE_MODULE_DIR) + "/" + fileName;
+}
+
+/// One module loaded and driven by its own stand-in host; unloaded when the object goes.
+class LoadedGauge {
+ public:
+  explicit LoadedGauge(const std::string& fileName) {
+    module_ = host::Module::load(modulePath(fileName), error_);
+    if (module_) host_ = std::make_unique<host::Host>(*module_);
+  }
+  ~LoadedGauge() {
+    host_.reset();
+    module_.reset();
+  }
+
+  bool loaded() const { return module_ != nullptr; }
+  const std::string& error() const { return error_; }
+  host::Module& module() { return *module_; }
+  host::Host& host() { return *host_; }
+
+ private:
+  std::string error_;
+  std::unique_ptr<host::Module> module_;
+  std::unique_ptr<host::Host> host_;
+};
+
+/// A test run against each module file of a table of `Case`s (each with a `fileName`): the
+/// module is loaded before the test, which ends with no fault in its host.
+template <class Case>
+class ModuleTest : public testing::TestWithParam<Case> {
+ protected:
+  void SetUp() override {
+    gauge_ = std::make_unique<LoadedGauge>(this->GetParam().fileName);
+    ASSERT_TRUE(gauge_->loaded()) << gauge_->error();
+  }
+  void TearDown() override {
+    if (gauge_->loaded()) {
+      EXPECT_EQ(host().fault(), "");
+    }
+  }
+
+  host::Module& module() { return gauge_->module(); }
+  host::Host& host() { return gauge_->host(); }
+
+ private:
+  std::unique_ptr<LoadedGauge> gauge_;
+};
+
+/// A test name from a module file name: "k.throttle.gau" gives "k_throttle".
+inline std::string testName(std::string fileName) {
+  fileName.erase(fileName.rfind(".gau"));
+  for (char& c : fileName)
+    if (c == '.') c = '_';
+  return fileName;
+}
+
+/// Names each instance of a table of cases (each with a `fileName`) for its module file.
+struct FileCaseName {
+  template <class Case>
+  std::string operator()(const testing::TestParamInfo<Case>& info) const {
+    return testName(info.param.fileName);
+  }
+};
+
+}  // namespace test_modules
