@@ -4,7 +4,7 @@
 set -euo pipefail
 
 packages=(
-  cmake make pkg-config
+  cmake make pkg-config procps binutils   # procps: the Wine runner checks its server by pid
   g++-mingw-w64-i686 binutils-mingw-w64-i686   # the cross compiler and windres for the modules
   wine wine32:i386                             # runs the stand-in host and the tests on Linux
   googletest                                   # GoogleTest sources, cross-built with the tests
