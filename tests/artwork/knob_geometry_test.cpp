@@ -38,6 +38,15 @@ constexpr Rgb kBlack{0, 0, 0};
 
 void PrintTo(const KnobGeometry& k, std::ostream* os) { *os << k.fileName; }
 
+/// All four corner pixels of a knob bitmap are the surround, palette index 0.
+void expectCornersAreSurround(const IndexedImage& image) {
+  const int w = image.width, h = image.height;
+  EXPECT_EQ(image.index(0, 0), 0);
+  EXPECT_EQ(image.index(w - 1, 0), 0);
+  EXPECT_EQ(image.index(0, h - 1), 0);
+  EXPECT_EQ(image.index(w - 1, h - 1), 0);
+}
+
 class KnobGeometryTest : public testing::TestWithParam<KnobGeometry> {
  protected:
   void SetUp() override {
@@ -99,10 +108,7 @@ TEST_P(KnobGeometryTest, KnobAtLeverZeroCoversItsPlace) {
 TEST_P(KnobGeometryTest, KnobIsBlackOnlyInItsCorners) {
   EXPECT_EQ(knob_.palette[0], kBlack);
   const int w = knob_.width, h = knob_.height;
-  EXPECT_EQ(knob_.index(0, 0), 0);
-  EXPECT_EQ(knob_.index(w - 1, 0), 0);
-  EXPECT_EQ(knob_.index(0, h - 1), 0);
-  EXPECT_EQ(knob_.index(w - 1, h - 1), 0);
+  expectCornersAreSurround(knob_);
   bool top = false, bottom = false, left = false, right = false;
   for (int x = 0; x < w; ++x) top |= knob_.index(x, 0) != 0, bottom |= knob_.index(x, h - 1) != 0;
   for (int y = 0; y < h; ++y) left |= knob_.index(0, y) != 0, right |= knob_.index(w - 1, y) != 0;
@@ -130,10 +136,7 @@ TEST_P(KnobGeometryTest, BackgroundIsBlackAroundTheShaft) {
   const KnobGeometry& k = GetParam();
   EXPECT_EQ(background_.palette[0], kBlack);
   const int w = background_.width, h = background_.height;
-  EXPECT_EQ(background_.index(0, 0), 0);
-  EXPECT_EQ(background_.index(w - 1, 0), 0);
-  EXPECT_EQ(background_.index(0, h - 1), 0);
-  EXPECT_EQ(background_.index(w - 1, h - 1), 0);
+  expectCornersAreSurround(background_);
   bool drawnAbove = false;
   for (int x = 0; x < w; ++x) drawnAbove |= background_.index(x, k.firstRowBelowShaft - 1) != 0;
   EXPECT_TRUE(drawnAbove) << "the shaft ends on row " << k.firstRowBelowShaft - 1;
