@@ -1,9 +1,8 @@
-// What the frame promises every module, checked on the test-only fixture modules (one per
-// routine form): binding records, the entry point, relocation, each routine's host calls with
-// their order and arguments, the service table read afresh, and the stdcall discipline.
+// What the frame promises every module, checked on the test-only fixture modules: binding
+// records, the entry point, relocation, and the service table read afresh before every call.
+// The routines themselves, on every module, are in routines_test.cpp.
 #include <gtest/gtest.h>
 
-#include <ostream>
 #include <utility>
 #include <vector>
 
@@ -16,10 +15,8 @@ namespace {
 
 using Call = std::pair<uint32_t, std::vector<uint32_t>>;  // slot, arguments in order
 
-constexpr uint32_t kQueryElements = 24, kInstallElements = 25, kInitializeElements = 26,
-                   kUpdateElements = 27, kGenerateElements = 28, kDrawElements = 29,
-                   kKillElements = 31, kInstallMouseAreas = 32, kRegisterMouseAreas = 33,
-                   kUnregisterMouseAreas = 34, kInitializeVariable = 38, kReadVariable = 40;
+constexpr uint32_t kInstallElements = 25, kUpdateElements = 27, kDrawElements = 29,
+                   kKillElements = 31, kReadVariable = 40;
 
 uint32_t address(const void* p) { return static_cast<uint32_t>(reinterpret_cast<uintptr_t>(p)); }
 
@@ -124,157 +121,6 @@ TEST(ModuleBinding, TwoModulesWithOnePreferredBaseLoadSideBySide) {
     }
   }
 }
-
-// Each routine form, routine by routine: the host calls made, in order, with their arguments.
-struct FormCase {
-  const char* file;
-  bool mouseAreas;
-  bool variable;
-};
-
-std::ostream& operator<<(std::ostream& out, const FormCase& form) { return out << form.file; }
-
-class RoutineForms : public ::testing::TestWithParam<FormCase> {
- protected:
-  void SetUp() override {
-    module = load(GetParam().file);
-    ASSERT_NE(module, nullptr);
-    host = std::make_unique<host::Host>(*module);
-    root = address(&module->root());
-    header = address(&module->gauge());
-  }
-
-  // Install first, so the mouse-area list is known to the host.
-  uint32_t installedList() {
-    host->install();
-    auto calls = takeCalls(*host);
-    return calls.size() > 1 ? calls[1].second[0] : 0;
-  }
-
-  void expectClean() {
-    EXPECT_EQ(host->fault(), "");
-    EXPECT_EQ(host->lastStackImbalance(), 0);
-  }
-
-  std::unique_ptr<host::Module> module;
-  std::unique_ptr<host::Host> host;
-  uint32_t root = 0;
-  uint32_t header = 0;
-};
-
-TEST_P(RoutineForms, QueryReturnsTheHostsResultUnchanged) {
-  for (uint32_t value : {0u, 1u, 0x80000000u, 0xFFFFFFFFu, 0x51A7E0F1u}) {
-    host->setQueryResult(value);
-    EXPECT_EQ(host->query(), value);
-    EXPECT_EQ(takeCalls(*host), (std::vector<Call>{{kQueryElements, {root}}}));
-    expectClean();
-  }
-}
-
-TEST_P(RoutineForms, InstallTakesTheImageOnlyAfterInstallElements) {
-  // A decoy in `image` before the call must not reach InstallMouseAreas.
-  const uint32_t decoy = 0x0BADF00Du;
-  module->root().image = reinterpret_cast<void*>(decoy);
-  host->install();
-  const uint32_t image = address(module->root().image);
-  ASSERT_NE(image, decoy);
-
-  std::vector<Call> expected{{kInstallElements, {root, address(module->handle())}}};
-  auto calls = takeCalls(*host);
-  if (GetParam().mouseAreas) {
-    ASSERT_EQ(calls.size(), 3u);
-    const uint32_t list = calls[1].second[0];
-    EXPECT_EQ(list, address(module->mouseAreas()));
-    EXPECT_EQ(module->mouseAreas()[0].kind, gauge::MouseAreaKind::Parent);
-    EXPECT_EQ(module->mouseAreas()[0].helpId, 77u);
-    expected.push_back({kInstallMouseAreas, {list, header, image + 4}});
-    expected.push_back({kRegisterMouseAreas, {list, header}});
-  }
-  EXPECT_EQ(calls, expected);
-  expectClean();
-}
-
-TEST_P(RoutineForms, InitializeAndUpdateRefreshTheModuleVariableAfterTheElements) {
-  for (auto [run, elementSlot, variableSlot] :
-       {std::tuple{&host::Host::initialize, kInitializeElements, kInitializeVariable},
-        std::tuple{&host::Host::update, kUpdateElements, kReadVariable}}) {
-    (host.get()->*run)();
-    auto calls = takeCalls(*host);
-    ASSERT_FALSE(calls.empty());
-    EXPECT_EQ(calls[0], (Call{elementSlot, {root}}));
-    if (GetParam().variable) {
-      ASSERT_EQ(calls.size(), 2u);
-      EXPECT_EQ(calls[1].first, variableSlot);
-      auto variable = reinterpret_cast<const gauge::ModuleVariable*>(calls[1].second.at(0));
-      EXPECT_TRUE(module->readable(address(variable), sizeof(gauge::ModuleVariable)));
-      EXPECT_EQ(variable->token, 154u);
-    } else {
-      EXPECT_EQ(calls.size(), 1u);
-    }
-    expectClean();
-  }
-}
-
-TEST_P(RoutineForms, GenerateAndDrawForwardTheRoot) {
-  for (uint32_t value : {0u, 7u, 0x12345678u, 0xFFFFFFFFu}) {
-    host->generate(value);
-    EXPECT_EQ(takeCalls(*host), (std::vector<Call>{{kGenerateElements, {root, value}}}));
-    expectClean();
-  }
-  host->draw();
-  EXPECT_EQ(takeCalls(*host), (std::vector<Call>{{kDrawElements, {root}}}));
-  expectClean();
-}
-
-TEST_P(RoutineForms, KillUnregistersTheMouseAreasBeforeKillingTheElements) {
-  const uint32_t list = installedList();
-  host->kill();
-  std::vector<Call> expected;
-  if (GetParam().mouseAreas) expected.push_back({kUnregisterMouseAreas, {list, header}});
-  expected.push_back({kKillElements, {root}});
-  EXPECT_EQ(takeCalls(*host), expected);
-  expectClean();
-}
-
-TEST_P(RoutineForms, EveryBoundaryFunctionRemovesExactlyItsOwnArguments) {
-  const auto& routines = module->gauge().routines;
-  auto needle = reinterpret_cast<gauge::NeedleElement*>(module->elements().at(1));
-  struct Probe {
-    const char* name;
-    const void* function;
-    std::vector<uint32_t> args;
-  };
-  std::vector<Probe> probes{
-      {"Query", reinterpret_cast<const void*>(routines.query), {}},
-      {"Install", reinterpret_cast<const void*>(routines.install), {address(module->handle())}},
-      {"Initialize", reinterpret_cast<const void*>(routines.initialize), {}},
-      {"Update", reinterpret_cast<const void*>(routines.update), {}},
-      {"Generate", reinterpret_cast<const void*>(routines.generate), {5}},
-      {"Draw", reinterpret_cast<const void*>(routines.draw), {}},
-      {"Kill", reinterpret_cast<const void*>(routines.kill), {}},
-      {"value callback", reinterpret_cast<const void*>(needle->valueCallback), {address(&needle->variable)}},
-  };
-  gauge::PixelPoint point{3, 4};
-  if (GetParam().mouseAreas) {
-    installedList();
-    probes.push_back({"mouse function", reinterpret_cast<const void*>(module->mouseAreas()[1].function),
-                      {address(&point), 0x800000}});
-  }
-  for (const auto& probe : probes) {
-    int32_t left = 0;
-    probeStdcall(probe.function, probe.args.data(), static_cast<uint32_t>(probe.args.size()), &left);
-    EXPECT_EQ(left, 0) << probe.name;
-  }
-}
-
-INSTANTIATE_TEST_SUITE_P(Frame, RoutineForms,
-                         ::testing::Values(FormCase{"fixture.plain.gau", false, false},
-                                           FormCase{"fixture.mouse.gau", true, false},
-                                           FormCase{"fixture.variable.gau", true, true}),
-                         [](const auto& info) {
-                           std::string name = info.param.file;
-                           return name.substr(8, name.find(".gau") - 8);
-                         });
 
 // A second service table, the test's own, that only records which slots were called.
 namespace {

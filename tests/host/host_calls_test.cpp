@@ -1,5 +1,5 @@
-// The host's services as the fixture gauge uses them: every call recorded in order with its
-// arguments, variables by token, lever events, the query result, and the mouse-area list.
+// The host's services as the fixture gauge uses them: the call log's text, the image records,
+// variables by token, lever events, the query result, and the mouse-area list.
 #include <bit>
 #include <cstring>
 
@@ -32,94 +32,43 @@ TEST(HostCall, TextShowsTheServiceAndItsArguments) {
   EXPECT_EQ((HostCall{30, {}}).text(), "slot 30()");
 }
 
-// The lifecycle of each routine form: the calls and their arguments, in order.
-struct LifecycleCase {
-  const char* file;
-  bool mouseAreas;
-  bool variable;
-};
-const LifecycleCase kForms[] = {
-    {"fixture.plain.gau", false, false},
-    {"fixture.mouse.gau", true, false},
-    {"fixture.variable.gau", true, true},
-};
-
-class Lifecycle : public testing::TestWithParam<LifecycleCase> {};
-
-TEST_P(Lifecycle, RecordsEveryCallInOrderWithItsArguments) {
-  auto module = hosttest::loadModule(GetParam().file);
-  ASSERT_NE(module, nullptr);
-  host::Host host(*module);
-  const uint32_t root = word(&module->root());
-  const uint32_t header = word(&module->gauge());
-
-  host.install();
-  ASSERT_EQ(host.fault(), "");
-  ASSERT_FALSE(host.images().empty());
-  // The root's image field names the host's record; the gauge hands on 4 bytes into it.
-  EXPECT_EQ(module->root().image, host.images().front().get());
-  const uint32_t size = word(host.images().front().get()) + gauge::kImageSizeOffset;
-  const uint32_t list = word(module->mouseAreas());
-  std::vector<HostCall> expected = {call(ServiceSlot::InstallElements, {root, word(module->handle())})};
-  if (GetParam().mouseAreas) {
-    ASSERT_NE(module->mouseAreas(), nullptr);
-    EXPECT_EQ(module->mouseAreaCount(), 4u);
-    expected.push_back(call(ServiceSlot::InstallMouseAreas, {list, header, size}));
-    expected.push_back(call(ServiceSlot::RegisterMouseAreas, {list, header}));
-  } else {
-    EXPECT_EQ(module->mouseAreas(), nullptr);
+// The host's own side of Install and Kill: InstallElements stores the host's image record of
+// the root in its `image` field, the size a gauge hands on lies kImageSizeOffset bytes into it,
+// the list that InstallMouseAreas receives is checked and kept, and KillElements lets go of it all.
+// (What each routine calls, in which order, is tested on every module in tests/frame.)
+TEST(Services, InstallElementsStoresTheImageRecordAndKillElementsLetsGo) {
+  for (const char* file : {"fixture.plain.gau", "fixture.mouse.gau"}) {
+    SCOPED_TRACE(file);
+    auto module = hosttest::loadModule(file);
+    ASSERT_NE(module, nullptr);
+    const bool mouseAreas = std::string(file) == "fixture.mouse.gau";
+    host::Host host(*module);
+    host.install();
+    ASSERT_EQ(host.fault(), "");
+    ASSERT_FALSE(host.images().empty());
+    EXPECT_EQ(module->root().image, host.images().front().get());
+    if (mouseAreas) {
+      ASSERT_EQ(host.calls().size(), 3u);
+      EXPECT_EQ(host.calls()[1].args.at(2), word(host.images().front().get()) + gauge::kImageSizeOffset);
+      EXPECT_EQ(word(module->mouseAreas()), host.calls()[1].args.at(0));
+      EXPECT_EQ(module->mouseAreaCount(), 4u);
+    } else {
+      EXPECT_EQ(module->mouseAreas(), nullptr);
+    }
+    host.kill();
+    EXPECT_EQ(host.fault(), "");
+    EXPECT_EQ(module->root().image, nullptr);
+    EXPECT_TRUE(host.images().empty());
   }
-  EXPECT_EQ(texts(host.calls()), texts(expected));
-
-  host.clearCalls();
-  host.initialize();
-  host.update();
-  host.draw();
-  host.kill();
-  ASSERT_EQ(host.fault(), "");
-  // The module variable is not reachable from the records: it is whatever the gauge hands over.
-  uint32_t variable = 0;
-  for (const HostCall& c : host.calls())
-    if (c.slot == static_cast<uint32_t>(ServiceSlot::InitializeVariable)) variable = c.args.at(0);
-  expected = {call(ServiceSlot::InitializeElements, {root})};
-  if (GetParam().variable) expected.push_back(call(ServiceSlot::InitializeVariable, {variable}));
-  expected.push_back(call(ServiceSlot::UpdateElements, {root}));
-  if (GetParam().variable) expected.push_back(call(ServiceSlot::ReadVariable, {variable}));
-  expected.push_back(call(ServiceSlot::DrawElements, {root}));
-  if (GetParam().mouseAreas) expected.push_back(call(ServiceSlot::UnregisterMouseAreas, {list, header}));
-  expected.push_back(call(ServiceSlot::KillElements, {root}));
-  EXPECT_EQ(texts(host.calls()), texts(expected));
-  // Kill lets go of the tree.
-  EXPECT_EQ(module->root().image, nullptr);
-  EXPECT_TRUE(host.images().empty());
 }
 
-INSTANTIATE_TEST_SUITE_P(Forms, Lifecycle, testing::ValuesIn(kForms), [](const auto& info) {
-  std::string name = info.param.file;
-  return name.substr(8, name.find(".gau") - 8);  // "plain", "mouse", "variable"
-});
-
-TEST(Services, QueryAnswersTheHostsValueUnchanged) {
+TEST(Services, QueryElementsAnswersTheDefaultUntilATestSetsAnother) {
   auto module = hosttest::loadModule("fixture.plain.gau");
   ASSERT_NE(module, nullptr);
   host::Host host(*module);
+  EXPECT_EQ(host.queryResult(), host::kDefaultQueryResult);
   EXPECT_EQ(host.query(), host::kDefaultQueryResult);
-  for (uint32_t value : {0u, 1u, 0x80000000u, 0xFFFFFFFFu}) {
-    host.setQueryResult(value);
-    EXPECT_EQ(host.query(), value);
-  }
   EXPECT_EQ(host.fault(), "");
-}
-
-TEST(Services, GeneratePassesItsValueOn) {
-  auto module = hosttest::loadModule("fixture.plain.gau");
-  ASSERT_NE(module, nullptr);
-  host::Host host(*module);
-  for (uint32_t value : {0u, 0xDEADBEEFu}) {
-    host.clearCalls();
-    host.generate(value);
-    EXPECT_EQ(texts(host.calls()), texts({call(ServiceSlot::GenerateElements, {word(&module->root()), value})}));
-  }
 }
 
 TEST(Services, ElementVariablesComeFromTheirTokens) {
