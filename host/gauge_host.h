@@ -3,7 +3,7 @@
 // mouse functions the way the host does, recording every call the module makes.
 //
 // Module code always runs inside a guard: the x87 control word is the Windows default 0x027F
-// during the call and the caller's afterwards, the callee must remove exactly its own argument
+// (or the one a test sets) during the call and the caller's afterwards, the callee must remove exactly its own argument
 // bytes (stdcall) and keep EBX, ESI, EDI and EBP, and a call into a slot this host does not offer
 // (or a crash in module code) ends the module call and becomes a fault instead of a crash.
 #pragma once
@@ -210,8 +210,12 @@ class Host {
   /// Install, Initialize, Update, Draw, Kill; stops after the first routine that faults.
   bool runLifecycle();
 
-  /// A value callback or mouse function, called under the guard (x87 at 0x027F). A faulted
-  /// callback yields NaN, a faulted mouse function 0.
+  /// The x87 control word loaded for every call into module code (kModuleControlWord unless
+  /// set); the caller's is restored after each call.
+  void setModuleControlWord(uint16_t word) { moduleControlWord_ = word; }
+
+  /// A value callback or mouse function, called under the guard (x87 at the module control
+  /// word). A faulted callback yields NaN, a faulted mouse function 0.
   double callValue(gauge::ValueCallback callback, gauge::ModuleVariable* variable);
   int32_t callMouse(gauge::MouseFunction function, gauge::PixelPoint point, uint32_t flags);
 
@@ -271,6 +275,7 @@ class Host {
   std::vector<std::string> faults_;
   std::vector<std::unique_ptr<ImageRecord>> images_;
   int32_t lastStackImbalance_ = 0;
+  uint16_t moduleControlWord_ = kModuleControlWord;
   uint16_t lastModuleControlWord_ = kModuleControlWord;
 };
 

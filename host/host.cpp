@@ -29,7 +29,7 @@ void Host::addFault(std::string message) { faults_.push_back(std::move(message))
 bool Host::guardedCall(const char* what, const void* function, const uint32_t* args,
                        uint32_t argc, bool returnsDouble, uint32_t* eax, double* st0) {
   GuardFrame frame{};
-  frame.moduleControlWord = kModuleControlWord;
+  frame.moduleControlWord = moduleControlWord_;
   frame.returnsDouble = returnsDouble;
   frame.previous = gaugehost_current_frame;
   frame.host = this;

@@ -15,6 +15,14 @@ using test_modules::LoadedGauge;
 using test_modules::ModuleTest;
 using test_modules::modulePath;
 
+/// The x87 control words at which the callback tables run: the Windows default (53-bit
+/// precision) and extended precision (64-bit). A callback's results are the same bits at both
+/// only if every value it returns, stores or compares is rounded to a double; where a table
+/// expects otherwise, it says why.
+inline constexpr uint16_t kDoublePrecision = 0x027F;
+inline constexpr uint16_t kExtendedPrecision = 0x037F;
+inline constexpr uint16_t kControlWords[] = {kDoublePrecision, kExtendedPrecision};
+
 /// What differs between the throttle knob and the mixture knob.
 struct KnobCase {
   const char* fileName;

@@ -91,19 +91,22 @@ TEST_P(Knob, AxisCallbacksPassTheLeverValueThrough) {
     gauge::ValueCallback callback;
     gauge::ModuleVariable* variable;
   };
-  for (const Axis& axis : {Axis{'x', knob.xCallback, &knob.xVariable},
-                           Axis{'y', knob.yCallback, &knob.yVariable}})
-    for (double value : kLeverValues) {
-      SCOPED_TRACE(testing::Message() << "axis " << axis.name << ", value " << value);
-      axis.variable->currentValue = value;
-      const raw::WritableSnapshot before(module().base());
-      const double result = host().callValue(axis.callback, axis.variable);
-      EXPECT_EQ(bits(result), bits(value)) << result;
-      EXPECT_EQ(host().lastStackImbalance(), 0);
-      EXPECT_EQ(host().lastModuleControlWord(), host::kModuleControlWord);
-      EXPECT_TRUE(before.changedBytes(raw::WritableSnapshot(module().base())).empty())
-          << "the callback wrote into the module";
-    }
+  for (uint16_t word : kControlWords)
+    for (const Axis& axis :
+         {Axis{'x', knob.xCallback, &knob.xVariable}, Axis{'y', knob.yCallback, &knob.yVariable}})
+      for (double value : kLeverValues) {
+        SCOPED_TRACE(testing::Message() << "control word 0x" << std::hex << word << std::dec
+                                        << ", axis " << axis.name << ", value " << value);
+        host().setModuleControlWord(word);
+        axis.variable->currentValue = value;
+        const raw::WritableSnapshot before(module().base());
+        const double result = host().callValue(axis.callback, axis.variable);
+        EXPECT_EQ(bits(result), bits(value)) << result;
+        EXPECT_EQ(host().lastStackImbalance(), 0);
+        EXPECT_EQ(host().lastModuleControlWord(), word);
+        EXPECT_TRUE(before.changedBytes(raw::WritableSnapshot(module().base())).empty())
+            << "the callback wrote into the module";
+      }
 }
 
 // Through the host's own refresh: both axes read the lever token and show it unchanged.

@@ -1,4 +1,5 @@
-// The guard around module code: x87 control word 0x027F inside and the caller's afterwards,
+// The guard around module code: x87 control word 0x027F (or the one set) inside and the
+// caller's afterwards,
 // stdcall argument removal, preserved registers, and faults instead of crashes for a service
 // slot the host does not offer or a crash in the callee. The callees here are the test's own
 // functions, handed to the host as a gauge would hand it callbacks and mouse functions.
@@ -73,6 +74,16 @@ TEST_F(CallGuard, ModuleCodeRunsAtTheWindowsDefaultControlWord) {
   EXPECT_EQ(host_->callValue(ControlWordCallback, &variable_), 0x027F);
   EXPECT_EQ(controlWord(), before);
   EXPECT_EQ(host_->callMouse(ControlWordMouse, {0, 0}, 0), 0x027F);
+  EXPECT_EQ(controlWord(), before);
+  EXPECT_EQ(host_->fault(), "");
+}
+
+TEST_F(CallGuard, ModuleCodeRunsAtTheControlWordThatIsSet) {
+  const uint16_t before = controlWord();
+  host_->setModuleControlWord(0x037F);  // 64-bit precision
+  EXPECT_EQ(host_->callValue(ControlWordCallback, &variable_), 0x037F);
+  EXPECT_EQ(host_->callMouse(ControlWordMouse, {0, 0}, 0), 0x037F);
+  EXPECT_EQ(host_->lastModuleControlWord(), 0x037F);
   EXPECT_EQ(controlWord(), before);
   EXPECT_EQ(host_->fault(), "");
 }
