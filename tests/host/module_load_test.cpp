@@ -12,7 +12,9 @@ using hosttest::modulePath;
 struct MalformedCase {
   const char* name;
   const char* file;
-  const char* error;  // after "<file>: "; {image} stands for the module's image range
+  // After "<file>: "; {image} stands for the module's image range, {Linkage} for the address
+  // of its Linkage record.
+  const char* error;
 };
 
 const MalformedCase kMalformed[] = {
@@ -26,12 +28,25 @@ const MalformedCase kMalformed[] = {
      "NeedleElement[1].rowCount: 100000 rows run past the end of the image {image}"},
     {"UnknownElementKind", "malformed.kind_2.gau", "ElementHeader[1].kind: unknown element kind 2"},
     {"ThirdExport", "malformed.third_export.gau", "exports: unexpected third export \"Extra\""},
+    // Module code is only ever called inside the module's own code.
+    {"CallbackInDataSection", "malformed.callback_in_data.gau",
+     "NeedleElement[1].valueCallback: {Linkage} is not in an executable section"},
+    {"RoutineOutsideImage", "malformed.routine_outside.gau",
+     "GaugeHeader.routines.draw: 0x70000000 lies outside the image {image}"},
 };
+
+void PrintTo(const MalformedCase& c, std::ostream* os) { *os << c.file; }
 
 std::string expectedError(const MalformedCase& c) {
   std::string text = std::string(c.file) + ": " + c.error;
-  const size_t at = text.find("{image}");
-  if (at != std::string::npos) text.replace(at, 7, imageRange(modulePath(c.file)));
+  const std::pair<std::string, std::string> placeholders[] = {
+      {"{image}", imageRange(modulePath(c.file))},
+      {"{Linkage}", hosttest::exportAddress(modulePath(c.file), "Linkage")},
+  };
+  for (const auto& [name, value] : placeholders) {
+    const size_t at = text.find(name);
+    if (at != std::string::npos) text.replace(at, name.size(), value);
+  }
   return text;
 }
 
