@@ -38,6 +38,12 @@ struct RowMark {
   double about = kNone;
 };
 
+/// The colour of the marks up to `last` (from the previous band's last, exclusive).
+struct MarkBand {
+  double last;
+  Colour colour;
+};
+
 struct ScaleCase {
   const char* name;
   const char* fileName;
@@ -48,6 +54,7 @@ struct ScaleCase {
   std::vector<MarkAngle> angles;  // ascending values, directions as the scale runs
   std::vector<RowMark> rows;     // in stored order
   MarkLook look;
+  std::vector<MarkBand> bands;   // ascending
 };
 
 const ScaleCase kScales[] = {
@@ -68,7 +75,8 @@ const ScaleCase kScales[] = {
               {.value = 500, .mark = 500, .nextMark = 600, .about = 540},
               {.value = 0, .mark = 100}},
      .look = {.colours = {Colour::White}, .innerRadius = 88, .outerRadius = 124,
-              .fromDegrees = -45, .toDegrees = 225, .annulusInner = 98, .annulusOuter = 103}},
+              .fromDegrees = -45, .toDegrees = 225, .annulusInner = 98, .annulusOuter = 103},
+     .bands = {{3500, Colour::White}}},
     {.name = "oil_temperature",
      .fileName = "Quon.Oil.gau",
      .dialId = 4096,
@@ -81,7 +89,8 @@ const ScaleCase kScales[] = {
               {.value = 70, .mark = 65}, {.value = 90, .mark = 80}, {.value = 95, .mark = 90},
               {.value = 100, .mark = 100}},
      .look = {.colours = {Colour::White, Colour::Green, Colour::Red}, .innerRadius = 109, .outerRadius = 128,
-              .fromDegrees = -5, .toDegrees = 185, .annulusInner = 110, .annulusOuter = 115}},
+              .fromDegrees = -5, .toDegrees = 185, .annulusInner = 110, .annulusOuter = 115},
+     .bands = {{35, Colour::White}, {80, Colour::Green}, {100, Colour::Red}}},
     {.name = "oil_pressure",
      .fileName = "Quon.Oil.gau",
      .dialId = 4096,
@@ -92,7 +101,8 @@ const ScaleCase kScales[] = {
      .rows = {{.value = 0, .mark = 0}, {.value = 25, .mark = 25}, {.value = 50, .mark = 50},
               {.value = 75, .mark = 75}, {.value = 100, .mark = 100}},
      .look = {.colours = {Colour::White, Colour::Green, Colour::Red}, .innerRadius = 57.5, .outerRadius = 74,
-              .fromDegrees = -275, .toDegrees = -85, .annulusInner = 57.5, .annulusOuter = 60.5}},
+              .fromDegrees = -275, .toDegrees = -85, .annulusInner = 57.5, .annulusOuter = 60.5},
+     .bands = {{45, Colour::White}, {90, Colour::Green}, {100, Colour::Red}}},
     {.name = "fuel_pressure",
      .fileName = "Quon.Oil.gau",
      .dialId = 4096,
@@ -102,7 +112,8 @@ const ScaleCase kScales[] = {
      .angles = {{0, -90}, {3, -32}, {5, 2}, {8, 55.5}, {10, 89}},
      .rows = {{.value = 10, .mark = 10}, {.value = 5, .mark = 5}, {.value = 3, .mark = 3}, {.value = 0, .mark = 0}},
      .look = {.colours = {Colour::White}, .innerRadius = 58, .outerRadius = 69,
-              .fromDegrees = -95, .toDegrees = 95, .annulusInner = 58, .annulusOuter = 60}},
+              .fromDegrees = -95, .toDegrees = 95, .annulusInner = 58, .annulusOuter = 60},
+     .bands = {{10, Colour::White}}},
 };
 
 /// The scale's direction for a mark value.
@@ -132,6 +143,13 @@ double nearestMark(const ScaleCase& s, double degrees) {
     if (gap < bestGap) bestGap = gap, best = v;
   }
   return best;
+}
+
+/// The colour of the mark for `value`.
+Colour bandColour(const ScaleCase& s, double value) {
+  for (const MarkBand& band : s.bands)
+    if (value <= band.last) return band.colour;
+  return s.bands.back().colour;
 }
 
 void PrintTo(const ScaleCase& s, std::ostream* os) { *os << s.name; }
@@ -170,7 +188,8 @@ class DialScaleTest : public testing::TestWithParam<ScaleCase> {
 };
 
 // Every drawn mark stands for one value of the scale, and every value has its mark: each mark's
-// measured direction lies nearest the scale's direction for a different value.
+// measured direction lies nearest the scale's direction for a different value. Each mark has
+// the colour of its value's band.
 TEST_P(DialScaleTest, EveryValueHasOneMark) {
   const ScaleCase& s = GetParam();
   std::vector<double> found;
@@ -178,6 +197,7 @@ TEST_P(DialScaleTest, EveryValueHasOneMark) {
     ASSERT_FALSE(std::isnan(m.degrees)) << "a patch of mark colour outside the measuring annulus, at radius "
                                         << m.innerRadius << " to " << m.outerRadius;
     found.push_back(nearestMark(s, m.degrees));
+    EXPECT_EQ(m.colour, bandColour(s, found.back())) << "mark " << found.back();
   }
   std::sort(found.begin(), found.end());
   EXPECT_EQ(found, markValues(s));

@@ -6,6 +6,8 @@
 #include <cmath>
 #include <memory>
 #include <string>
+#include <utility>
+#include <vector>
 
 #include "gauge_host.h"
 #include "indexed_image.h"
@@ -23,15 +25,22 @@ struct KnobGeometry {
   int firstRow, lastRow;
   int columnsShortOfRightEdge;
   int firstRowBelowShaft;  // from here to the bottom the background is all black
+  int bezelFirstColumn, bezelLastColumn;  // the drawing's extent in rows 0 to bezelLastRow
+  int bezelLastRow;
+  int shaftEndFirstRow;  // the drawing's extent in these rows up to the shaft's last:
+  int shaftEndFirstColumn, shaftEndLastColumn;
+  int enclosedSurround;  // black pixels (palette entry 0) within the drawing: its darkest shadows
 };
 
 const KnobGeometry kKnobs[] = {
     {.fileName = "k.throttle.gau", .backgroundWidth = 60, .backgroundHeight = 92, .knobWidth = 54, .knobHeight = 53,
      .firstColumn = 6, .lastColumn = 59, .firstRow = 39, .lastRow = 91, .columnsShortOfRightEdge = 0,
-     .firstRowBelowShaft = 43},
+     .firstRowBelowShaft = 43, .bezelFirstColumn = 8, .bezelLastColumn = 40, .bezelLastRow = 30,
+     .shaftEndFirstRow = 42, .shaftEndFirstColumn = 25, .shaftEndLastColumn = 35, .enclosedSurround = 6},
     {.fileName = "k.mixture.gau", .backgroundWidth = 63, .backgroundHeight = 83, .knobWidth = 53, .knobHeight = 52,
      .firstColumn = 7, .lastColumn = 59, .firstRow = 31, .lastRow = 82, .columnsShortOfRightEdge = 3,
-     .firstRowBelowShaft = 44},
+     .firstRowBelowShaft = 44, .bezelFirstColumn = 2, .bezelLastColumn = 34, .bezelLastRow = 30,
+     .shaftEndFirstRow = 38, .shaftEndFirstColumn = 20, .shaftEndLastColumn = 36, .enclosedSurround = 9},
 };
 
 constexpr Rgb kBlack{0, 0, 0};
@@ -149,6 +158,54 @@ TEST_P(KnobGeometryTest, BackgroundIsBlackAroundTheShaft) {
     }
   }
   EXPECT_EQ(drawnBelow, 0) << "pixels not index 0 below the shaft, the first at " << first;
+}
+
+/// The columns drawn (not palette entry 0) in rows `top` to `bottom`: {first, last}, or {w, -1}.
+std::pair<int, int> drawnColumns(const IndexedImage& image, int top, int bottom) {
+  std::pair<int, int> columns{image.width, -1};
+  for (int y = top; y <= bottom; ++y)
+    for (int x = 0; x < image.width; ++x)
+      if (image.index(x, y) != 0) columns = {std::min(columns.first, x), std::max(columns.second, x)};
+  return columns;
+}
+
+/// Pixels of palette entry 0 that cannot reach the bitmap's edge through other such pixels.
+int enclosedSurround(const IndexedImage& image) {
+  const int w = image.width, h = image.height;
+  std::vector<char> open(image.indices.size(), 0);
+  std::vector<std::pair<int, int>> stack;
+  for (int y = 0; y < h; ++y)
+    for (int x = 0; x < w; ++x)
+      if ((x == 0 || y == 0 || x == w - 1 || y == h - 1) && image.index(x, y) == 0) {
+        open[y * w + x] = 1;
+        stack.push_back({x, y});
+      }
+  while (!stack.empty()) {
+    const auto [x, y] = stack.back();
+    stack.pop_back();
+    for (const auto [dx, dy] : {std::pair{1, 0}, {-1, 0}, {0, 1}, {0, -1}}) {
+      const int nx = x + dx, ny = y + dy;
+      if (!image.contains(nx, ny) || open[ny * w + nx] || image.index(nx, ny) != 0) continue;
+      open[ny * w + nx] = 1;
+      stack.push_back({nx, ny});
+    }
+  }
+  int enclosed = 0;
+  for (size_t i = 0; i < open.size(); ++i) enclosed += image.indices[i] == 0 && !open[i];
+  return enclosed;
+}
+
+// The bezel and the shaft's end span their columns, and the only black within the drawing is
+// the few darkest shadow pixels that the artwork turns into the surround.
+TEST_P(KnobGeometryTest, BezelAndShaftEndSpanTheirColumns) {
+  const KnobGeometry& k = GetParam();
+  bool bezelTop = false;
+  for (int x = 0; x < background_.width; ++x) bezelTop |= background_.index(x, 0) != 0;
+  EXPECT_TRUE(bezelTop) << "the bezel reaches row 0";
+  EXPECT_EQ(drawnColumns(background_, 0, k.bezelLastRow), std::pair(k.bezelFirstColumn, k.bezelLastColumn));
+  EXPECT_EQ(drawnColumns(background_, k.shaftEndFirstRow, k.firstRowBelowShaft - 1),
+            std::pair(k.shaftEndFirstColumn, k.shaftEndLastColumn));
+  EXPECT_EQ(enclosedSurround(background_), k.enclosedSurround);
 }
 
 INSTANTIATE_TEST_SUITE_P(Knobs, KnobGeometryTest, testing::ValuesIn(kKnobs),

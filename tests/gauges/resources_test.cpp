@@ -125,6 +125,12 @@ TEST_P(Resources, BitmapsAreBottomUp8BitWith256ColoursUncompressed) {
     EXPECT_EQ(bytes[41], expected.green0);
     EXPECT_EQ(bytes[42], expected.red0);
     EXPECT_EQ(bytes[43], 0);
+    // No other entry has the surround's colour.
+    for (size_t entry = 1; entry < 256; ++entry) {
+      const uint8_t* colour = &bytes[40 + 4 * entry];
+      EXPECT_FALSE(colour[0] == expected.blue0 && colour[1] == expected.green0 && colour[2] == expected.red0)
+          << "palette entry " << entry << " has the surround's colour";
+    }
 
     host::BitmapInfo parsed;
     EXPECT_TRUE(host::Module::bitmapInfo(bytes, parsed));

@@ -1,0 +1,107 @@
+// The dial faces besides their marks: read out of the built modules, each face is a disc with
+// the surround (palette entry 0) outside it and nowhere inside it, and its arcs and bars stand
+// where their scales put them. The marks themselves are dial_marks_test.cpp's.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <cstdlib>
+#include <memory>
+#include <numbers>
+#include <string>
+#include <vector>
+
+#include "gauge_host.h"
+#include "indexed_image.h"
+
+namespace {
+
+using test_image::IndexedImage;
+using test_image::Rgb;
+
+struct Point {
+  double x, y;
+};
+
+/// A colour painted on the face: at `radius` from a needle's pivot, in direction `degrees`
+/// (counter-clockwise from pointing right).
+struct Paint {
+  const char* what;
+  int needle;  // element index of the needle whose pivot the direction is taken about
+  double degrees;
+  double radius;
+  Rgb colour;
+};
+
+struct DialFace {
+  const char* name;
+  const char* fileName;
+  uint32_t dialId;
+  Point centre;   // of the face disc
+  double radius;  // surround beyond radius + 1, none within radius - 1.5 (the edge is blended)
+  std::vector<Paint> paints;
+};
+
+const DialFace kFaces[] = {
+    {.name = "oil",
+     .fileName = "Quon.Oil.gau",
+     .dialId = 4096,
+     .centre = {154, 152},
+     .radius = 127,
+     .paints = {{.what = "temperature arc over the top", .needle = 1, .degrees = 135, .radius = 106,
+                 .colour = {238, 238, 234}}}},
+    {.name = "rpm",
+     .fileName = "VELK_TORVANE_RPM.gau",
+     .dialId = 255,
+     .centre = {149.5, 153},
+     .radius = 131,
+     .paints = {{.what = "red bar", .needle = 1, .degrees = 132, .radius = 100, .colour = {126, 30, 30}},
+                {.what = "olive arc", .needle = 1, .degrees = 100, .radius = 123.5, .colour = {67, 86, 35}}}},
+};
+
+void PrintTo(const DialFace& f, std::ostream* os) { *os << f.name; }
+
+class DialFaceTest : public testing::TestWithParam<DialFace> {
+ protected:
+  void SetUp() override {
+    std::string error;
+    module_ = host::Module::load(std::string(GAUGE_MODULE_DIR) + "/" + GetParam().fileName, error);
+    ASSERT_TRUE(module_) << error;
+    ASSERT_TRUE(test_image::decodeBitmapResource(module_->bitmap(GetParam().dialId), image_, error)) << error;
+  }
+
+  std::unique_ptr<host::Module> module_;
+  IndexedImage image_;
+};
+
+TEST_P(DialFaceTest, FaceIsADiscInTheSurround) {
+  const DialFace& f = GetParam();
+  int outside = 0, inside = 0;
+  for (int y = 0; y < image_.height; ++y)
+    for (int x = 0; x < image_.width; ++x) {
+      const double r = std::hypot(x - f.centre.x, y - f.centre.y);
+      if (r > f.radius + 1.0 && image_.index(x, y) != 0) ++outside;
+      if (r < f.radius - 1.5 && image_.index(x, y) == 0) ++inside;
+    }
+  EXPECT_EQ(outside, 0) << "pixels drawn outside the face";
+  EXPECT_EQ(inside, 0) << "surround pixels inside the face";
+}
+
+TEST_P(DialFaceTest, ArcsAndBarsStandWhereTheirScalesPutThem) {
+  for (const Paint& p : GetParam().paints) {
+    SCOPED_TRACE(p.what);
+    ASSERT_LT(p.needle, static_cast<int>(module_->elements().size()));
+    const gauge::PixelPoint pivot = module_->elements()[p.needle]->position;
+    const double a = p.degrees * std::numbers::pi / 180;
+    const int x = static_cast<int>(std::lround(pivot.x + p.radius * std::cos(a)));
+    const int y = static_cast<int>(std::lround(pivot.y - p.radius * std::sin(a)));
+    ASSERT_TRUE(image_.contains(x, y));
+    const Rgb c = image_.colour(x, y);
+    EXPECT_LT(std::abs(c.r - p.colour.r) + std::abs(c.g - p.colour.g) + std::abs(c.b - p.colour.b), 20)
+        << "(" << int(c.r) << "," << int(c.g) << "," << int(c.b) << ") at (" << x << "," << y << ")";
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(Dials, DialFaceTest, testing::ValuesIn(kFaces),
+                         [](const testing::TestParamInfo<DialFace>& info) { return std::string(info.param.name); });
+
+}  // namespace
