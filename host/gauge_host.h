@@ -3,9 +3,10 @@
 // mouse functions the way the host does, recording every call the module makes.
 //
 // Module code always runs inside a guard: the x87 control word is the Windows default 0x027F
-// (or the one a test sets) during the call and the caller's afterwards, the callee must remove exactly its own argument
-// bytes (stdcall) and keep EBX, ESI, EDI and EBP, and a call into a slot this host does not offer
-// (or a crash in module code) ends the module call and becomes a fault instead of a crash.
+// (or the one a test sets) during the call and the caller's afterwards, the callee must remove
+// exactly its own argument bytes (stdcall) and keep EBX, ESI, EDI and EBP, and a call into a slot
+// this host does not offer (or a crash in module code) ends the module call and becomes a fault
+// instead of a crash.
 #pragma once
 
 #ifndef NOMINMAX
