@@ -1,9 +1,14 @@
 #!/usr/bin/env bash
 # wine-run.sh PREFIX PROGRAM.exe [ARGS...]
 #
-# Runs a Windows program under Wine in the build's own prefix. The first caller creates the
-# prefix and starts one persistent wineserver, with their output thrown away, under a lock, so
-# later programs start in a fraction of a second and nothing holds the caller's output open.
+# Runs a Windows program under Wine in the build's own prefix. One wineserver per prefix, started
+# detached with Wine's own services (wineboot) by the first caller, outlives each program so later
+# ones start in a fraction of a second; it leaves by itself a minute after its last program.
+# Beside the prefix:
+#   PREFIX.lock          held while a caller checks, starts or replaces the server
+#   PREFIX.runs          held shared by every program for as long as it runs
+#   PREFIX.wineserver    the server's pid and start time; its mtime is the last program's start
+#   PREFIX.wineserver.log, PREFIX.wineboot.log   what the server and the last wineboot printed
 set -euo pipefail
 
 if [ $# -lt 2 ] || [ -z "$1" ]; then
@@ -15,38 +20,101 @@ shift
 
 export WINEPREFIX="$prefix"
 export WINEARCH=win32
-export WINEDEBUG=-all
 export WINEDLLOVERRIDES="winemenubuilder.exe=d;mscoree=d;mshtml=d"
 unset DISPLAY
 
-# Runs a command detached from everything the caller holds open: only /dev/null on 0, 1 and 2.
-# A test runner waits until every copy of a test's output is closed, so the long-lived server and
-# the services that wineboot starts must hold none.
+persistence=60  # seconds the server stays after its last program
+server_file="$prefix.wineserver"
+server_log="$prefix.wineserver.log"
+wineboot_log="$prefix.wineboot.log"
+
+fail() {
+  echo "wine-run.sh: $*" >&2
+  exit 1
+}
+
+# Runs a command detached from everything the caller holds open: 0 from /dev/null, 1 and 2 to
+# the log $1. A test runner waits until every copy of a test's output is closed, so the long-lived
+# server and the services that wineboot starts must hold none, nor this script's locks.
 detached() {
-  local fd
+  local log=$1 fd
+  shift
   for fd in $(ls /proc/$BASHPID/fd); do
     [ "$fd" -gt 2 ] && eval "exec $fd>&-"
   done
-  exec "$@" </dev/null >/dev/null 2>&1
+  exec "$@" </dev/null >>"$log" 2>&1
+}
+
+# The start time of living process $1, in clock ticks since boot (field 22 of /proc/PID/stat);
+# empty when there is none. A pid is reused; a pid with its start time names one process.
+start_time() {
+  local stat
+  stat=$(cat "/proc/$1/stat" 2>/dev/null) || return 0
+  set -- ${stat##*) }  # the fields after the command name, which may hold spaces
+  case $1 in Z | X) return 0 ;; esac
+  echo "${20}"
+}
+
+# The server this script started for the prefix is still the process it started.
+server_alive() {
+  local pid start
+  read -r pid start 2>/dev/null <"$server_file" || return 1
+  [ -n "$start" ] && [ "$(start_time "$pid")" = "$start" ]
+}
+
+# wineserver takes its lock before it listens, and a second server or a client that finds the
+# lock taken waits for the holder; so the server is ready for wineboot once it holds a lock.
+holds_lock() {
+  awk -v pid="$1" '$2 == "POSIX" && $5 == pid { found = 1 } END { exit !found }' /proc/locks
+}
+
+start_server() {
+  : >"$server_log"
+  ( detached "$server_log" setsid wineserver -f -p"$persistence" ) &
+  local pid=$! status
+  echo "$pid $(start_time "$pid")" >"$server_file"
+  until holds_lock "$pid"; do
+    if [ -z "$(start_time "$pid")" ]; then
+      rm -f "$server_file"
+      wait "$pid" && status=0 || status=$?
+      [ "$status" = 2 ] &&
+        fail "another wineserver serves $prefix, one this script did not start; stop it with: WINEPREFIX=$prefix wineserver -k"
+      fail "the wineserver for $prefix left at once (exit $status); its output is in $server_log"
+    fi
+    sleep 0.01
+  done
+  local boot=(wineboot)
+  [ -f "$prefix/system.reg" ] || boot=(wineboot -i)
+  echo "$(date '+%F %T') ${boot[*]} in $prefix" >"$wineboot_log"
+  if ! ( WINEDEBUG=fixme-all detached "$wineboot_log" "${boot[@]}" ); then
+    wineserver -k || true
+    rm -f "$server_file"
+    fail "${boot[*]} failed in $prefix; its output is in $wineboot_log"
+  fi
 }
 
 mkdir -p "$prefix"
-(
-  flock 9
-  # One server per prefix, started with Wine's own services by the first caller, outlives each
-  # program and keeps start-up cheap; it leaves by itself when idle.
-  pidfile="$prefix.wineserver"
-  pid=$(cat "$pidfile" 2>/dev/null || true)
-  state=$( [ -n "$pid" ] && ps -o stat= -p "$pid" 2>/dev/null || true)
-  if [ -z "$state" ] || [[ "$state" == Z* ]]; then
-    ( detached setsid wineserver -f -p60 ) &
-    echo $! >"$pidfile"
-    if [ -f "$prefix/system.reg" ]; then
-      ( detached wineboot ) || true
-    else
-      ( detached wineboot -i ) || true
-    fi
-  fi
-) 9>"$prefix.lock"
+exec 8>>"$prefix.runs" 9>>"$prefix.lock"
+flock 9
+# The server leaves once it has had no program for $persistence seconds, and a program counts
+# from when it connects. So the server is safe to use while a program runs (it stays until
+# $persistence seconds after that one ends), or when the last program started less than half that
+# time ago (it cannot have been idle for longer). Otherwise it may leave while this program
+# connects, and Wine would then start a server of its own that holds this program's output:
+# the idle server is replaced.
+if flock -n -x 8; then running=0; else running=1; fi
+flock -s 8
+last_start=$(stat -c %Y "$server_file" 2>/dev/null || echo 0)
+if ! server_alive || { [ "$running" = 0 ] && (( $(date +%s) - last_start >= persistence / 2 )); }; then
+  # With no program running, whatever server the prefix has can go: an idle one of ours, or one
+  # that Wine or an older runner started.
+  [ "$running" = 1 ] || wineserver -k 2>/dev/null || true
+  start_server
+fi
+touch "$server_file"
+flock -u 9
+exec 9>&-
 
+# The program keeps descriptor 8, and with it its share of PREFIX.runs, until it ends.
+export WINEDEBUG=-all
 exec wine "$@"
