@@ -33,7 +33,26 @@ if [ "$(id -u)" != 0 ]; then
   exit 1
 fi
 
+# Runs a package-manager command; while another package-manager run holds the lock it needs
+# (two set-ups at once, or the system's own updates), waits for it and tries again, instead of
+# failing. Any other failure ends the set-up with the command's output.
+when_unlocked() {
+  local out waiting=0
+  until out=$("$@" 2>&1); do
+    if ! grep -qiE "could not get lock|lock.*(held|locked) by|locked by another process" <<<"$out"; then
+      echo "$out" >&2
+      echo "install-deps: $* failed" >&2
+      return 1
+    fi
+    if [ "$waiting" = 0 ]; then
+      echo "install-deps: another package-manager run holds its lock; waiting for it ($1 $2)" >&2
+      waiting=1
+    fi
+    sleep 2
+  done
+}
+
 export DEBIAN_FRONTEND=noninteractive
-[ "$need_i386" = 1 ] && dpkg --add-architecture i386
-apt-get update -qq
-apt-get install -y -qq --no-install-recommends "${missing[@]}" >/dev/null
+[ "$need_i386" = 1 ] && when_unlocked dpkg --add-architecture i386
+when_unlocked apt-get update -qq
+when_unlocked apt-get install -y -qq --no-install-recommends "${missing[@]}"
