@@ -7,7 +7,7 @@ source_dir=$1 first=$2 scratch=$3
 shift 3
 rm -rf "$scratch"
 cmake -S "$source_dir" -B "$scratch" -DCMAKE_TOOLCHAIN_FILE="$source_dir/cmake/mingw-i686.cmake" >/dev/null
-cmake --build "$scratch" -j4 --target "$@" >/dev/null
+cmake --build "$scratch" -j4 --target "$@" >/dev/null  # the four processors ctest gives this test
 status=0
 for m in "$scratch"/modules/*.gau; do
   if cmp -s "$m" "$first/$(basename "$m")"; then
