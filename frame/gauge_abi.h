@@ -4,16 +4,25 @@
 // no hidden gaps, so a double may sit at an offset that is not a multiple of 8. Reserved fields
 // are zero as built and belong to the host. Every record lives in writable static storage
 // because the host writes its own fields into it.
+//
+// The frame uses nothing of the C++ library: only <stddef.h> and <stdint.h>, which every
+// freestanding compiler ships itself, so a module builds with no C or C++ runtime at hand.
 #pragma once
 
-#include <cstddef>
-#include <cstdint>
+#include <stddef.h>
+#include <stdint.h>
 
 /// The host's calling convention: the callee removes its own 32-bit arguments from the stack.
 /// Every function that crosses the boundary with the host uses it.
 #define HOSTCALL __stdcall
 
 namespace gauge {
+
+/// The number of entries of a table, counted from its definition.
+template <class Entry, size_t Count>
+constexpr uint32_t countOf(const Entry (&)[Count]) {
+  return Count;
+}
 
 #pragma pack(push, 4)
 

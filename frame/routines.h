@@ -7,8 +7,6 @@
 // QueryElements) pass through untouched; nothing is checked.
 #pragma once
 
-#include <iterator>
-
 #include "module_binding.h"
 
 namespace gauge {

@@ -80,7 +80,7 @@ constinit NeedleElement oilTemperatureNeedle{
     .valueCallback = OilTemperatureValue,
     .needlePoint = {109, 5},
     .nonlinearityTable = oilTemperatureTable,
-    .rowCount = std::size(oilTemperatureTable),
+    .rowCount = countOf(oilTemperatureTable),
     .needleSetting = 6,
 };
 
@@ -98,7 +98,7 @@ constinit NeedleElement oilPressureNeedle{
     .valueCallback = OilPressureValue,
     .needlePoint = {61, 3},
     .nonlinearityTable = oilPressureTable,
-    .rowCount = std::size(oilPressureTable),
+    .rowCount = countOf(oilPressureTable),
     .needleSetting = 6,
 };
 
@@ -116,7 +116,7 @@ constinit NeedleElement fuelPressureNeedle{
     .valueCallback = FuelPressureValue,
     .needlePoint = {61, 3},
     .nonlinearityTable = fuelPressureTable,
-    .rowCount = std::size(fuelPressureTable),
+    .rowCount = countOf(fuelPressureTable),
     .needleSetting = 6,
 };
 

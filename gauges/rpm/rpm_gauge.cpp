@@ -54,7 +54,7 @@ constinit NeedleElement rpmNeedle{
     .valueCallback = RpmValue,
     .needlePoint = {15, 15},
     .nonlinearityTable = rpmTable,
-    .rowCount = std::size(rpmTable),
+    .rowCount = countOf(rpmTable),
     .needleSetting = 6,
 };
 
