@@ -32,7 +32,8 @@ function(gauge_export_directory target file_name defs out_var)
   # The ordinals must be 1..count so that each one is its slot of the address table.
   set(by_ordinal)
   foreach(ordinal RANGE 1 ${count})
-    list(FILTER exports INCLUDE REGEX "^${ordinal}:" OUTPUT_VARIABLE entry)
+    set(entry ${exports})
+    list(FILTER entry INCLUDE REGEX "^${ordinal}:")
     if(NOT entry)
       message(FATAL_ERROR "${file_name}: the exports of ${defs} do not number 1 to ${count}")
     endif()
@@ -42,8 +43,14 @@ function(gauge_export_directory target file_name defs out_var)
   # The name pointer table is sorted by name; the ordinal table gives each name's slot.
   set(by_name ${by_ordinal})
   list(SORT by_name)
+  set(def_names)
+  foreach(def IN LISTS defs)
+    get_filename_component(def_name ${def} NAME)
+    list(APPEND def_names ${def_name})
+  endforeach()
+  list(JOIN def_names " and " def_names)
   set(lines
-    "// The export directory of ${file_name}, written from ${defs}."
+    "// The export directory of ${file_name}, written from ${def_names}."
     "asm(R\"(.section .edata,\"dr\""
     "  .p2align 2"
     "  .long 0, 0  # characteristics, time stamp"
@@ -68,8 +75,8 @@ function(gauge_export_directory target file_name defs out_var)
   foreach(name IN LISTS by_name)
     list(APPEND lines "exportName_${name}:" "  .asciz \"${name}\"")
   endforeach()
-  list(APPEND lines ")\");" "")
   list(JOIN lines "\n" text)
+  string(APPEND text "\n)\");\n")
   set(out ${CMAKE_CURRENT_BINARY_DIR}/${target}.exports.cpp)
   file(CONFIGURE OUTPUT ${out} CONTENT "${text}" @ONLY)
   set(${out_var} ${out} PARENT_SCOPE)

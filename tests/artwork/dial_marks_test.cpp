@@ -13,6 +13,7 @@
 #include "dial_marks.h"
 #include "gauge_host.h"
 #include "indexed_image.h"
+#include "module_folder.h"
 
 namespace {
 
@@ -159,7 +160,7 @@ class DialScaleTest : public testing::TestWithParam<ScaleCase> {
   void SetUp() override {
     const ScaleCase& s = GetParam();
     std::string error;
-    module_ = host::Module::load(std::string(GAUGE_MODULE_DIR) + "/" + s.fileName, error);
+    module_ = host::Module::load(test_modules::modulePath(s.fileName), error);
     ASSERT_TRUE(module_) << error;
     ASSERT_LT(s.needle, static_cast<int>(module_->elements().size()));
     needle_ = reinterpret_cast<gauge::NeedleElement*>(module_->elements()[s.needle]);
@@ -262,7 +263,7 @@ INSTANTIATE_TEST_SUITE_P(Dials, DialScaleTest, testing::ValuesIn(kScales),
 TEST(RpmDial, RedBarStandsWhereThe2300MarkWouldBe) {
   const ScaleCase& rpm = kScales[0];
   std::string error;
-  const auto module = host::Module::load(std::string(GAUGE_MODULE_DIR) + "/" + rpm.fileName, error);
+  const auto module = host::Module::load(test_modules::modulePath(rpm.fileName), error);
   ASSERT_TRUE(module) << error;
   test_image::IndexedImage image;
   ASSERT_TRUE(test_image::decodeBitmapResource(module->bitmap(rpm.dialId), image, error)) << error;

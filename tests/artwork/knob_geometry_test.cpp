@@ -11,6 +11,7 @@
 
 #include "gauge_host.h"
 #include "indexed_image.h"
+#include "module_folder.h"
 
 namespace {
 
@@ -60,7 +61,7 @@ class KnobGeometryTest : public testing::TestWithParam<KnobGeometry> {
  protected:
   void SetUp() override {
     std::string error;
-    module_ = host::Module::load(std::string(GAUGE_MODULE_DIR) + "/" + GetParam().fileName, error);
+    module_ = host::Module::load(test_modules::modulePath(GetParam().fileName), error);
     ASSERT_TRUE(module_) << error;
     ASSERT_EQ(module_->elements().size(), 2u);
     slider_ = reinterpret_cast<gauge::SliderElement*>(module_->elements()[1]);

@@ -12,7 +12,7 @@ namespace {
 /// "$M/" in a case stands for the folder of the built modules.
 std::string withModules(std::string text) {
   for (size_t at; (at = text.find("$M/")) != std::string::npos;)
-    text.replace(at, 3, std::string(GAUGE_MODULE_DIR) + "/");
+    text.replace(at, 3, test_modules::moduleDir() + "/");
   return text;
 }
 

@@ -9,12 +9,9 @@
 #include <string>
 
 #include "gauge_host.h"
+#include "module_folder.h"
 
 namespace test_modules {
-
-inline std::string modulePath(const std::string& fileName) {
-  return std::string(GAUGE_MODULE_DIR) + "/" + fileName;
-}
 
 /// One module loaded and driven by its own stand-in host; unloaded when the object goes.
 class LoadedGauge {
