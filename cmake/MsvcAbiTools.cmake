@@ -28,9 +28,9 @@ foreach(i RANGE 0 ${last} 3)
   list(GET msvc_abi_tools ${i_package} package)
   find_program(${var} ${program} DOC "${program} for the module set in the Windows compiler's ABI")
   if(NOT ${var})
-    msvc_abi_stop("${program} not found on PATH; it comes with the Debian package ${package}")
+    msvc_abi_stop("${program} not found on PATH: install the Debian package ${package}")
   elseif(NOT EXISTS "${${var}}")
-    msvc_abi_stop("${program} not found at ${${var}}; it comes with the Debian package ${package}")
+    msvc_abi_stop("${program} not found at ${${var}}: install the Debian package ${package}")
   endif()
 endforeach()
 
@@ -43,5 +43,5 @@ execute_process(
   WORKING_DIRECTORY ${probe_dir}
   RESULT_VARIABLE probe_result OUTPUT_QUIET ERROR_QUIET)
 if(NOT probe_result EQUAL 0)
-  msvc_abi_stop("${MSVC_ABI_CLANG} cannot compile for i686-pc-windows-msvc; clang from the Debian package clang can")
+  msvc_abi_stop("${MSVC_ABI_CLANG} cannot compile for i686-pc-windows-msvc: install the Debian package clang")
 endif()

@@ -19,6 +19,9 @@ relocs=$(llvm-readobj --coff-basereloc "$module")
 listed=$(echo "$exports" | awk '/Ordinal:/{o=$2} /Name:/{print o ":" $2}' | tr '\n' ' ')
 [ "$listed" = "1:ImportTable 2:Linkage " ] || problem "exports are '$listed', want '1:ImportTable 2:Linkage'"
 
+# Ordinal base 1: the two ordinals are the address table's only two slots.
+objdump -p "$module" | grep -qP '^Ordinal Base\s+1$' || problem "export ordinal base is not 1"
+
 # The export directory names the module by its file name.
 dllname=$(objdump -p "$module" | awk '/^Name /{print $NF}')
 [ "$dllname" = "$name" ] || problem "export directory names '$dllname'"
@@ -43,6 +46,11 @@ names=$(echo "$sections" | awk '/Name:/{print $2}' | tr '\n' ' ')
 for s in $names; do
   case "$s" in .text|.data|.edata|.rsrc|.reloc) ;; *) problem "unexpected section $s" ;; esac
 done
+
+# No section is both writable and executable.
+wx=$(echo "$sections" | awk '/Name:/{n=$2} /IMAGE_SCN_MEM_EXECUTE/{x[n]=1} /IMAGE_SCN_MEM_WRITE/{w[n]=1}
+                              END{for (s in x) if (s in w) print s}')
+[ -z "$wx" ] || problem "section $wx is both writable and executable"
 
 # The file exceeds its resources by at most 4 KiB.
 size=$(stat -c %s "$module")

@@ -9,6 +9,7 @@
 
 namespace test_modules {
 
+/// The folder of the module set under test; the program stops when it is not named.
 inline const std::string& moduleDir() {
   static const std::string dir = [] {
     const char* value = std::getenv("GAUGE_MODULE_DIR");
