@@ -10,7 +10,10 @@ packages=(
   googletest                                   # GoogleTest sources, cross-built with the tests
   libstb-dev                                   # PNG writer of the stand-in host
   g++ libcairo2-dev libimagequant-dev fonts-dejavu-core   # the native artwork tool
-  llvm                                         # llvm-readobj, an independent PE reader for the tests
+  llvm                                         # llvm-readobj, an independent PE reader for the tests;
+                                               # llvm-rc and llvm-ar for the second module set
+  clang lld                                    # the second module set: clang in the Windows
+                                               # compiler's ABI and lld-link
 )
 
 need_i386=0

@@ -1,10 +1,11 @@
 #!/usr/bin/env bash
-# The main job: the stand-in host checks every built module, drives one through its lifecycle,
+# The main job: the stand-in host checks every built module (both sets), drives one through its lifecycle,
 # and draws the four gauges on a panel and across their ranges (dist/preview/).
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
-for m in dist/*.gau; do
+shopt -s nullglob
+for m in dist/*.gau dist/msvc-abi/*.gau; do
   dist/gaugehost inspect "$m" >/dev/null
   echo "$m: every record checks out"
 done

@@ -1,11 +1,21 @@
 #!/usr/bin/env bash
-# Gathers the shipped modules and the stand-in host into dist/.
+# Gathers the shipped modules and the stand-in host into dist/: the MinGW-built modules at the
+# top, the same modules built in the Windows compiler's ABI (clang, lld-link) in dist/msvc-abi/
+# when the build made them. dist/ is put together beside and then moved into place, so a failure
+# leaves the previous dist/ as it was.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
 modules=(VELK_TORVANE_RPM.gau Quon.Oil.gau k.throttle.gau k.mixture.gau)
-rm -rf dist
-mkdir -p dist
-for m in "${modules[@]}"; do cp "build/modules/$m" dist/; done
+next=dist.next
+rm -rf "$next"
+mkdir -p "$next"
+for m in "${modules[@]}"; do cp "build/modules/$m" "$next/"; done
+if grep -q '^GAUGE_MSVC_ABI_MODULES:BOOL=ON$' build/CMakeCache.txt; then
+  mkdir -p "$next/msvc-abi"
+  for m in "${modules[@]}"; do cp "build/msvc-abi/modules/$m" "$next/msvc-abi/"; done
+fi
 # The wrapper runs the gaugehost.exe beside it under Wine, in the build's prefix.
-cp build/host/gaugehost.exe build/dist/gaugehost dist/
+cp build/host/gaugehost.exe build/dist/gaugehost "$next/"
+rm -rf dist
+mv "$next" dist
