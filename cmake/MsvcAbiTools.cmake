@@ -12,20 +12,13 @@ function(msvc_abi_stop line)
                       "(GAUGE_MSVC_ABI_MODULES=OFF builds the MinGW set alone)")
 endfunction()
 
-# <cache variable> <program> <Debian package>
-set(msvc_abi_tools
-  MSVC_ABI_CLANG clang clang
-  MSVC_ABI_LLD_LINK lld-link lld
-  MSVC_ABI_LLVM_RC llvm-rc llvm
-  MSVC_ABI_LLVM_AR llvm-ar llvm)
-list(LENGTH msvc_abi_tools count)
-math(EXPR last "${count} - 1")
-foreach(i RANGE 0 ${last} 3)
-  math(EXPR i_program "${i} + 1")
-  math(EXPR i_package "${i} + 2")
-  list(GET msvc_abi_tools ${i} var)
-  list(GET msvc_abi_tools ${i_program} program)
-  list(GET msvc_abi_tools ${i_package} package)
+# <cache variable>|<program>|<Debian package>
+foreach(tool MSVC_ABI_CLANG|clang|clang MSVC_ABI_LLD_LINK|lld-link|lld
+             MSVC_ABI_LLVM_RC|llvm-rc|llvm MSVC_ABI_LLVM_AR|llvm-ar|llvm)
+  string(REPLACE "|" ";" tool "${tool}")
+  list(GET tool 0 var)
+  list(GET tool 1 program)
+  list(GET tool 2 package)
   find_program(${var} ${program} DOC "${program} for the module set in the Windows compiler's ABI")
   if(NOT ${var})
     msvc_abi_stop("${program} not found on PATH: install the Debian package ${package}")
