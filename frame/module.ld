@@ -1,6 +1,8 @@
 /* Section layout of a gauge module: code, one writable section for every record (the host
    writes into them; read-only literals join them), the export directory, resources and base
-   relocations. No import table, no constructor lists, no unwind data, no symbols. */
+   relocations. No import table, no constructor lists, no unwind data, no symbols.
+   This is GNU ld's way only: lld-link gets the same layout from its options in
+   cmake/clang-msvc-i686.cmake, and nothing in the frame relies on either. */
 OUTPUT_FORMAT(pei-i386)
 SECTIONS
 {
