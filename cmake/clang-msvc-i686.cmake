@@ -25,7 +25,6 @@ set(CMAKE_USER_MAKE_RULES_OVERRIDE ${CMAKE_CURRENT_LIST_DIR}/clang-msvc-rules.cm
 
 # Gauge modules (read by add_gauge_module): the same x87 code for i686 as the MinGW build, no
 # runtime, no unwind data; frame/msvc_abi.h gives each object what the compiler asks of a runtime.
-set(GAUGE_MODULE_TOOLCHAIN msvc-abi)
 set(GAUGE_MODULE_COMPILE_OPTIONS
   -Os -march=i686 -mfpmath=387 -mno-sse -ffreestanding
   -fno-exceptions -fno-rtti -fno-asynchronous-unwind-tables -fno-unwind-tables

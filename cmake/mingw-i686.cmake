@@ -14,7 +14,6 @@ set(CMAKE_FIND_ROOT_PATH_MODE_INCLUDE ONLY)
 # Gauge modules with GCC and GNU ld (read by add_gauge_module): x87 code for i686, no runtime,
 # no unwind data, no build paths; GNU ld takes the .def file itself and the linker script
 # frame/module.ld lays out the sections and drops the import table that ld always makes.
-set(GAUGE_MODULE_TOOLCHAIN mingw)
 set(GAUGE_MODULE_COMPILE_OPTIONS
   -Os -march=i686 -mfpmath=387 -mno-sse -ffreestanding
   -fno-exceptions -fno-rtti -fno-asynchronous-unwind-tables -fno-unwind-tables
