@@ -229,6 +229,37 @@ TEST_P(ModuleSets, EveryRecordHasTheSameBytesAndCorrespondingPointers) {
   if (va != 0) walk.record("ModuleVariable", va, vb, sizeof(gauge::ModuleVariable), {});
 }
 
+/// The bytes of one resource as the module's resource directory holds them.
+std::vector<uint8_t> resourceBytes(const host::Module& module, const host::ResourceEntry& entry) {
+  auto name = [](const host::ResourceName& n) {
+    return n.name.empty() ? MAKEINTRESOURCEA(n.id) : n.name.c_str();
+  };
+  HRSRC found = FindResourceExA(module.handle(), name(entry.type), name(entry.id), entry.language);
+  if (found == nullptr) return {};
+  const auto* bytes = static_cast<const uint8_t*>(LockResource(LoadResource(module.handle(), found)));
+  return std::vector<uint8_t>(bytes, bytes + SizeofResource(module.handle(), found));
+}
+
+// Both resource compilers make the same resources from the same .rc files and bitmaps.
+TEST_P(ModuleSets, EveryResourceHasTheSameBytes) {
+  std::unique_ptr<host::Module> module[2];
+  const std::string folders[2] = {MINGW_MODULE_DIR, MSVC_ABI_MODULE_DIR};
+  for (int set = 0; set < 2; ++set) {
+    std::string error;
+    module[set] = host::Module::load(folders[set] + "/" + GetParam(), error);
+    ASSERT_NE(module[set], nullptr) << error;
+  }
+  const auto& a = module[0]->resources();
+  const auto& b = module[1]->resources();
+  ASSERT_EQ(a.size(), b.size());
+  for (size_t i = 0; i < a.size(); ++i) {
+    const std::string name = a[i].type.text() + " " + a[i].id.text();
+    EXPECT_EQ(name, b[i].type.text() + " " + b[i].id.text());
+    EXPECT_EQ(a[i].language, b[i].language) << name;
+    EXPECT_EQ(resourceBytes(*module[0], a[i]), resourceBytes(*module[1], b[i])) << name;
+  }
+}
+
 INSTANTIATE_TEST_SUITE_P(EveryModule, ModuleSets,
                          testing::Values("VELK_TORVANE_RPM.gau", "Quon.Oil.gau", "k.throttle.gau",
                                          "k.mixture.gau", "fixture.plain.gau", "fixture.mouse.gau",
