@@ -154,16 +154,25 @@ uintptr_t initializedVariable(const host::Host& host) {
   return 0;
 }
 
+/// Loads module file `fileName` from the MinGW set into module[0], from the other into module[1].
+bool loadBoth(const char* fileName, std::unique_ptr<host::Module> (&module)[2]) {
+  const std::string folders[2] = {MINGW_MODULE_DIR, MSVC_ABI_MODULE_DIR};
+  for (int set = 0; set < 2; ++set) {
+    std::string error;
+    module[set] = host::Module::load(folders[set] + "/" + fileName, error);
+    if (module[set] == nullptr) {
+      ADD_FAILURE() << error;
+      return false;
+    }
+  }
+  return true;
+}
+
 class ModuleSets : public testing::TestWithParam<const char*> {};
 
 TEST_P(ModuleSets, EveryRecordHasTheSameBytesAndCorrespondingPointers) {
-  const std::string folders[2] = {MINGW_MODULE_DIR, MSVC_ABI_MODULE_DIR};
   ModulePair pair;
-  for (int set = 0; set < 2; ++set) {
-    std::string error;
-    pair.module[set] = host::Module::load(folders[set] + "/" + GetParam(), error);
-    ASSERT_NE(pair.module[set], nullptr) << error;
-  }
+  ASSERT_TRUE(loadBoth(GetParam(), pair.module));
   host::Module& a = *pair.module[0];
   host::Module& b = *pair.module[1];
   RecordWalk walk(a, b);
@@ -243,12 +252,7 @@ std::vector<uint8_t> resourceBytes(const host::Module& module, const host::Resou
 // Both resource compilers make the same resources from the same .rc files and bitmaps.
 TEST_P(ModuleSets, EveryResourceHasTheSameBytes) {
   std::unique_ptr<host::Module> module[2];
-  const std::string folders[2] = {MINGW_MODULE_DIR, MSVC_ABI_MODULE_DIR};
-  for (int set = 0; set < 2; ++set) {
-    std::string error;
-    module[set] = host::Module::load(folders[set] + "/" + GetParam(), error);
-    ASSERT_NE(module[set], nullptr) << error;
-  }
+  ASSERT_TRUE(loadBoth(GetParam(), module));
   const auto& a = module[0]->resources();
   const auto& b = module[1]->resources();
   ASSERT_EQ(a.size(), b.size());
