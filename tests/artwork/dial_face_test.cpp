@@ -12,6 +12,7 @@
 
 #include "gauge_host.h"
 #include "indexed_image.h"
+#include "module_folder.h"
 
 namespace {
 
@@ -64,7 +65,7 @@ class DialFaceTest : public testing::TestWithParam<DialFace> {
  protected:
   void SetUp() override {
     std::string error;
-    module_ = host::Module::load(std::string(GAUGE_MODULE_DIR) + "/" + GetParam().fileName, error);
+    module_ = host::Module::load(test_modules::modulePath(GetParam().fileName), error);
     ASSERT_TRUE(module_) << error;
     ASSERT_TRUE(test_image::decodeBitmapResource(module_->bitmap(GetParam().dialId), image_, error)) << error;
   }

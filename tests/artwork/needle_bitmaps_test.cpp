@@ -9,6 +9,7 @@
 
 #include "gauge_host.h"
 #include "indexed_image.h"
+#include "module_folder.h"
 
 namespace {
 
@@ -53,7 +54,7 @@ class NeedleBitmapTest : public testing::TestWithParam<NeedleBitmap> {
  protected:
   void SetUp() override {
     std::string error;
-    module_ = host::Module::load(std::string(GAUGE_MODULE_DIR) + "/" + GetParam().fileName, error);
+    module_ = host::Module::load(test_modules::modulePath(GetParam().fileName), error);
     ASSERT_TRUE(module_) << error;
     ASSERT_LT(GetParam().element, static_cast<int>(module_->elements().size()));
     needle_ = reinterpret_cast<gauge::NeedleElement*>(module_->elements()[GetParam().element]);
