@@ -77,6 +77,8 @@ struct BitmapInfo {
 /// U.S. English, the language of every resource of a gauge module.
 constexpr uint16_t kResourceLanguage = 1033;
 
+class HandMappedImage;
+
 /// A loaded and validated gauge module. Every record reachable from Linkage has been checked
 /// against the image before `load` returns; the mouse-area list is checked when the gauge
 /// hands it over in Install.
@@ -85,12 +87,17 @@ class Module {
   /// LoadLibraryA and validation; on failure nullptr and a one-line error naming the file, the
   /// record and the field, e.g. "bad.gau: NeedleElement[1].rowCount: 0 rows".
   static std::unique_ptr<Module> load(const std::string& path, std::string& error);
+  /// The same checks on an image the host maps itself (module_mapping.h): no loader and no
+  /// module code runs, and handle() is nullptr. This is the module that inspect reads.
+  static std::unique_ptr<Module> map(const std::string& path, std::string& error);
   ~Module();
   Module(const Module&) = delete;
   Module& operator=(const Module&) = delete;
 
   HMODULE handle() const { return handle_; }
-  uintptr_t base() const { return reinterpret_cast<uintptr_t>(handle_); }
+  uintptr_t base() const { return base_; }
+  /// The base the file asks for; dumps show module addresses as if the image lay there.
+  uintptr_t preferredBase() const { return preferredBase_; }
   uint32_t imageSize() const { return imageSize_; }
   const std::string& path() const { return path_; }
   /// The file name without its folder: the name that errors and dumps carry.
@@ -114,8 +121,8 @@ class Module {
 
   /// Every resource of the module, in directory order.
   const std::vector<ResourceEntry>& resources() const { return resources_; }
-  /// The bytes of bitmap resource `id` (language 1033), found through FindResource and
-  /// LoadResource on `resources` (the module handle by default); empty when there is none.
+  /// The bytes of bitmap resource `id` (language 1033), found by walking the module's resource
+  /// directory when `resources` is the module's own handle (the default); empty when there is none.
   std::vector<uint8_t> bitmap(uint32_t id, HMODULE resources = nullptr) const;
   /// The header of such bitmap bytes; false when they are not a well-formed bitmap.
   static bool bitmapInfo(const std::vector<uint8_t>& bytes, BitmapInfo& info);
@@ -135,6 +142,9 @@ class Module {
   friend class ModuleLoader;
 
   HMODULE handle_ = nullptr;
+  std::unique_ptr<HandMappedImage> mapped_;
+  uintptr_t base_ = 0;
+  uintptr_t preferredBase_ = 0;
   uint32_t imageSize_ = 0;
   std::string path_;
   std::string fileName_;

@@ -1,4 +1,5 @@
-// Dumps of a checked module. Every pointer printed here was checked when the module loaded.
+// Dumps of a checked module. Every pointer printed here was checked when the module loaded;
+// module addresses are printed as they read at the module's preferred base.
 #include "inspect.h"
 
 #include <cmath>
@@ -10,7 +11,13 @@ namespace {
 using gauge::ElementHeader;
 using gauge::ElementKind;
 
-std::string addr(const void* p) { return formatAddress(reinterpret_cast<uintptr_t>(p)); }
+/// A module address as it reads at the module's preferred base, wherever the image lies now.
+std::string addr(const Module& module, const void* p) {
+  uintptr_t at = reinterpret_cast<uintptr_t>(p);
+  if (at >= module.base() && at - module.base() < module.imageSize())
+    at = at - module.base() + module.preferredBase();
+  return formatAddress(at);
+}
 
 std::string point(const gauge::PixelPoint& p) {
   return "(" + std::to_string(p.x) + ", " + std::to_string(p.y) + ")";
@@ -53,13 +60,13 @@ void dumpElement(Lines& out, Module& module, ElementHeader* element) {
   const char* kind = h.kind == ElementKind::StaticImage ? "StaticImage"
                      : h.kind == ElementKind::Needle    ? "Needle"
                                                         : "Slider";
-  out.add(name, addr(element));
+  out.add(name, addr(module, element));
   out.add(name + ".kind", std::string(kind) + " (" + std::to_string(static_cast<uint32_t>(h.kind)) + ")");
   out.add(name + ".resourceId", std::to_string(h.resourceId));
   out.add(name + ".position", point(h.position));
   out.add(name + ".imageAnchor", point(h.imageAnchor));
-  out.add(name + ".gauge", addr(h.gauge));
-  std::string children = addr(h.children);
+  out.add(name + ".gauge", addr(module, h.gauge));
+  std::string children = addr(module, h.children);
   if (h.children) {
     children += " [";
     for (size_t i = 0; h.children[i]; ++i)
@@ -67,7 +74,7 @@ void dumpElement(Lines& out, Module& module, ElementHeader* element) {
     children += "]";
   }
   out.add(name + ".children", children);
-  std::string failures = addr(h.failures);
+  std::string failures = addr(module, h.failures);
   if (h.failures) {
     failures += " [";
     size_t i = 0;
@@ -81,16 +88,16 @@ void dumpElement(Lines& out, Module& module, ElementHeader* element) {
   switch (h.kind) {
     case ElementKind::StaticImage: {
       const auto& s = *reinterpret_cast<const gauge::StaticImageElement*>(element);
-      out.add(name + ".image", addr(s.image));
+      out.add(name + ".image", addr(module, s.image));
       out.reserved(name, element, {{16, 8}, {36, 4}, {52, 8}, {64, 16}});
       break;
     }
     case ElementKind::Needle: {
       const auto& n = *reinterpret_cast<const gauge::NeedleElement*>(element);
       dumpVariable(out, name + ".variable", n.variable);
-      out.add(name + ".valueCallback", addr(reinterpret_cast<const void*>(n.valueCallback)));
+      out.add(name + ".valueCallback", addr(module, reinterpret_cast<const void*>(n.valueCallback)));
       out.add(name + ".needlePoint", point(n.needlePoint));
-      out.add(name + ".nonlinearityTable", addr(n.nonlinearityTable));
+      out.add(name + ".nonlinearityTable", addr(module, n.nonlinearityTable));
       out.add(name + ".rowCount", std::to_string(n.rowCount));
       for (uint32_t i = 0; i < n.rowCount; ++i) {
         const gauge::NonlinearityRow& row = n.nonlinearityTable[i];
@@ -107,10 +114,10 @@ void dumpElement(Lines& out, Module& module, ElementHeader* element) {
     case ElementKind::Slider: {
       const auto& s = *reinterpret_cast<const gauge::SliderElement*>(element);
       dumpVariable(out, name + ".xVariable", s.xVariable);
-      out.add(name + ".xCallback", addr(reinterpret_cast<const void*>(s.xCallback)));
+      out.add(name + ".xCallback", addr(module, reinterpret_cast<const void*>(s.xCallback)));
       out.add(name + ".xScale", formatDouble(s.xScale));
       dumpVariable(out, name + ".yVariable", s.yVariable);
-      out.add(name + ".yCallback", addr(reinterpret_cast<const void*>(s.yCallback)));
+      out.add(name + ".yCallback", addr(module, reinterpret_cast<const void*>(s.yCallback)));
       out.add(name + ".yScale", formatDouble(s.yScale));
       out.reserved(name, element, {{16, 8}, {36, 4}, {52, 8}, {100, 4}, {144, 24}});
       break;
@@ -141,32 +148,32 @@ std::string resourceTypeText(const ResourceName& type) {
 std::string dumpRecords(Module& module) {
   Lines out;
   out.add("file", module.fileName());
-  out.add("image", formatAddress(module.base()) + ".." +
-                       formatAddress(module.base() + module.imageSize()) + " (" +
+  out.add("image", formatAddress(module.preferredBase()) + ".." +
+                       formatAddress(module.preferredBase() + module.imageSize()) + " (" +
                        std::to_string(module.imageSize()) + " bytes)");
-  out.add("exports", "ImportTable @1 " + addr(&module.importTable()) + ", Linkage @2 " +
-                         addr(&module.linkage()));
+  out.add("exports", "ImportTable @1 " + addr(module, &module.importTable()) + ", Linkage @2 " +
+                         addr(module, &module.linkage()));
 
   const gauge::Linkage& l = module.linkage();
   out.add("Linkage.moduleId", std::to_string(l.moduleId));
-  out.add("Linkage.moduleInit", addr(reinterpret_cast<const void*>(l.moduleInit)));
-  out.add("Linkage.moduleDeinit", addr(reinterpret_cast<const void*>(l.moduleDeinit)));
+  out.add("Linkage.moduleInit", addr(module, reinterpret_cast<const void*>(l.moduleInit)));
+  out.add("Linkage.moduleDeinit", addr(module, reinterpret_cast<const void*>(l.moduleDeinit)));
   out.reserved("Linkage", &l, {{12, 12}});
-  out.add("Linkage.gauges[0]", addr(l.gauges[0]));
-  out.add("Linkage.gauges[1]", addr(l.gauges[1]));
+  out.add("Linkage.gauges[0]", addr(module, l.gauges[0]));
+  out.add("Linkage.gauges[1]", addr(module, l.gauges[1]));
 
   const gauge::ImportTable& t = module.importTable();
   out.add("ImportTable.serviceId", std::to_string(t.serviceId));
-  out.add("ImportTable.serviceTable", addr(t.serviceTable));
+  out.add("ImportTable.serviceTable", addr(module, t.serviceTable));
   out.add("ImportTable.terminatorId", std::to_string(t.terminatorId));
-  out.add("ImportTable.terminatorPointer", addr(t.terminatorPointer));
+  out.add("ImportTable.terminatorPointer", addr(module, t.terminatorPointer));
 
   const gauge::GaugeHeader& g = module.gauge();
-  out.add("GaugeHeader", addr(&g));
+  out.add("GaugeHeader", addr(module, &g));
   out.add("GaugeHeader.headerVersion", std::to_string(g.headerVersion));
   out.add("GaugeHeader.name", "\"" + std::string(g.name) + "\"");
-  out.add("GaugeHeader.rootElements", addr(g.rootElements));
-  out.add("GaugeHeader.rootElements[0]", addr(g.rootElements[0]));
+  out.add("GaugeHeader.rootElements", addr(module, g.rootElements));
+  out.add("GaugeHeader.rootElements[0]", addr(module, g.rootElements[0]));
   const std::pair<const char*, const void*> routines[] = {
       {"query", reinterpret_cast<const void*>(g.routines.query)},
       {"install", reinterpret_cast<const void*>(g.routines.install)},
@@ -177,7 +184,7 @@ std::string dumpRecords(Module& module) {
       {"kill", reinterpret_cast<const void*>(g.routines.kill)},
   };
   for (const auto& [field, function] : routines)
-    out.add(std::string("GaugeHeader.routines.") + field, addr(function));
+    out.add(std::string("GaugeHeader.routines.") + field, addr(module, function));
   out.add("GaugeHeader.defaultSize", std::to_string(g.defaultSize));
   out.reserved("GaugeHeader", &g, {{40, 4}, {48, 40}});
 
@@ -192,7 +199,7 @@ std::string dumpMouseAreas(const Module& module) {
     out.add("mouse areas", "none");
     return out.take();
   }
-  out.add("mouse areas", addr(areas) + " (" + std::to_string(module.mouseAreaCount()) + " records)");
+  out.add("mouse areas", addr(module, areas) + " (" + std::to_string(module.mouseAreaCount()) + " records)");
   static const char* const kinds[] = {"ListEnd", "Parent", "Child", "ParentEnd"};
   for (size_t i = 0; i < module.mouseAreaCount(); ++i) {
     const gauge::MouseArea& a = areas[i];
@@ -205,7 +212,7 @@ std::string dumpMouseAreas(const Module& module) {
     out.add(name + ".helpId", std::to_string(a.helpId));
     out.add(name + ".mouseFlags", hex32(a.mouseFlags));
     out.add(name + ".eventId", std::to_string(a.eventId));
-    out.add(name + ".function", addr(reinterpret_cast<const void*>(a.function)));
+    out.add(name + ".function", addr(module, reinterpret_cast<const void*>(a.function)));
     out.add(name + ".reserved0", std::to_string(a.reserved0));
   }
   return out.take();
@@ -236,7 +243,7 @@ std::string dumpImages(const Host& host) {
   Lines out;
   for (const auto& image : host.images()) {
     const std::string name = "image of " + host.module().elementName(image->element);
-    out.add(name, addr(image.get()) + ", bitmap " + std::to_string(image->resourceId) +
+    out.add(name, addr(host.module(), image.get()) + ", bitmap " + std::to_string(image->resourceId) +
                       (image->found ? ", " + std::to_string(image->width) + "x" +
                                           std::to_string(image->height) + "x" +
                                           std::to_string(image->bitsPerPixel)

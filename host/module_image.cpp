@@ -1,10 +1,13 @@
-// Loading a module: the file is checked first so that a file Windows would refuse gets a clear
-// reason, then LoadLibraryA maps it (running its entry point), then the image's headers, export
-// directory and records are checked before anything else of the module is touched.
+// Loading a module: the file is read and checked from its bytes first (module_file_check.h), so
+// that the loader is only handed a file it maps cleanly; then LoadLibraryA maps it (running its
+// entry point), or the host maps it itself without running anything; then the image's headers,
+// export directory and records are checked before anything else of the module is touched.
 #include <cstring>
 #include <fstream>
 
+#include "module_file_check.h"
 #include "module_loader.h"
+#include "module_mapping.h"
 
 namespace host {
 namespace {
@@ -14,13 +17,8 @@ std::string baseName(const std::string& path) {
   return slash == std::string::npos ? path : path.substr(slash + 1);
 }
 
-std::string hex(uint32_t value) {
-  char text[16];
-  std::snprintf(text, sizeof text, "0x%X", static_cast<unsigned>(value));
-  return text;
-}
-
-std::string windowsMessage(DWORD code) {
+// A Windows message, with its inserts ("%1") filled with the file's name.
+std::string windowsMessage(DWORD code, const std::string& fileName) {
   switch (code) {
     case ERROR_FILE_NOT_FOUND:
     case ERROR_PATH_NOT_FOUND: return "no such file";
@@ -33,29 +31,29 @@ std::string windowsMessage(DWORD code) {
       nullptr, code, 0, reinterpret_cast<char*>(&text), 0, nullptr);
   std::string message = length ? std::string(text, length) : std::string();
   if (text) LocalFree(text);
-  while (!message.empty() && (message.back() == '\n' || message.back() == '\r' ||
-                              message.back() == ' ' || message.back() == '.'))
-    message.pop_back();
+  for (size_t at = message.find('%'); at != std::string::npos; at = message.find('%', at)) {
+    const size_t digits = message.find_first_not_of("0123456789", at + 1);
+    if (digits == at + 1) {
+      ++at;
+      continue;
+    }
+    message.replace(at, (digits == std::string::npos ? message.size() : digits) - at, fileName);
+    at += fileName.size();
+  }
+  for (char& c : message)
+    if (c == '\r' || c == '\n' || c == '\t') c = ' ';
+  while (!message.empty() && (message.back() == ' ' || message.back() == '.')) message.pop_back();
   return (message.empty() ? "error" : message) + " (Windows error " + std::to_string(code) + ")";
-}
-
-template <typename T>
-bool readAt(const std::vector<uint8_t>& bytes, size_t offset, T& out) {
-  if (offset > bytes.size() || bytes.size() - offset < sizeof(T)) return false;
-  std::memcpy(&out, bytes.data() + offset, sizeof(T));
-  return true;
 }
 
 struct LoadError {
   std::string message;
 };
 
-}  // namespace
-
-void ModuleLoader::checkFile(const std::string& path) {
+std::vector<uint8_t> readModuleFile(const std::string& path, const std::string& fileName) {
   HANDLE file = CreateFileA(path.c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING,
                             FILE_ATTRIBUTE_NORMAL, nullptr);
-  if (file == INVALID_HANDLE_VALUE) throw LoadError{windowsMessage(GetLastError())};
+  if (file == INVALID_HANDLE_VALUE) throw LoadError{windowsMessage(GetLastError(), fileName)};
   std::vector<uint8_t> bytes;
   LARGE_INTEGER size{};
   bool ok = GetFileSizeEx(file, &size) != 0;
@@ -71,49 +69,11 @@ void ModuleLoader::checkFile(const std::string& path) {
   }
   const DWORD readError = GetLastError();
   CloseHandle(file);
-  if (!ok) throw LoadError{windowsMessage(readError)};
-
-  IMAGE_DOS_HEADER dos{};
-  if (!readAt(bytes, 0, dos))
-    throw LoadError{"not a PE file: " + std::to_string(bytes.size()) +
-                    " bytes, too short for a DOS header"};
-  if (dos.e_magic != IMAGE_DOS_SIGNATURE) throw LoadError{"not a PE file: no MZ signature"};
-  const size_t nt = static_cast<uint32_t>(dos.e_lfanew);
-  IMAGE_NT_HEADERS32 headers{};
-  uint32_t signature = 0;
-  if (!readAt(bytes, nt, signature))
-    throw LoadError{"truncated: the file ends before its PE header"};
-  if (signature != IMAGE_NT_SIGNATURE) throw LoadError{"not a PE file: no PE signature"};
-  if (!readAt(bytes, nt, headers.Signature) ||
-      !readAt(bytes, nt + 4, headers.FileHeader))
-    throw LoadError{"truncated: the file ends inside its PE header"};
-  if (headers.FileHeader.Machine != IMAGE_FILE_MACHINE_I386)
-    throw LoadError{"not a 32-bit x86 module (machine " + hex(headers.FileHeader.Machine) + ")"};
-  uint16_t magic = 0;
-  const size_t optional = nt + 4 + sizeof(IMAGE_FILE_HEADER);
-  if (!readAt(bytes, optional, magic)) throw LoadError{"truncated: the file ends inside its PE header"};
-  if (magic != IMAGE_NT_OPTIONAL_HDR32_MAGIC)
-    throw LoadError{"not a 32-bit PE image (optional header magic " + hex(magic) + ")"};
-  if (!(headers.FileHeader.Characteristics & IMAGE_FILE_DLL))
-    throw LoadError{"not a DLL (file characteristics " +
-                    hex(headers.FileHeader.Characteristics) + ")"};
-  const size_t sectionTable = optional + headers.FileHeader.SizeOfOptionalHeader;
-  const size_t sectionCount = headers.FileHeader.NumberOfSections;
-  const size_t tableEnd = sectionTable + sectionCount * sizeof(IMAGE_SECTION_HEADER);
-  if (tableEnd > bytes.size())
-    throw LoadError{"truncated: the file has " + std::to_string(bytes.size()) +
-                    " bytes, its section table ends at byte " + std::to_string(tableEnd)};
-  size_t needed = tableEnd;
-  for (size_t i = 0; i < sectionCount; ++i) {
-    IMAGE_SECTION_HEADER section{};
-    readAt(bytes, sectionTable + i * sizeof section, section);
-    if (section.SizeOfRawData != 0)
-      needed = std::max<size_t>(needed, size_t{section.PointerToRawData} + section.SizeOfRawData);
-  }
-  if (needed > bytes.size())
-    throw LoadError{"truncated: the file has " + std::to_string(bytes.size()) +
-                    " bytes, its sections need " + std::to_string(needed)};
+  if (!ok) throw LoadError{windowsMessage(readError, fileName)};
+  return bytes;
 }
+
+}  // namespace
 
 void ModuleLoader::readImage(Module& module) {
   const uintptr_t base = module.base();
@@ -144,32 +104,61 @@ void ModuleLoader::readImage(Module& module) {
   }
 }
 
-std::unique_ptr<Module> Module::load(const std::string& path, std::string& error) {
+std::unique_ptr<Module> ModuleLoader::open(const std::string& path, bool byHand,
+                                           std::string& error) {
   std::unique_ptr<Module> module(new Module);
   module->path_ = path;
   module->fileName_ = baseName(path);
   try {
-    ModuleLoader::checkFile(path);
-    // Windows reports a missing dependency or a bad image through its own dialog otherwise.
-    const UINT oldMode = SetErrorMode(SEM_FAILCRITICALERRORS | SEM_NOOPENFILEERRORBOX);
-    module->handle_ = LoadLibraryA(path.c_str());
-    const DWORD loadError = GetLastError();
-    SetErrorMode(oldMode);
-    if (!module->handle_) throw LoadError{"LoadLibrary failed: " + windowsMessage(loadError)};
+    const std::vector<uint8_t> bytes = readModuleFile(path, module->fileName_);
+    // The loader is only ever handed a file whose headers and directories are sound.
+    const std::string problem = checkModuleFile(bytes);
+    if (!problem.empty()) {
+      error = module->fileName_ + ": " + problem;
+      return nullptr;
+    }
+    const IMAGE_DOS_HEADER* dos = reinterpret_cast<const IMAGE_DOS_HEADER*>(bytes.data());
+    uint32_t preferredBase;
+    std::memcpy(&preferredBase, bytes.data() + dos->e_lfanew + 4 + sizeof(IMAGE_FILE_HEADER) +
+                                    offsetof(IMAGE_OPTIONAL_HEADER32, ImageBase), 4);
+    module->preferredBase_ = preferredBase;
+    if (byHand) {
+      std::string mapError;
+      module->mapped_ = HandMappedImage::map(bytes, mapError);
+      if (!module->mapped_) throw LoadError{mapError};
+      module->base_ = module->mapped_->base();
+    } else {
+      // Windows reports a missing dependency or a bad image through its own dialog otherwise.
+      const UINT oldMode = SetErrorMode(SEM_FAILCRITICALERRORS | SEM_NOOPENFILEERRORBOX);
+      module->handle_ = LoadLibraryA(path.c_str());
+      const DWORD loadError = GetLastError();
+      SetErrorMode(oldMode);
+      if (!module->handle_)
+        throw LoadError{"LoadLibrary failed: " + windowsMessage(loadError, module->fileName_)};
+      module->base_ = reinterpret_cast<uintptr_t>(module->handle_);
+    }
   } catch (const LoadError& e) {
     error = module->fileName_ + ": cannot load: " + e.message;
     return nullptr;
   }
   try {
-    ModuleLoader::readImage(*module);
-    ModuleLoader::checkExports(*module);
-    ModuleLoader::checkRecords(*module);
-    ModuleLoader::listResources(*module);
+    readImage(*module);
+    checkExports(*module);
+    checkRecords(*module);
+    listResources(*module);
   } catch (const CheckError& e) {
     error = module->fileName_ + ": " + e.message;
     return nullptr;
   }
   return module;
+}
+
+std::unique_ptr<Module> Module::load(const std::string& path, std::string& error) {
+  return ModuleLoader::open(path, false, error);
+}
+
+std::unique_ptr<Module> Module::map(const std::string& path, std::string& error) {
+  return ModuleLoader::open(path, true, error);
 }
 
 Module::~Module() {
@@ -193,17 +182,17 @@ bool Module::readable(uintptr_t address, size_t size) const {
 }
 
 bool Module::writable(uintptr_t address, size_t size) const {
+  // Judged by the sections a loader maps writable (whole pages), so that a hand-mapped
+  // image, which is read-only, answers as the loaded module would.
   if (!readable(address, size)) return false;
-  uintptr_t at = address;
-  const uintptr_t end = address + size;
-  do {
-    MEMORY_BASIC_INFORMATION info{};
-    if (!VirtualQuery(reinterpret_cast<void*>(at), &info, sizeof info)) return false;
-    const DWORD writeable =
-        PAGE_READWRITE | PAGE_WRITECOPY | PAGE_EXECUTE_READWRITE | PAGE_EXECUTE_WRITECOPY;
-    if (!(info.Protect & writeable)) return false;
-    at = reinterpret_cast<uintptr_t>(info.BaseAddress) + info.RegionSize;
-  } while (at < end);
+  const uintptr_t first = address - base(), last = first + size;
+  for (uintptr_t at = first; at < last;) {
+    const Section* holder = nullptr;
+    for (const Section& s : sections_)
+      if (at >= s.start && at < ((s.end + 0xFFFu) & ~uintptr_t{0xFFF})) holder = &s;
+    if (!holder || !(holder->characteristics & IMAGE_SCN_MEM_WRITE)) return false;
+    at = (holder->end + 0xFFFu) & ~uintptr_t{0xFFF};
+  }
   return true;
 }
 

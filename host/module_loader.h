@@ -17,8 +17,9 @@ struct CheckError {
 
 class ModuleLoader {
  public:
-  /// The file itself, before Windows sees it: a clear reason for a file that cannot load.
-  static void checkFile(const std::string& path);
+  /// Reads and checks the file, maps it (through LoadLibraryA, or by hand without running
+  /// anything) and checks the image: Module::load and Module::map.
+  static std::unique_ptr<Module> open(const std::string& path, bool byHand, std::string& error);
   /// Headers and sections of the loaded image.
   static void readImage(Module& module);
   /// The export directory: exactly ImportTable @1 and Linkage @2.

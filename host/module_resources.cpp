@@ -1,6 +1,6 @@
 // The module's resources: the directory listed by walking it in memory (bounds-checked at every
-// step), and bitmap bytes found the way the host finds them, through FindResource and
-// LoadResource on the resource handle, in U.S. English.
+// step), and bitmap bytes found by walking it to the bitmap's number in U.S. English, the way
+// FindResource would, so that a hand-mapped image (which no loader knows of) serves them too.
 #include <cstring>
 
 #include "module_loader.h"
@@ -90,15 +90,41 @@ void ModuleLoader::listResources(Module& module) {
 std::vector<uint8_t> Module::bitmap(uint32_t id, HMODULE resources) const {
   if (resources == nullptr) resources = handle_;
   if (resources != handle_) return {};
-  HRSRC found = FindResourceExA(resources, reinterpret_cast<LPCSTR>(RT_BITMAP),
-                                MAKEINTRESOURCEA(id), kResourceLanguage);
-  if (!found) return {};
-  HGLOBAL loaded = LoadResource(resources, found);
-  const DWORD size = SizeofResource(resources, found);
-  const void* bytes = loaded ? LockResource(loaded) : nullptr;
-  if (!bytes || !readable(reinterpret_cast<uintptr_t>(bytes), size)) return {};
-  const auto* first = static_cast<const uint8_t*>(bytes);
-  return std::vector<uint8_t>(first, first + size);
+  const uintptr_t base = this->base();
+  const auto* dos = reinterpret_cast<const IMAGE_DOS_HEADER*>(base);
+  const auto* nt = reinterpret_cast<const IMAGE_NT_HEADERS32*>(base + dos->e_lfanew);
+  if (nt->OptionalHeader.NumberOfRvaAndSizes <= IMAGE_DIRECTORY_ENTRY_RESOURCE) return {};
+  const IMAGE_DATA_DIRECTORY& entry = nt->OptionalHeader.DataDirectory[IMAGE_DIRECTORY_ENTRY_RESOURCE];
+  const uintptr_t root = base + entry.VirtualAddress;
+  if (entry.VirtualAddress == 0 || !readable(root, entry.Size)) return {};
+  auto inDirectory = [&](uint32_t offset, size_t size) {
+    return offset <= entry.Size && size <= entry.Size - offset;
+  };
+  // Type, name and language in turn, each matched by number: the directory's target at `key`.
+  auto find = [&](uint32_t directory, uint32_t key, uint32_t& target) {
+    if (!inDirectory(directory, sizeof(IMAGE_RESOURCE_DIRECTORY))) return false;
+    const auto& dir = *reinterpret_cast<const IMAGE_RESOURCE_DIRECTORY*>(root + directory);
+    const uint32_t count = uint32_t{dir.NumberOfNamedEntries} + dir.NumberOfIdEntries;
+    const uint32_t first = directory + sizeof(IMAGE_RESOURCE_DIRECTORY);
+    if (!inDirectory(first, size_t{count} * sizeof(IMAGE_RESOURCE_DIRECTORY_ENTRY))) return false;
+    const auto* entries = reinterpret_cast<const IMAGE_RESOURCE_DIRECTORY_ENTRY*>(root + first);
+    for (uint32_t i = 0; i < count; ++i)
+      if (entries[i].Name == key) {
+        target = entries[i].OffsetToData;
+        return true;
+      }
+    return false;
+  };
+  uint32_t names = 0, languages = 0, data = 0;
+  const uint32_t subdirectory = 0x80000000u;
+  if (!find(0, 2, names) || !(names & subdirectory)) return {};  // type 2: bitmaps
+  if (!find(names & ~subdirectory, id, languages) || !(languages & subdirectory)) return {};
+  if (!find(languages & ~subdirectory, kResourceLanguage, data) || (data & subdirectory)) return {};
+  if (!inDirectory(data, sizeof(IMAGE_RESOURCE_DATA_ENTRY))) return {};
+  const auto& found = *reinterpret_cast<const IMAGE_RESOURCE_DATA_ENTRY*>(root + data);
+  if (!readable(base + found.OffsetToData, found.Size)) return {};
+  const auto* first = reinterpret_cast<const uint8_t*>(base + found.OffsetToData);
+  return std::vector<uint8_t>(first, first + found.Size);
 }
 
 bool Module::bitmapInfo(const std::vector<uint8_t>& bytes, BitmapInfo& info) {

@@ -3,6 +3,7 @@
 
 #include "gauge_host.h"
 #include "inspect.h"
+#include "installed_records.h"
 #include "verbs.h"
 
 namespace cli {
@@ -11,20 +12,20 @@ namespace {
 int inspect(const std::vector<std::string>& args) {
   if (args.size() != 1) throw UsageError{args.empty() ? "no module given" : "one module at a time"};
   if (!args[0].empty() && args[0][0] == '-') throw UsageError{"unknown option \"" + args[0] + "\""};
-  std::string error;
-  auto module = host::Module::load(args[0], error);
-  if (!module) return failure(error);
-  std::fputs(host::dumpRecords(*module).c_str(), stdout);
-  std::fputs(host::dumpResources(*module).c_str(), stdout);
-  // The mouse-area list and the image records exist only once the gauge is installed.
-  host::Host host(*module);
-  host.install();
-  if (host.fault().empty()) {
-    std::fputs(host::dumpImages(host).c_str(), stdout);
-    std::fputs(host::dumpMouseAreas(*module).c_str(), stdout);
-    host.kill();
+  {
+    // Everything but what Install hands over comes from the file and an image the host maps
+    // itself: no module code runs for it.
+    std::string error;
+    auto module = host::Module::map(args[0], error);
+    if (!module) return failure(error);
+    std::fputs(host::dumpRecords(*module).c_str(), stdout);
+    std::fputs(host::dumpResources(*module).c_str(), stdout);
   }
-  if (!host.fault().empty()) return failure(module->fileName() + ": " + host.fault());
+  // What is known is out before any module code runs.
+  std::fflush(stdout);
+  const host::InstalledRecords installed = host::installedRecords(args[0]);
+  std::fputs(installed.dump.c_str(), stdout);
+  if (!installed.failure.empty()) return failure(installed.failure);
   return 0;
 }
 

@@ -1,0 +1,35 @@
+// A module file mapped by the host itself, without the operating system's loader, so that the
+// host can read a module's records without ever running its code: the headers and each
+// section's bytes copied to where a loader would place them, the rest of the image zero, the
+// base relocations applied, and then the whole image made read-only. Nothing in it ever runs.
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace host {
+
+class HandMappedImage {
+ public:
+  /// Maps `file`, which must have passed checkModuleFile: at its preferred base when that
+  /// address range is free, else wherever the system places it, relocated to there. nullptr
+  /// and the reason when no memory can be had.
+  static std::unique_ptr<HandMappedImage> map(const std::vector<uint8_t>& file, std::string& error);
+  ~HandMappedImage();
+  HandMappedImage(const HandMappedImage&) = delete;
+  HandMappedImage& operator=(const HandMappedImage&) = delete;
+
+  uintptr_t base() const { return base_; }
+  uintptr_t preferredBase() const { return preferredBase_; }
+  uint32_t size() const { return size_; }
+
+ private:
+  HandMappedImage() = default;
+  uintptr_t base_ = 0;
+  uintptr_t preferredBase_ = 0;
+  uint32_t size_ = 0;
+};
+
+}  // namespace host
