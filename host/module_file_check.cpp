@@ -183,8 +183,8 @@ class FileCheck {
       if (virtualSize == 0) refuse(name + ".VirtualSize: 0, an empty section (" + shortName + ")");
       if (s.VirtualAddress < previousEnd)
         refuse(name + ".VirtualAddress: " + hex(s.VirtualAddress) + " overlaps " +
-               (i == 0 ? std::string("the headers") : sections_.back().name) + ", which end at " +
-               hex(previousEnd));
+               (i == 0 ? std::string("the headers, which end") : sections_.back().name + ", which ends") +
+               " at " + hex(previousEnd));
       const uint64_t end = uint64_t{s.VirtualAddress} + virtualSize;
       if (end > o.SizeOfImage)
         refuse("OptionalHeader.SizeOfImage: " + hex(o.SizeOfImage) + ", smaller than the sections, " +

@@ -1,0 +1,233 @@
+// Damaged module files: each case is a built module with one small, named patch to its headers,
+// section table or a data directory, and the host refuses it with exactly one line before any
+// loader sees it, whether it maps the file itself (inspect) or hands it to LoadLibraryA.
+#include <cstring>
+#include <fstream>
+
+#include "module_files.h"
+
+namespace {
+
+using hosttest::modulePath;
+
+constexpr uint32_t kScratch = 0x6B00;  // RVA of bitmap pixels near the end of .rsrc: room for a patch
+
+/// The module file's bytes, with the offsets of the header fields the patches write.
+struct PeFile {
+  std::vector<uint8_t> bytes;
+
+  uint32_t get32(size_t offset) const { return hosttest::word32(bytes, offset); }
+  void put32(size_t offset, uint32_t value) { std::memcpy(&bytes[offset], &value, 4); }
+  void put16(size_t offset, uint16_t value) { std::memcpy(&bytes[offset], &value, 2); }
+
+  size_t nt() const { return get32(0x3C); }                    // IMAGE_DOS_HEADER.e_lfanew
+  size_t fileHeader() const { return nt() + 4; }
+  size_t optional() const { return nt() + 24; }
+  size_t sectionCountAt() const { return fileHeader() + 2; }     // FileHeader.NumberOfSections
+  size_t characteristicsAt() const { return fileHeader() + 18; } // FileHeader.Characteristics
+  size_t entryAt() const { return optional() + 16; }             // AddressOfEntryPoint
+  size_t imageBaseAt() const { return optional() + 28; }         // ImageBase
+  size_t imageSizeAt() const { return optional() + 56; }         // SizeOfImage
+  size_t headersSizeAt() const { return optional() + 60; }       // SizeOfHeaders
+  size_t directory(int index) const { return optional() + 96 + 8 * index; }  // DataDirectory[i]
+  size_t section(int index) const {                              // IMAGE_SECTION_HEADER[i]
+    const uint16_t optionalSize = bytes[fileHeader() + 16] | bytes[fileHeader() + 17] << 8;
+    return optional() + optionalSize + 40 * index;
+  }
+  uint32_t imageBase() const { return get32(imageBaseAt()); }
+  uint32_t imageSize() const { return get32(imageSizeAt()); }
+
+  /// The file offset of an RVA inside a section's bytes.
+  size_t at(uint32_t rva) const {
+    for (int i = 0; i < bytes[sectionCountAt()]; ++i) {
+      const uint32_t start = get32(section(i) + 12), size = get32(section(i) + 16);
+      if (rva >= start && rva < start + size) return get32(section(i) + 20) + (rva - start);
+    }
+    ADD_FAILURE() << "RVA " << rva << " is in no section";
+    return 0;
+  }
+  void setDirectory(int index, uint32_t rva, uint32_t size) {
+    put32(directory(index), rva);
+    put32(directory(index) + 4, size);
+  }
+  /// Writes 32-bit words at an RVA, for a directory the patch makes up.
+  void words(uint32_t rva, std::initializer_list<uint32_t> values) {
+    size_t offset = at(rva);
+    for (uint32_t v : values) put32(offset, v), offset += 4;
+  }
+  void zero(uint32_t rva, size_t count) { std::memset(&bytes[at(rva)], 0, count); }
+  uint32_t relocationRva() const { return get32(directory(5)); }
+  /// The first relocated word: its RVA and the address it holds.
+  uint32_t firstRelocated() const {
+    const size_t block = at(relocationRva());
+    return get32(block) + (bytes[block + 8] | (bytes[block + 9] & 0x0F) << 8);
+  }
+};
+
+std::string hex(uint64_t value) {
+  char text[24];
+  std::snprintf(text, sizeof text, "0x%llX", static_cast<unsigned long long>(value));
+  return text;
+}
+
+struct DamagedCase {
+  const char* name;
+  void (*patch)(PeFile& file);
+  std::string (*error)(const PeFile& good);  // after "damaged.gau: "
+};
+
+#define CASE(name, patch, error)                                          \
+  DamagedCase {                                                           \
+    name, [](PeFile & f) { patch; }, [](const PeFile& good) -> std::string { \
+      (void)good;                                                         \
+      return error;                                                       \
+    }                                                                     \
+  }
+
+const DamagedCase kDamaged[] = {
+    // Headers and the section table.
+    CASE("SectionTablePastHeaders", f.put16(f.sectionCountAt(), 30),
+         "OptionalHeader.SizeOfHeaders: 0x400, but the section table ends at byte " +
+             hex(good.section(30)) + ", past the headers"),
+    CASE("OverlappingSections", f.put32(f.section(1) + 12, 0x1000),
+         "SectionHeader[1].VirtualAddress: 0x1000 overlaps SectionHeader[0] (.text), which ends at 0x2000"),
+    CASE("SectionsOutOfOrder", f.put32(f.section(1) + 12, 0x6000),
+         "SectionHeader[2].VirtualAddress: 0x3000 overlaps SectionHeader[1] (.data), which ends at 0x7000"),
+    CASE("SectionAtAddressZero", f.put32(f.section(1) + 12, 0),
+         "SectionHeader[1].VirtualAddress: 0, a section cannot start at address 0 (.data)"),
+    CASE("SizeOfImageSmallerThanSections", f.put32(f.imageSizeAt(), 0x7000),
+         "OptionalHeader.SizeOfImage: 0x7000, smaller than the sections, SectionHeader[4] (.reloc) ends at " +
+             hex(0x7000 + good.get32(good.section(4) + 8))),
+    CASE("EntryPointInData", f.put32(f.entryAt(), 0x2010),
+         "OptionalHeader.AddressOfEntryPoint: 0x2010 is not in the code (it lies in SectionHeader[1] (.data))"),
+    CASE("EntryPointOutsideImage", f.put32(f.entryAt(), 0x9000),
+         "OptionalHeader.AddressOfEntryPoint: 0x9000 outside the image"),
+    CASE("ImageBaseNotAligned", f.put32(f.imageBaseAt(), 0x10001000),
+         "OptionalHeader.ImageBase: 0x10001000, expected a nonzero multiple of 0x10000"),
+    CASE("ImageBaseAboveUserMemory", f.put32(f.imageBaseAt(), 0x80000000),
+         "OptionalHeader.ImageBase: 0x80000000, the image would end at 0x80008000, past the top of "
+         "user memory 0x80000000"),
+    CASE("RelocationsStripped", f.put16(f.characteristicsAt(), 0x230F),
+         "FileHeader.Characteristics: 0x230F, relocations stripped, but a gauge module must be movable "
+         "from its base"),
+    // The base relocations: the base they fit, each block and each entry.
+    CASE("ImageBaseTheRelocationsDoNotFit", f.put32(f.imageBaseAt(), 0x20000000),
+         "BaseRelocation[0].entry[0]: the word at " + hex(good.firstRelocated()) + " holds " +
+             hex(good.get32(good.at(good.firstRelocated()))) +
+             ", outside the image 0x20000000..0x20008000 (OptionalHeader.ImageBase 0x20000000)"),
+    CASE("NoRelocations", f.setDirectory(5, 0, 0),
+         "BaseRelocationDirectory: none, but a gauge module must be movable from its base"),
+    CASE("RelocationBlockTooLong", f.put32(f.at(f.relocationRva()) + 4, 0x1000),
+         "BaseRelocation[0].SizeOfBlock: 0x1000, expected a multiple of 4 from 8 to the " +
+             hex(good.get32(good.directory(5) + 4)) + " bytes left in the directory"),
+    CASE("RelocationBlockOutsideImage", f.put32(f.at(f.relocationRva()), 0x9000),
+         "BaseRelocation[0].VirtualAddress: 0x9000 outside the image"),
+    CASE("RelocationEntryOfUnknownType", f.bytes[f.at(f.relocationRva()) + 9] |= 0xA0,
+         "BaseRelocation[0].entry[0]: type 11, expected HIGHLOW (3) or padding (0)"),
+    CASE("RelocationsOntoTheCode", f.setDirectory(5, 0x1000, 0x10),
+         "BaseRelocationDirectory.VirtualAddress: 0x1000 lies in the code, SectionHeader[0] (.text)"),
+    // Every other data directory: outside the image, onto the code, or with a damaged entry.
+    CASE("ExportsOutsideImage", f.setDirectory(0, 0x15000, 0x5F),
+         "ExportDirectory.VirtualAddress: 0x15000 outside the image"),
+    CASE("ExportsPastImageEnd", f.setDirectory(0, 0x3000, 0x6000),
+         "ExportDirectory.Size: 0x6000 runs past the end of the image (0x3000 + 0x6000 > 0x8000)"),
+    CASE("ExportNamesOutsideImage", f.put32(f.at(0x3000) + 32, 0x15000),
+         "ExportDirectory.AddressOfNames: 0x15000 outside the image"),
+    CASE("ImportsOutsideImage", f.setDirectory(1, 0x15000, 0x28),
+         "ImportDirectory.VirtualAddress: 0x15000 outside the image"),
+    CASE("ImportsOntoTheCode", f.setDirectory(1, 0x1000, 0x28),
+         "ImportDirectory.VirtualAddress: 0x1000 lies in the code, SectionHeader[0] (.text)"),
+    CASE("ImportsWithoutSize", f.setDirectory(1, 0x4000, 0),
+         "ImportDirectory.Size: 0 with VirtualAddress 0x4000"),
+    CASE("ImportNameOutsideImage",
+         (f.setDirectory(1, kScratch, 40), f.words(kScratch, {0, 0, 0, 0x15000, kScratch + 64, 0, 0, 0, 0, 0})),
+         "ImportDescriptor[0].Name: 0x15000 outside the image"),
+    CASE("ResourcesOutsideImage", f.setDirectory(2, 0x15000, 0x2C38),
+         "ResourceDirectory.VirtualAddress: 0x15000 outside the image"),
+    CASE("ExceptionsOntoTheCode", f.setDirectory(3, 0x1000, 0x10),
+         "ExceptionDirectory.VirtualAddress: 0x1000 lies in the code, SectionHeader[0] (.text)"),
+    CASE("CertificatesPastFileEnd", f.setDirectory(4, static_cast<uint32_t>(f.bytes.size()) - 8, 0x100),
+         "SecurityDirectory.Size: file bytes " + hex(good.bytes.size() - 8) +
+             " + 0x100 run past the end of the file (" + hex(good.bytes.size()) + " bytes)"),
+    CASE("DebugDataPastFileEnd",
+         (f.setDirectory(6, kScratch, 28), f.words(kScratch, {0, 0, 0, 2, 0x100, 0, 0x100000})),
+         "DebugDirectory[0].PointerToRawData: 0x100000 + 0x100 runs past the end of the file"),
+    CASE("ArchitectureDirectoryPresent", f.setDirectory(7, 0x4000, 8),
+         "ArchitectureDirectory: 0x4000 (Size 0x8), expected none"),
+    CASE("GlobalPointerPresent", f.setDirectory(8, 0x4000, 8),
+         "GlobalPtrDirectory: 0x4000 (Size 0x8), expected none"),
+    CASE("TLSOutsideImage", f.setDirectory(9, 0x15000, 0x18),
+         "TLSDirectory.VirtualAddress: 0x15000 outside the image"),
+    CASE("TLSOntoTheCode", f.setDirectory(9, 0x1000, 0x18),
+         "TLSDirectory.VirtualAddress: 0x1000 lies in the code, SectionHeader[0] (.text)"),
+    CASE("TLSCallbackInData",
+         (f.setDirectory(9, kScratch, 24),
+          f.words(kScratch, {0, 0, f.imageBase() + 0x2000, f.imageBase() + kScratch + 32, 0, 0, 0, 0,
+                             f.imageBase() + 0x2000, 0})),
+         "TLSDirectory.AddressOfCallBacks[0]: " + hex(good.imageBase() + 0x2000) + " is not in the code"),
+    CASE("LoadConfigOutsideImage", f.setDirectory(10, 0x15000, 0x40),
+         "LoadConfigDirectory.VirtualAddress: 0x15000 outside the image"),
+    CASE("LoadConfigOntoTheCode", f.setDirectory(10, 0x1100, 0x40),
+         "LoadConfigDirectory.VirtualAddress: 0x1100 lies in the code, SectionHeader[0] (.text)"),
+    CASE("SecurityCookieReadOnly",
+         (f.setDirectory(10, kScratch, 0x48), f.zero(kScratch, 0x48), f.words(kScratch, {0x48}),
+          f.words(kScratch + 0x3C, {f.imageBase() + 0x3000})),
+         "LoadConfigDirectory.SecurityCookie: " + hex(good.imageBase() + 0x3000) +
+             " lies in read-only memory, but the loader writes there"),
+    CASE("BoundImportOutsideImage", f.setDirectory(11, 0x15000, 0x10),
+         "BoundImportDirectory.VirtualAddress: 0x15000 outside the image"),
+    CASE("BoundImportNameOutsideDirectory",
+         (f.setDirectory(11, kScratch, 16), f.words(kScratch, {1, 0x40, 0, 0})),
+         "BoundImportDescriptor[0].OffsetModuleName: 0x40 outside the directory"),
+    CASE("IATOntoTheCode", f.setDirectory(12, 0x1000, 8),
+         "IATDirectory.VirtualAddress: 0x1000 lies in the code, SectionHeader[0] (.text)"),
+    CASE("DelayImportWithAbsoluteAddresses",
+         (f.setDirectory(13, kScratch, 64), f.words(kScratch, {0, kScratch + 0x80, 0, 0, 0, 0, 0, 0})),
+         "DelayImportDescriptor[0].Attributes: 0x0, expected 1 (addresses as RVAs)"),
+    CASE("DelayImportOutsideImage", f.setDirectory(13, 0x15000, 32),
+         "DelayImportDirectory.VirtualAddress: 0x15000 outside the image"),
+    CASE("COMDescriptorPresent", f.setDirectory(14, 0x4000, 0x48),
+         "COMDescriptorDirectory: 0x4000, but a gauge module is native code, not a .NET assembly"),
+};
+
+#undef CASE
+
+class DamagedFile : public testing::TestWithParam<DamagedCase> {};
+
+TEST_P(DamagedFile, IsRefusedBeforeAnyLoaderSeesIt) {
+  const PeFile good{hosttest::readFile(modulePath("k.throttle.gau"))};
+  ASSERT_EQ(good.get32(good.section(0) + 12), 0x1000u);  // the layout the patches assume: .text first
+  ASSERT_EQ(good.imageSize(), 0x8000u);
+  PeFile damaged = good;
+  GetParam().patch(damaged);
+  ASSERT_NE(damaged.bytes, good.bytes);
+  const std::string path = hosttest::scratchFolder() + "\\damaged.gau";
+  {
+    std::ofstream out(path, std::ios::binary | std::ios::trunc);
+    out.write(reinterpret_cast<const char*>(damaged.bytes.data()),
+              static_cast<std::streamsize>(damaged.bytes.size()));
+  }
+  const std::string expected = "damaged.gau: " + GetParam().error(good);
+  std::string error;
+  EXPECT_EQ(host::Module::map(path, error), nullptr);
+  EXPECT_EQ(error, expected);
+  error.clear();
+  EXPECT_EQ(host::Module::load(path, error), nullptr);
+  EXPECT_EQ(error, expected);
+  EXPECT_EQ(GetModuleHandleA("damaged.gau"), nullptr);  // never handed to the loader
+  DeleteFileA(path.c_str());
+}
+
+INSTANTIATE_TEST_SUITE_P(Defects, DamagedFile, testing::ValuesIn(kDamaged),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+TEST(FileCheck, EveryBuiltModulePasses) {
+  for (const char* file : {"VELK_TORVANE_RPM.gau", "Quon.Oil.gau", "k.throttle.gau", "k.mixture.gau"}) {
+    SCOPED_TRACE(file);
+    std::string error;
+    EXPECT_NE(host::Module::map(modulePath(file), error), nullptr);
+    EXPECT_EQ(error, "");
+  }
+}
+
+}  // namespace
