@@ -2,6 +2,7 @@
 // the element tree with its tables and failure lists, and the mouse-area list the gauge hands
 // over in Install. Each check runs before the field it guards is read, so a broken module gets
 // one line naming the record and field, never a crash.
+#include <limits>
 #include <set>
 
 #include "module_loader.h"
@@ -40,6 +41,30 @@ std::string expected(const std::string& field, const std::string& found, const s
   return field + ": " + found + ", expected " + want;
 }
 
+// Bounds on what the host draws with, so that no record can overflow the drawing arithmetic
+// or place anything outside every possible picture: a coordinate lies within the largest
+// bitmap side the host draws either way from the background's corner, and a slider moves at
+// most that many pixels per unit. Real gauges use a few hundred pixels and scales below 0.01.
+constexpr int32_t kMaxCoordinate = 16384;
+constexpr double kMaxSliderScale = 16384.0;
+
+void coordinate(int32_t value, const std::string& field) {
+  if (value < -kMaxCoordinate || value > kMaxCoordinate)
+    fail(field + ": " + std::to_string(value) + ", outside -" + std::to_string(kMaxCoordinate) +
+         ".." + std::to_string(kMaxCoordinate));
+}
+
+void point(const gauge::PixelPoint& p, const std::string& field) {
+  coordinate(p.x, field + ".x");
+  coordinate(p.y, field + ".y");
+}
+
+void finite(double value, double limit, const std::string& field) {
+  if (!(value >= -limit && value <= limit))
+    fail(field + ": " + formatDouble(value) + ", expected a finite number from " +
+         formatDouble(-limit) + " to " + formatDouble(limit));
+}
+
 template <typename Pointer>
 uintptr_t address(Pointer pointer) {
   return reinterpret_cast<uintptr_t>(pointer);
@@ -74,6 +99,8 @@ class TreeCheck {
       fail(expected(name + ".gauge", formatAddress(address(element->gauge)),
                     "the module's GaugeHeader " + formatAddress(address(&module_.gauge()))));
     failures(address(element->failures), name + ".failures");
+    point(element->position, name + ".position");
+    point(element->imageAnchor, name + ".imageAnchor");
     switch (element->kind) {
       case ElementKind::StaticImage: break;
       case ElementKind::Needle: needle(*reinterpret_cast<gauge::NeedleElement*>(element), name); break;
@@ -122,11 +149,19 @@ class TreeCheck {
     if (bytes > module_.imageSize() || !module_.readable(table, static_cast<size_t>(bytes)))
       fail(name + ".rowCount: " + std::to_string(n.rowCount) +
            " rows run past the end of the image " + check_.imageRange());
+    point(n.needlePoint, name + ".needlePoint");
+    for (uint32_t i = 0; i < n.rowCount; ++i) {
+      const std::string row = name + ".nonlinearityTable[" + std::to_string(i) + "]";
+      point(n.nonlinearityTable[i].point, row + ".point");
+      finite(n.nonlinearityTable[i].value, std::numeric_limits<double>::max(), row + ".value");
+    }
   }
 
   void slider(gauge::SliderElement& s, const std::string& name) {
     check_.function(address(s.xCallback), name + ".xCallback");
     check_.function(address(s.yCallback), name + ".yCallback");
+    finite(s.xScale, kMaxSliderScale, name + ".xScale");
+    finite(s.yScale, kMaxSliderScale, name + ".yScale");
   }
 
   static std::string recordName(const ElementHeader* element, size_t index) {
@@ -248,6 +283,15 @@ std::string Module::acceptMouseAreas(uintptr_t list) {
           fail(name + ".kind: " + kindText(kind) + " after " +
                kindText(static_cast<uint32_t>(previous)) + ", expected " +
                (previous == MouseAreaKind::ParentEnd ? "ListEnd" : "Child or ParentEnd"));
+      }
+      if (area.kind == MouseAreaKind::Parent || area.kind == MouseAreaKind::Child) {
+        point({area.box.x, area.box.y}, name + ".box");
+        if (area.box.width < 0 || area.box.width > kMaxCoordinate)
+          fail(name + ".box.width: " + std::to_string(area.box.width) + ", outside 0.." +
+               std::to_string(kMaxCoordinate));
+        if (area.box.height < 0 || area.box.height > kMaxCoordinate)
+          fail(name + ".box.height: " + std::to_string(area.box.height) + ", outside 0.." +
+               std::to_string(kMaxCoordinate));
       }
       if (area.kind == MouseAreaKind::Child) {
         check.function(address(reinterpret_cast<const void*>(area.function)), name + ".function");

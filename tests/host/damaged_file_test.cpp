@@ -1,7 +1,9 @@
 // Damaged module files: each case is a built module with one small, named patch to its headers,
 // section table or a data directory, and the host refuses it with exactly one line before any
 // loader sees it, whether it maps the file itself (inspect) or hands it to LoadLibraryA.
+#include <climits>
 #include <cstring>
+#include <limits>
 #include <fstream>
 
 #include "module_files.h"
@@ -220,6 +222,111 @@ TEST_P(DamagedFile, IsRefusedBeforeAnyLoaderSeesIt) {
 
 INSTANTIATE_TEST_SUITE_P(Defects, DamagedFile, testing::ValuesIn(kDamaged),
                          [](const auto& info) { return std::string(info.param.name); });
+
+// Records that would overflow the drawing arithmetic or place an element outside any picture:
+// one field of a built module set far out, found through the records of the good module.
+struct BoundsCase {
+  const char* name;
+  const char* file;
+  uintptr_t (*field)(const host::Module& good);  // the field's address in the good module
+  std::vector<uint8_t> value;  // its new bytes
+  const char* error;  // after "damaged.gau: "
+};
+
+template <typename T>
+std::vector<uint8_t> bytesOf(T value) {
+  std::vector<uint8_t> bytes(sizeof value);
+  std::memcpy(bytes.data(), &value, sizeof value);
+  return bytes;
+}
+
+uintptr_t fieldOf(const host::Module& m, size_t element, size_t offset) {
+  return reinterpret_cast<uintptr_t>(m.elements()[element]) + offset;
+}
+
+const gauge::NeedleElement& needle(const host::Module& m) {
+  return *reinterpret_cast<const gauge::NeedleElement*>(m.elements()[1]);
+}
+
+const BoundsCase kOutOfBounds[] = {
+    {"RootAnchorAtIntMin", "k.throttle.gau",
+     [](const host::Module& m) { return fieldOf(m, 0, offsetof(gauge::ElementHeader, imageAnchor)); },
+     bytesOf(int32_t{INT32_MIN}), "StaticImageElement[0].imageAnchor.x: -2147483648, outside -16384..16384"},
+    {"SliderPositionFarOff", "k.mixture.gau",
+     [](const host::Module& m) { return fieldOf(m, 1, offsetof(gauge::ElementHeader, position) + 4); },
+     bytesOf(int32_t{40000}), "SliderElement[1].position.y: 40000, outside -16384..16384"},
+    {"SliderScaleInfinite", "k.throttle.gau",
+     [](const host::Module& m) { return fieldOf(m, 1, offsetof(gauge::SliderElement, xScale)); },
+     bytesOf(std::numeric_limits<double>::infinity()),
+     "SliderElement[1].xScale: inf, expected a finite number from -16384 to 16384"},
+    {"NeedlePointAtIntMax", "VELK_TORVANE_RPM.gau",
+     [](const host::Module& m) { return fieldOf(m, 1, offsetof(gauge::NeedleElement, needlePoint)); },
+     bytesOf(int32_t{INT32_MAX}), "NeedleElement[1].needlePoint.x: 2147483647, outside -16384..16384"},
+    {"RowPointFarOff", "Quon.Oil.gau",
+     [](const host::Module& m) { return reinterpret_cast<uintptr_t>(&needle(m).nonlinearityTable[1].point.y); },
+     bytesOf(int32_t{-20000}), "NeedleElement[1].nonlinearityTable[1].point.y: -20000, outside -16384..16384"},
+    {"RowValueNaN", "VELK_TORVANE_RPM.gau",
+     [](const host::Module& m) { return reinterpret_cast<uintptr_t>(&needle(m).nonlinearityTable[0].value); },
+     bytesOf(std::numeric_limits<double>::quiet_NaN()),
+     "NeedleElement[1].nonlinearityTable[0].value: nan, expected a finite number from "
+     "-1.7976931348623157e+308 to 1.7976931348623157e+308"},
+};
+
+class OutOfBoundsRecord : public testing::TestWithParam<BoundsCase> {};
+
+TEST_P(OutOfBoundsRecord, IsRefusedWithTheFieldNamed) {
+  const BoundsCase& c = GetParam();
+  std::string error;
+  const auto good = host::Module::map(modulePath(c.file), error);
+  ASSERT_NE(good, nullptr) << error;
+  PeFile damaged{hosttest::readFile(modulePath(c.file))};
+  const size_t offset = damaged.at(static_cast<uint32_t>(c.field(*good) - good->base()));
+  std::copy(c.value.begin(), c.value.end(), damaged.bytes.begin() + offset);
+  const std::string path = hosttest::scratchFolder() + "\\damaged.gau";
+  {
+    std::ofstream out(path, std::ios::binary | std::ios::trunc);
+    out.write(reinterpret_cast<const char*>(damaged.bytes.data()),
+              static_cast<std::streamsize>(damaged.bytes.size()));
+  }
+  EXPECT_EQ(host::Module::map(path, error), nullptr);
+  EXPECT_EQ(error, std::string("damaged.gau: ") + c.error);
+  DeleteFileA(path.c_str());
+}
+
+INSTANTIATE_TEST_SUITE_P(Fields, OutOfBoundsRecord, testing::ValuesIn(kOutOfBounds),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+// The mouse-area list is known only when Install hands it over, and is bounded then.
+TEST(OutOfBoundsRecord, MouseAreaBoxIsRefusedWhenInstallHandsItOver) {
+  auto good = hosttest::loadModule("k.throttle.gau");
+  ASSERT_NE(good, nullptr);
+  uintptr_t width = 0;
+  {
+    host::Host host(*good);
+    host.install();
+    ASSERT_EQ(host.fault(), "");
+    ASSERT_GE(good->mouseAreaCount(), 2u);
+    width = reinterpret_cast<uintptr_t>(&good->mouseAreas()[1].box.width);
+    host.kill();
+  }
+  PeFile damaged{hosttest::readFile(modulePath("k.throttle.gau"))};
+  damaged.put32(damaged.at(static_cast<uint32_t>(width - good->base())), 0xFFFFFFFF);
+  const std::string path = hosttest::scratchFolder() + "\\damaged.gau";
+  {
+    std::ofstream out(path, std::ios::binary | std::ios::trunc);
+    out.write(reinterpret_cast<const char*>(damaged.bytes.data()),
+              static_cast<std::streamsize>(damaged.bytes.size()));
+  }
+  std::string error;
+  {
+    auto module = host::Module::load(path, error);
+    ASSERT_NE(module, nullptr) << error;
+    host::Host host(*module);
+    host.install();
+    EXPECT_EQ(host.fault(), "InstallMouseAreas: MouseArea[1].box.width: -1, outside 0..16384");
+  }
+  DeleteFileA(path.c_str());
+}
 
 TEST(FileCheck, EveryBuiltModulePasses) {
   for (const char* file : {"VELK_TORVANE_RPM.gau", "Quon.Oil.gau", "k.throttle.gau", "k.mixture.gau"}) {
