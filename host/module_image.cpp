@@ -244,6 +244,12 @@ std::string ImageChecks::string(uintptr_t address, const std::string& field) con
       fail(field + ": string at " + formatAddress(address) + " runs past the end of the image");
     const char c = *reinterpret_cast<const char*>(at);
     if (c == 0) return text;
+    if (c < 0x20 || c > 0x7E) {
+      char code[8];
+      std::snprintf(code, sizeof code, "0x%02X", static_cast<unsigned>(static_cast<uint8_t>(c)));
+      fail(field + ": the string at " + formatAddress(address) + " holds byte " + code +
+           ", which is not printable text");
+    }
     text += c;
   }
 }

@@ -1,0 +1,65 @@
+#!/usr/bin/env bash
+# fuzz-host.sh N SEED [inspect|trace|render]: a seeded mutation run of the stand-in host.
+#
+# Builds gaugehost_fuzz and runs N damaged copies of the four built modules (random byte flips,
+# overwritten words, truncations, damaged headers and records; input I of SEED is always the
+# same file) through the chosen verb (inspect by default), split over one supervisor per
+# processor. Every outcome is counted as accepted, refused, module fault or host failure; a
+# crash or hang while module code runs in the host's own process is counted apart. Prints the
+# counts and every host failure with the command that rebuilds its input; exits 1 when there
+# was a host failure. FUZZ_TIME_LIMIT_MS bounds each input (10000 by default).
+set -euo pipefail
+cd "$(dirname "$0")/.."
+
+if [ $# -lt 2 ] || [ $# -gt 3 ] || ! [[ $1 =~ ^[0-9]+$ && $2 =~ ^[0-9]+$ ]]; then
+  echo "usage: scripts/fuzz-host.sh N SEED [inspect|trace|render]" >&2
+  exit 2
+fi
+total=$1 seed=$2 mode=${3:-inspect}
+case $mode in inspect|trace|render) ;; *) echo "fuzz-host.sh: unknown mode \"$mode\"" >&2; exit 2 ;; esac
+
+build=build
+./scripts/configure.sh >/dev/null 2>&1
+cmake --build "$build" --target gaugehost_fuzz -j"$(nproc)" >/dev/null
+windows() { echo "Z:$(realpath -m "$1")" | tr / '\\'; }
+
+# One Wine prefix, hence one wineserver, per supervisor: a single server serialises every
+# file and module operation of all of them. Each is a hard-linked copy of the build's prefix.
+jobs=$(nproc)
+cmake/wine-run.sh "$build/wineprefix" cmd /c exit >/dev/null 2>&1 || true
+for ((j = 0; j < jobs; j++)); do
+  prefix=$build/fuzz/wineprefix-$j
+  [ -f "$prefix/system.reg" ] || { rm -rf "$prefix"; cp -al "$build/wineprefix" "$prefix"; }
+done
+
+work=$(mktemp -d "${TMPDIR:-/tmp}/fuzz-host.XXXXXX")
+trap 'rm -rf "$work"' EXIT
+started=$(date +%s)
+for ((j = 0; j < jobs; j++)); do
+  from=$((total * j / jobs)) to=$((total * (j + 1) / jobs))
+  mkdir -p "$work/$j"
+  cmake/wine-run.sh "$build/fuzz/wineprefix-$j" "$build/fuzz/gaugehost_fuzz.exe" run "$mode" "$seed" \
+    "$from" "$to" "$(windows "$build/modules")" "$(windows "$work/$j")" >"$work/$j.txt" 2>&1 &
+done
+wait
+elapsed=$(($(date +%s) - started))
+
+cat "$work"/*.txt | awk -v mode="$mode" -v seed="$seed" -v total="$total" -v elapsed="$elapsed" '
+  /^counts/ { for (i = 2; i <= NF; i++) { split($i, kv, "="); n[kv[1]] += kv[2] } next }
+  /^failure/ { failures[++f] = substr($0, 9); next }
+  { problems[++p] = $0 }
+  END {
+    hostFailures = 0
+    for (k in n) { all += n[k]; if (k ~ /^host-/) hostFailures += n[k] }
+    printf "fuzz-host: %s, seed %s: %d of %d inputs in %d s\n", mode, seed, all, total, elapsed
+    split("accepted refused module-fault module-crash-in-process module-hang-in-process " \
+          "host-crash-after-module-code host-hang-after-module-code host-crash host-hang host-output", order, " ")
+    for (i = 1; i in order; i++) printf "  %-28s %d\n", order[i], n[order[i]]
+    for (k in n) { known = 0; for (i = 1; i in order; i++) known = known || k == order[i]; if (!known) printf "  %-28s %d\n", k, n[k] }
+    for (i = 1; i <= f; i++) {
+      split(failures[i], w, " ")
+      printf "host failure: input %s: %s (rebuild: gaugehost_fuzz make %s %s MODULE_DIR OUT.gau)\n", w[1], substr(failures[i], length(w[1]) + 2), seed, w[1]
+    }
+    for (i = 1; i <= p; i++) print "supervisor: " problems[i]
+    exit (hostFailures > 0 || p > 0 || all != total) ? 1 : 0
+  }'
