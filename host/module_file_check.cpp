@@ -348,6 +348,16 @@ class FileCheck {
     }
   }
 
+  /// Entry `index` of a descriptor list that ends with an all-zero entry inside the directory.
+  template <typename Descriptor>
+  Descriptor descriptor(uint32_t rva, uint32_t size, uint32_t index, const char* directory,
+                        const std::string& field) const {
+    if (uint64_t{index + 1} * sizeof(Descriptor) > size)
+      refuse(std::string(directory) + ".Size: " + hex(size) +
+             " ends before the descriptors' all-zero end");
+    return read<Descriptor>(rva + uint64_t{index} * sizeof(Descriptor), field);
+  }
+
   void thunks(uint32_t list, const std::string& field) const {
     for (uint32_t j = 0;; ++j) {
       if (j == kMaxListEntries) refuse(field + ": no NULL entry within " + std::to_string(j) + " entries");
@@ -359,12 +369,9 @@ class FileCheck {
   }
 
   void imports(uint32_t rva, uint32_t size) const {
-    constexpr size_t kSize = sizeof(IMAGE_IMPORT_DESCRIPTOR);
     for (uint32_t i = 0;; ++i) {
-      if (uint64_t{i + 1} * kSize > size)
-        refuse("ImportDirectory.Size: " + hex(size) + " ends before the descriptors' all-zero end");
       const std::string n = "ImportDescriptor[" + std::to_string(i) + "]";
-      const auto d = read<IMAGE_IMPORT_DESCRIPTOR>(rva + uint64_t{i} * kSize, n);
+      const auto d = descriptor<IMAGE_IMPORT_DESCRIPTOR>(rva, size, i, "ImportDirectory", n);
       // A loader stops at the first descriptor without a name or an address table.
       if (d.Name == 0 || d.FirstThunk == 0) return;
       string(d.Name, n + ".Name");
@@ -498,12 +505,9 @@ class FileCheck {
   }
 
   void delayImports(uint32_t rva, uint32_t size) const {
-    constexpr size_t kSize = sizeof(IMAGE_DELAYLOAD_DESCRIPTOR);
     for (uint32_t i = 0;; ++i) {
-      if (uint64_t{i + 1} * kSize > size)
-        refuse("DelayImportDirectory.Size: " + hex(size) + " ends before the descriptors' all-zero end");
       const std::string n = "DelayImportDescriptor[" + std::to_string(i) + "]";
-      const auto d = read<IMAGE_DELAYLOAD_DESCRIPTOR>(rva + uint64_t{i} * kSize, n);
+      const auto d = descriptor<IMAGE_DELAYLOAD_DESCRIPTOR>(rva, size, i, "DelayImportDirectory", n);
       if (d.DllNameRVA == 0) return;
       if (d.Attributes.AllAttributes != 1)
         refuse(n + ".Attributes: " + hex(d.Attributes.AllAttributes) + ", expected 1 (addresses as RVAs)");

@@ -66,6 +66,15 @@ struct PeFile {
   }
 };
 
+/// Writes the damaged copy as "damaged.gau" in the scratch folder; returns its path.
+std::string writeDamaged(const PeFile& damaged) {
+  const std::string path = hosttest::scratchFolder() + "\\damaged.gau";
+  std::ofstream out(path, std::ios::binary | std::ios::trunc);
+  out.write(reinterpret_cast<const char*>(damaged.bytes.data()),
+            static_cast<std::streamsize>(damaged.bytes.size()));
+  return path;
+}
+
 std::string hex(uint64_t value) {
   char text[24];
   std::snprintf(text, sizeof text, "0x%llX", static_cast<unsigned long long>(value));
@@ -203,12 +212,7 @@ TEST_P(DamagedFile, IsRefusedBeforeAnyLoaderSeesIt) {
   PeFile damaged = good;
   GetParam().patch(damaged);
   ASSERT_NE(damaged.bytes, good.bytes);
-  const std::string path = hosttest::scratchFolder() + "\\damaged.gau";
-  {
-    std::ofstream out(path, std::ios::binary | std::ios::trunc);
-    out.write(reinterpret_cast<const char*>(damaged.bytes.data()),
-              static_cast<std::streamsize>(damaged.bytes.size()));
-  }
+  const std::string path = writeDamaged(damaged);
   const std::string expected = "damaged.gau: " + GetParam().error(good);
   std::string error;
   EXPECT_EQ(host::Module::map(path, error), nullptr);
@@ -282,12 +286,7 @@ TEST_P(OutOfBoundsRecord, IsRefusedWithTheFieldNamed) {
   PeFile damaged{hosttest::readFile(modulePath(c.file))};
   const size_t offset = damaged.at(static_cast<uint32_t>(c.field(*good) - good->base()));
   std::copy(c.value.begin(), c.value.end(), damaged.bytes.begin() + offset);
-  const std::string path = hosttest::scratchFolder() + "\\damaged.gau";
-  {
-    std::ofstream out(path, std::ios::binary | std::ios::trunc);
-    out.write(reinterpret_cast<const char*>(damaged.bytes.data()),
-              static_cast<std::streamsize>(damaged.bytes.size()));
-  }
+  const std::string path = writeDamaged(damaged);
   EXPECT_EQ(host::Module::map(path, error), nullptr);
   EXPECT_EQ(error, std::string("damaged.gau: ") + c.error);
   DeleteFileA(path.c_str());
@@ -311,12 +310,7 @@ TEST(OutOfBoundsRecord, MouseAreaBoxIsRefusedWhenInstallHandsItOver) {
   }
   PeFile damaged{hosttest::readFile(modulePath("k.throttle.gau"))};
   damaged.put32(damaged.at(static_cast<uint32_t>(width - good->base())), 0xFFFFFFFF);
-  const std::string path = hosttest::scratchFolder() + "\\damaged.gau";
-  {
-    std::ofstream out(path, std::ios::binary | std::ios::trunc);
-    out.write(reinterpret_cast<const char*>(damaged.bytes.data()),
-              static_cast<std::streamsize>(damaged.bytes.size()));
-  }
+  const std::string path = writeDamaged(damaged);
   std::string error;
   {
     auto module = host::Module::load(path, error);
