@@ -13,8 +13,11 @@
 //   accepted      exit 0, clean output (inspect: the dump; render: a PNG)
 //   refused       exit 1 and one line naming the file, from the checks before any module code
 //   module fault  exit 1 and one line naming the file, from or after module code
+//   loader refused  exit 1: LoadLibraryA refused a file that the checks passed (or its entry
+//                 point failed)
 //   host failure  a crash, a hang, or broken output (an exit status other than 0 or 1, an
-//                 error line not naming the file, more than one line, bytes that are no text)
+//                 error line not naming the file, more than one line, bytes that are no text),
+//                 or a mismatch: the loaded module fails a check that the hand-mapped one passed
 // A crash or hang while module code runs in this process (all of trace and render, and the
 // Install step of inspect) is counted apart: it is the module's, until module code runs in a
 // worker process of its own.
@@ -202,6 +205,7 @@ bool text(const std::string& s) {
 }
 
 std::string oneLine(std::string s) {
+  if (!s.empty() && s.back() == '\n') s.pop_back();
   for (char& c : s)
     if (static_cast<unsigned char>(c) < 0x20 || static_cast<unsigned char>(c) > 0x7E) c = '?';
   return s.size() > 200 ? s.substr(0, 200) + "..." : s;
@@ -259,7 +263,14 @@ std::string judge(const std::string& mode, const std::string& path, const std::s
     return "host-output not exactly one error line: " + oneLine(error);
   if (!text(error)) return "host-output the error line holds bytes that are no text: " + oneLine(error);
   if (error.rfind(name + ": ", 0) != 0) return "host-output the error line does not name the file: " + oneLine(error);
-  if (mode == "inspect") return printed.empty() ? "refused" : "module-fault " + oneLine(error);
+  if (mode == "inspect") {
+    if (printed.empty()) return "refused";
+    // The loaded module failing a check that the hand-mapped image passed: the two disagree.
+    if (!namesRunningCode(error)) return "host-mismatch " + oneLine(error);
+    if (error.find("LoadLibrary failed") != std::string::npos) return "loader-refused " + oneLine(error);
+    return "module-fault " + oneLine(error);
+  }
+  if (error.find("LoadLibrary failed") != std::string::npos) return "loader-refused " + oneLine(error);
   return namesRunningCode(error) ? "module-fault " + oneLine(error) : "refused";
 }
 
@@ -367,7 +378,9 @@ uint64_t runChild(const std::string& self, const std::string& mode, uint64_t see
   auto count = [&](const std::string& verdict, uint64_t index) {
     const std::string kind = verdict.substr(0, verdict.find(' '));
     ++tally.counts[kind];
-    if (kind.rfind("host-", 0) == 0) tally.failures.push_back(std::to_string(index) + " " + verdict);
+    // Host failures, and files the loader refused after the checks passed them, are listed.
+    if (kind.rfind("host-", 0) == 0 || kind == "loader-refused")
+      tally.failures.push_back(std::to_string(index) + " " + verdict);
   };
   uint64_t next = from;
   {

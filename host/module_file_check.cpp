@@ -181,6 +181,9 @@ class FileCheck {
         refuse(name + ".VirtualAddress: " + hex(s.VirtualAddress) +
                ", not a multiple of the section alignment " + hex(o.SectionAlignment));
       if (virtualSize == 0) refuse(name + ".VirtualSize: 0, an empty section (" + shortName + ")");
+      // Everything the host checks and reads lies in sections it can read.
+      if (!(s.Characteristics & IMAGE_SCN_MEM_READ))
+        refuse(name + ".Characteristics: " + hex(s.Characteristics) + ", not readable (" + shortName + ")");
       if (s.VirtualAddress < previousEnd)
         refuse(name + ".VirtualAddress: " + hex(s.VirtualAddress) + " overlaps " +
                (i == 0 ? std::string("the headers, which end") : sections_.back().name + ", which ends") +

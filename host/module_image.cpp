@@ -43,7 +43,10 @@ std::string windowsMessage(DWORD code, const std::string& fileName) {
   for (char& c : message)
     if (c == '\r' || c == '\n' || c == '\t') c = ' ';
   while (!message.empty() && (message.back() == ' ' || message.back() == '.')) message.pop_back();
-  return (message.empty() ? "error" : message) + " (Windows error " + std::to_string(code) + ")";
+  // Codes with the top bit set are status codes, which read in hex (0xC0000096).
+  char number[24];
+  std::snprintf(number, sizeof number, code >= 0x80000000u ? "0x%08lX" : "%lu", code);
+  return (message.empty() ? "error" : message) + " (Windows error " + number + ")";
 }
 
 struct LoadError {

@@ -52,13 +52,13 @@ cat "$work"/*.txt | awk -v mode="$mode" -v seed="$seed" -v total="$total" -v ela
     hostFailures = 0
     for (k in n) { all += n[k]; if (k ~ /^host-/) hostFailures += n[k] }
     printf "fuzz-host: %s, seed %s: %d of %d inputs in %d s\n", mode, seed, all, total, elapsed
-    split("accepted refused module-fault module-crash-in-process module-hang-in-process " \
-          "host-crash-after-module-code host-hang-after-module-code host-crash host-hang host-output", order, " ")
+    split("accepted refused module-fault loader-refused module-crash-in-process module-hang-in-process " \
+          "host-crash-after-module-code host-hang-after-module-code host-crash host-hang host-output host-mismatch", order, " ")
     for (i = 1; i in order; i++) printf "  %-28s %d\n", order[i], n[order[i]]
     for (k in n) { known = 0; for (i = 1; i in order; i++) known = known || k == order[i]; if (!known) printf "  %-28s %d\n", k, n[k] }
     for (i = 1; i <= f; i++) {
       split(failures[i], w, " ")
-      printf "host failure: input %s: %s (rebuild: gaugehost_fuzz make %s %s MODULE_DIR OUT.gau)\n", w[1], substr(failures[i], length(w[1]) + 2), seed, w[1]
+      printf "%s: input %s: %s (rebuild: gaugehost_fuzz make %s %s MODULE_DIR OUT.gau)\n", w[2] ~ /^host-/ ? "host failure" : "note", w[1], substr(failures[i], length(w[1]) + 2), seed, w[1]
     }
     for (i = 1; i <= p; i++) print "supervisor: " problems[i]
     exit (hostFailures > 0 || p > 0 || all != total) ? 1 : 0

@@ -106,6 +106,8 @@ const DamagedCase kDamaged[] = {
          "SectionHeader[2].VirtualAddress: 0x3000 overlaps SectionHeader[1] (.data), which ends at 0x7000"),
     CASE("SectionAtAddressZero", f.put32(f.section(1) + 12, 0),
          "SectionHeader[1].VirtualAddress: 0, a section cannot start at address 0 (.data)"),
+    CASE("SectionNotReadable", f.put32(f.section(2) + 36, 0x00000040),
+         "SectionHeader[2].Characteristics: 0x40, not readable (.edata)"),
     CASE("SizeOfImageSmallerThanSections", f.put32(f.imageSizeAt(), 0x7000),
          "OptionalHeader.SizeOfImage: 0x7000, smaller than the sections, SectionHeader[4] (.reloc) ends at " +
              hex(0x7000 + good.get32(good.section(4) + 8))),
