@@ -305,6 +305,9 @@ int child(const std::string& mode, uint64_t seed, uint64_t from, uint64_t to,
     gProgress->running = 0;
     gProgress->index = i + 1;
     InterlockedIncrement(&gProgress->steps);
+    // Module code that misbehaved may have written anywhere in this process: the next input
+    // gets a fresh one, so that nothing it left behind is blamed on the host.
+    if (verdict.rfind("module-fault", 0) == 0 || verdict.rfind("loader-refused", 0) == 0) break;
   }
   std::fclose(verdicts);
   return 0;

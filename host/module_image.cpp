@@ -17,7 +17,8 @@ std::string baseName(const std::string& path) {
   return slash == std::string::npos ? path : path.substr(slash + 1);
 }
 
-// A Windows message, with its inserts ("%1") filled with the file's name.
+}  // namespace
+
 std::string windowsMessage(DWORD code, const std::string& fileName) {
   switch (code) {
     case ERROR_FILE_NOT_FOUND:
@@ -48,6 +49,8 @@ std::string windowsMessage(DWORD code, const std::string& fileName) {
   std::snprintf(number, sizeof number, code >= 0x80000000u ? "0x%08lX" : "%lu", code);
   return (message.empty() ? "error" : message) + " (Windows error " + number + ")";
 }
+
+namespace {
 
 struct LoadError {
   std::string message;

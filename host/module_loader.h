@@ -15,6 +15,10 @@ struct CheckError {
 
 [[noreturn]] inline void fail(std::string message) { throw CheckError{std::move(message)}; }
 
+/// Windows' text for an error code on one line, its inserts ("%1") filled with `fileName`:
+/// "Bad EXE format for bad.gau (Windows error 193)".
+std::string windowsMessage(DWORD code, const std::string& fileName);
+
 class ModuleLoader {
  public:
   /// Reads and checks the file, maps it (through LoadLibraryA, or by hand without running

@@ -7,6 +7,7 @@
 #include <fstream>
 
 #include "module_files.h"
+#include "module_loader.h"
 
 namespace {
 
@@ -322,6 +323,12 @@ TEST(OutOfBoundsRecord, MouseAreaBoxIsRefusedWhenInstallHandsItOver) {
     EXPECT_EQ(host.fault(), "InstallMouseAreas: MouseArea[1].box.width: -1, outside 0..16384");
   }
   DeleteFileA(path.c_str());
+}
+
+TEST(FileCheck, WindowsMessagesNameTheFile) {
+  EXPECT_EQ(host::windowsMessage(ERROR_BAD_EXE_FORMAT, "bad.gau"),
+            "Bad EXE format for bad.gau (Windows error 193)");
+  EXPECT_EQ(host::windowsMessage(ERROR_FILE_NOT_FOUND, "bad.gau"), "no such file");
 }
 
 TEST(FileCheck, EveryBuiltModulePasses) {
