@@ -226,7 +226,8 @@ bool namesRunningCode(const std::string& line) {
 
 /// Runs one input through the verb as gaugehost would and judges what it printed.
 std::string judge(const std::string& mode, const std::string& path, const std::string& name,
-                  const std::string& out, const std::string& err, const std::string& png) {
+                  const std::string& out, const std::string& err, const std::string& png,
+                  const std::string& checkError) {
   std::vector<std::string> args{path};
   if (mode == "render") args.insert(args.end(), {"--out", png});
   const cli::Verb& verb = mode == "inspect" ? cli::kInspectVerb
@@ -271,6 +272,10 @@ std::string judge(const std::string& mode, const std::string& path, const std::s
     return "module-fault " + oneLine(error);
   }
   if (error.find("LoadLibrary failed") != std::string::npos) return "loader-refused " + oneLine(error);
+  // trace and render load the module through the loader; their checks must agree with the
+  // checks of the hand-mapped image, which ran before (`checkError`).
+  if (!checkError.empty())
+    return error == checkError + "\n" ? "refused" : "host-mismatch " + oneLine(error) + " / " + checkError;
   return namesRunningCode(error) ? "module-fault " + oneLine(error) : "refused";
 }
 
@@ -293,12 +298,13 @@ int child(const std::string& mode, uint64_t seed, uint64_t from, uint64_t to,
     gProgress->index = i;
     gProgress->running = 1;
     InterlockedIncrement(&gProgress->steps);
+    std::string checkError;
     if (mode != "inspect") {
       // Whether the checks, which run no module code, refuse it: a crash then is the host's.
-      std::string error;
-      gProgress->refusedByChecks = host::Module::map(path, error) ? 0 : 1;
+      gProgress->refusedByChecks = host::Module::map(path, checkError) ? 0 : 1;
     }
-    const std::string verdict = judge(mode, path, name, tag + ".out", tag + ".err", tag + ".png");
+    const std::string verdict =
+        judge(mode, path, name, tag + ".out", tag + ".err", tag + ".png", checkError);
     DeleteFileA(path.c_str());
     std::fprintf(verdicts, "%llu %s\n", static_cast<unsigned long long>(i), verdict.c_str());
     std::fflush(verdicts);
