@@ -227,13 +227,15 @@ class FileCheck {
     return at<T>(fileBytes(rva, sizeof(T), field));
   }
   void string(uint64_t rva, const std::string& field) const {
-    fileBytes(rva, 1, field);
-    for (uint32_t i = 0; i < kMaxStringLength; ++i) {
-      const size_t offset = fileBytes(rva + i, 1, field + ": the string at " + hex(rva));
-      if (bytes_[offset] == 0) return;
-    }
-    refuse(field + ": the string at " + hex(rva) + " has no end within " +
-           std::to_string(kMaxStringLength) + " bytes");
+    const size_t offset = fileBytes(rva, 1, field);
+    // The string's bytes run on to the end of the headers or of its section's file bytes.
+    const Section* s = rva < opt_.SizeOfHeaders ? nullptr : sectionOf(rva);
+    const uint64_t end = s ? s->fileEnd : opt_.SizeOfHeaders;
+    const size_t room = static_cast<size_t>(std::min<uint64_t>(end - rva, kMaxStringLength));
+    if (std::memchr(bytes_.data() + offset, 0, room)) return;
+    refuse(field + ": the string at " + hex(rva) + (room == kMaxStringLength
+                                                        ? " has no end within " + std::to_string(kMaxStringLength) + " bytes"
+                                                        : " runs past the bytes of its section"));
   }
   /// The RVA of an absolute address that the loader reads or writes `size` bytes at.
   uint32_t rvaOf(uint64_t va, uint32_t size, const std::string& field) const {
