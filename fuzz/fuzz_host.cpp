@@ -216,14 +216,6 @@ std::string readText(const std::string& path) {
   return std::string(b.begin(), b.end());
 }
 
-bool namesRunningCode(const std::string& line) {
-  for (const char* word : {"LoadLibrary", "Install", "Initialize", "Update", "Generate", "Draw",
-                           "Kill", "Query", "callback", "module code", "mouse function", "slot",
-                           "stack", "register", "nothing to draw", "shown no value"})
-    if (line.find(word) != std::string::npos) return true;
-  return false;
-}
-
 /// Runs one input through the verb as gaugehost would and judges what it printed.
 std::string judge(const std::string& mode, const std::string& path, const std::string& name,
                   const std::string& out, const std::string& err, const std::string& png,
@@ -264,19 +256,20 @@ std::string judge(const std::string& mode, const std::string& path, const std::s
     return "host-output not exactly one error line: " + oneLine(error);
   if (!text(error)) return "host-output the error line holds bytes that are no text: " + oneLine(error);
   if (error.rfind(name + ": ", 0) != 0) return "host-output the error line does not name the file: " + oneLine(error);
-  if (mode == "inspect") {
-    if (printed.empty()) return "refused";
-    // The loaded module failing a check that the hand-mapped image passed: the two disagree.
-    if (!namesRunningCode(error)) return "host-mismatch " + oneLine(error);
-    if (error.find("LoadLibrary failed") != std::string::npos) return "loader-refused " + oneLine(error);
-    return "module-fault " + oneLine(error);
+  if (mode == "inspect" ? printed.empty() : !checkError.empty()) {
+    // Refused by the checks that run no module code; trace and render load the module through
+    // the loader, and their refusal must be the hand-mapped image's (`checkError`).
+    if (mode != "inspect" && error != checkError + "\n")
+      return "host-mismatch " + oneLine(error) + " / " + checkError;
+    return "refused";
   }
-  if (error.find("LoadLibrary failed") != std::string::npos) return "loader-refused " + oneLine(error);
-  // trace and render load the module through the loader; their checks must agree with the
-  // checks of the hand-mapped image, which ran before (`checkError`).
-  if (!checkError.empty())
-    return error == checkError + "\n" ? "refused" : "host-mismatch " + oneLine(error) + " / " + checkError;
-  return namesRunningCode(error) ? "module-fault " + oneLine(error) : "refused";
+  // The checks passed the file, so the failure came with or after module code. Loading it
+  // again tells the loader's refusal, or a check that the loaded image fails but the
+  // hand-mapped one passed, from a fault of the gauge.
+  std::string loadError;
+  if (host::Module::load(path, loadError)) return "module-fault " + oneLine(error);
+  if (loadError.find("LoadLibrary failed") != std::string::npos) return "loader-refused " + oneLine(loadError);
+  return "host-mismatch " + oneLine(loadError);
 }
 
 int child(const std::string& mode, uint64_t seed, uint64_t from, uint64_t to,
