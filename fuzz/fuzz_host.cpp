@@ -184,7 +184,7 @@ LONG WINAPI crashed(EXCEPTION_POINTERS* e) {
   const void* at = e->ExceptionRecord->ExceptionAddress;
   HMODULE module = nullptr;
   char name[MAX_PATH] = "";
-  if (GetModuleHandleExA(GET_MODULE_HANDLE_EX_FLAG_FROM_ADDRESS |
+  if (at && GetModuleHandleExA(GET_MODULE_HANDLE_EX_FLAG_FROM_ADDRESS |
                              GET_MODULE_HANDLE_EX_FLAG_UNCHANGED_REFCOUNT,
                          static_cast<LPCSTR>(at), &module))
     GetModuleFileNameA(module, name, sizeof name);
@@ -268,6 +268,9 @@ std::string judge(const std::string& mode, const std::string& path, const std::s
   // hand-mapped one passed, from a fault of the gauge.
   std::string loadError;
   if (host::Module::load(path, loadError)) return "module-fault " + oneLine(error);
+  // Module code that ran in this process may have written over the host's own strings.
+  if (loadError.rfind(name + ": ", 0) != 0)
+    return "module-fault (host memory damaged) " + oneLine(error);
   if (loadError.find("LoadLibrary failed") != std::string::npos) return "loader-refused " + oneLine(loadError);
   return "host-mismatch " + oneLine(loadError);
 }
