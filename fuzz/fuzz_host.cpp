@@ -6,10 +6,10 @@
 //
 // MODE is inspect, trace or render. Input INDEX of SEED is always the same bytes. The supervisor
 // runs the inputs in a child process of its own (the same program), chunk after chunk, reading
-// its progress in shared memory and one verdict line per input; a child that dies or goes
-// silent past the time limit is
-// ended and its input counted, and the next child goes on after it. Each input runs the verb
-// exactly as gaugehost does, its stdout and stderr captured in files, and is judged:
+// its progress in shared memory and one verdict line per input from a file; a child that dies
+// or makes no progress within the time limit (FUZZ_TIME_LIMIT_MS, 10 s) is ended and its input
+// counted, and the next child goes on after it. Each input runs the verb exactly as gaugehost
+// does, its stdout and stderr captured in files, and is judged:
 //   accepted      exit 0, clean output (inspect: the dump; render: a PNG)
 //   refused       exit 1 and one line naming the file, from the checks before any module code
 //   module fault  exit 1 and one line naming the file, from or after module code
