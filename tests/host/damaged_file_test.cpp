@@ -220,6 +220,8 @@ const DamagedCase kDamaged[] = {
 
 #undef CASE
 
+void PrintTo(const DamagedCase& c, std::ostream* out) { *out << c.name; }
+
 class DamagedFile : public testing::TestWithParam<DamagedCase> {};
 
 TEST_P(DamagedFile, IsRefusedBeforeAnyLoaderSeesIt) {
@@ -292,6 +294,8 @@ const BoundsCase kOutOfBounds[] = {
      "NeedleElement[1].nonlinearityTable[0].value: nan, expected a finite number from "
      "-1.7976931348623157e+308 to 1.7976931348623157e+308"},
 };
+
+void PrintTo(const BoundsCase& c, std::ostream* out) { *out << c.name; }
 
 class OutOfBoundsRecord : public testing::TestWithParam<BoundsCase> {};
 
