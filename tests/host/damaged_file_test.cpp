@@ -226,12 +226,12 @@ class DamagedFile : public testing::TestWithParam<DamagedCase> {};
 
 TEST_P(DamagedFile, IsRefusedBeforeAnyLoaderSeesIt) {
   const PeFile good{hosttest::readFile(modulePath("k.throttle.gau"))};
-  // The patches and their errors are written against one layout: GNU ld's (.text at 0x1000,
-  // then .data, .edata, .rsrc, .reloc, 0x8000 bytes). The file check itself is the same for
-  // every toolchain, so another set's k.throttle.gau adds nothing here.
-  if (good.get32(good.section(0) + 12) != 0x1000 || good.imageSize() != 0x8000 ||
-      std::memcmp(&good.bytes[good.section(2)], ".edata", 6) != 0)
-    GTEST_SKIP() << "this module set's k.throttle.gau is not laid out as the patches expect";
+  // The patches and their errors are written against one layout: the MinGW build's (.text at
+  // 0x1000, then .data, .edata, .rsrc, .reloc, 0x8000 bytes); a module laid out otherwise would
+  // make every case below test something else.
+  ASSERT_TRUE(good.get32(good.section(0) + 12) == 0x1000 && good.imageSize() == 0x8000 &&
+              std::memcmp(&good.bytes[good.section(2)], ".edata", 6) == 0)
+      << "k.throttle.gau is not laid out as the patches expect";
   PeFile damaged = good;
   GetParam().patch(damaged);
   ASSERT_NE(damaged.bytes, good.bytes);
