@@ -147,6 +147,7 @@ int run(const std::string& moduleFolder, const std::string& panelPath) {
       return 1;
     }
     const std::string name = module->gauge().name;
+    std::vector<gauge::MouseFunction> mouseFunctions;
     {
       // The stand-in host fills the records with the panel's values, then takes its table out.
       host::Host setUp(*module);
@@ -158,6 +159,8 @@ int run(const std::string& moduleFolder, const std::string& panelPath) {
         std::fprintf(stderr, "gaugehost_bench: %s: %s\n", module->fileName().c_str(), setUp.fault().c_str());
         return 1;
       }
+      for (size_t i = 0; i < setUp.mouseAreaCount(); ++i)
+        if (const gauge::MouseFunction f = setUp.mouseAreas()[i].function) mouseFunctions.push_back(f);
     }
     module->importTable().serviceTable = &doNothingServices();
 
@@ -176,9 +179,8 @@ int run(const std::string& moduleFolder, const std::string& panelPath) {
                   nsPerCall(valueCalls(slider.yCallback, &slider.yVariable), kCalls), emptyValue});
       }
     }
-    for (size_t i = 0; i < module->mouseAreaCount(); ++i)
-      if (const gauge::MouseFunction f = module->mouseAreas()[i].function)
-        printRow({name + " KnobMouse (SendEvent: empty)", nsPerCall(mouseCalls(f), kCalls), emptyMouse});
+    for (const gauge::MouseFunction f : mouseFunctions)
+      printRow({name + " KnobMouse (SendEvent: empty)", nsPerCall(mouseCalls(f), kCalls), emptyMouse});
 
     const gauge::GaugeRoutines& r = module->gauge().routines;
     const uint32_t handle = static_cast<uint32_t>(module->base());

@@ -76,6 +76,9 @@ bool Host::Services::killElements(Host& host, ElementHeader* root) {
   // The host lets go of the tree: the root no longer points at a host record.
   host.module_.root().image = nullptr;
   host.images_.clear();
+  // A killed gauge takes no more clicks, whether or not it unregistered its areas first.
+  host.mouseAreas_ = nullptr;
+  host.mouseAreaCount_ = 0;
   return true;
 }
 
@@ -92,7 +95,8 @@ bool Host::Services::mouseAreas(Host& host, gauge::ServiceSlot slot, gauge::Mous
                    " is not the gauge's header " +
                    formatAddress(reinterpret_cast<uintptr_t>(&module.gauge())));
   if (slot == gauge::ServiceSlot::InstallMouseAreas) {
-    const std::string problem = module.acceptMouseAreas(reinterpret_cast<uintptr_t>(list));
+    size_t count = 0;
+    const std::string problem = module.checkMouseAreas(reinterpret_cast<uintptr_t>(list), count);
     if (!problem.empty()) return faulted(problem);
     if (host.images_.empty()) return faulted("the elements are not installed");
     const auto* expected = reinterpret_cast<const char*>(host.images_.front().get()) +
@@ -103,13 +107,15 @@ bool Host::Services::mouseAreas(Host& host, gauge::ServiceSlot slot, gauge::Mous
                      std::to_string(gauge::kImageSizeOffset) +
                      " bytes into the root's image record, " +
                      formatAddress(reinterpret_cast<uintptr_t>(expected)));
+    host.mouseAreas_ = list;
+    host.mouseAreaCount_ = count;
     return true;
   }
-  if (list != module.mouseAreas())
+  if (list != host.mouseAreas_)
     return faulted("list " + formatAddress(reinterpret_cast<uintptr_t>(list)) +
-                   (module.mouseAreas() ? " is not the installed list " +
-                                              formatAddress(reinterpret_cast<uintptr_t>(module.mouseAreas()))
-                                        : " was never installed"));
+                   (host.mouseAreas_ ? " is not the installed list " +
+                                           formatAddress(reinterpret_cast<uintptr_t>(host.mouseAreas_))
+                                     : " was never installed"));
   return true;
 }
 

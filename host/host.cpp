@@ -142,6 +142,27 @@ int32_t Host::callMouse(gauge::MouseFunction function, gauge::PixelPoint point, 
   return static_cast<int32_t>(result);
 }
 
+Click Host::click(gauge::PixelPoint point) {
+  Click out{.point = point};
+  const gauge::MouseArea* list = mouseAreas_;
+  for (size_t i = 0; list && i < mouseAreaCount_; ++i) {
+    const gauge::MouseArea& area = list[i];
+    if (area.kind != gauge::MouseAreaKind::Child || !area.function) continue;
+    const gauge::PixelBox& box = area.box;
+    // 64-bit sums: a box may reach to the end of the 32-bit range.
+    if (point.x < box.x || point.y < box.y || int64_t{point.x} >= int64_t{box.x} + box.width ||
+        int64_t{point.y} >= int64_t{box.y} + box.height)
+      continue;
+    out.area = static_cast<int>(i);
+    out.box = box;
+    out.relative = {point.x - box.x, point.y - box.y};
+    out.flags = area.mouseFlags;
+    out.result = callMouse(area.function, out.relative, area.mouseFlags);
+    return out;
+  }
+  return out;
+}
+
 const ImageRecord* Host::image(const gauge::ElementHeader* element) const {
   for (const auto& record : images_)
     if (record->element == element) return record.get();

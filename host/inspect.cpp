@@ -192,16 +192,17 @@ std::string dumpRecords(Module& module) {
   return out.take();
 }
 
-std::string dumpMouseAreas(const Module& module) {
+std::string dumpMouseAreas(const Host& run) {
   Lines out;
-  const gauge::MouseArea* areas = module.mouseAreas();
+  const Module& module = run.module();
+  const gauge::MouseArea* areas = run.mouseAreas();
   if (!areas) {
     out.add("mouse areas", "none");
     return out.take();
   }
-  out.add("mouse areas", addr(module, areas) + " (" + std::to_string(module.mouseAreaCount()) + " records)");
+  out.add("mouse areas", addr(module, areas) + " (" + std::to_string(run.mouseAreaCount()) + " records)");
   static const char* const kinds[] = {"ListEnd", "Parent", "Child", "ParentEnd"};
-  for (size_t i = 0; i < module.mouseAreaCount(); ++i) {
+  for (size_t i = 0; i < run.mouseAreaCount(); ++i) {
     const gauge::MouseArea& a = areas[i];
     const std::string name = "MouseArea[" + std::to_string(i) + "]";
     const uint32_t kind = static_cast<uint32_t>(a.kind);

@@ -3,6 +3,7 @@
 #pragma once
 
 #include <string>
+#include <vector>
 
 #include "gauge_host.h"
 
@@ -11,8 +12,9 @@ namespace host {
 /// Image, exports, Linkage, ImportTable, the gauge header and the element tree with its
 /// tables and failure lists.
 std::string dumpRecords(Module& module);
-/// The mouse-area list the gauge handed over in Install ("mouse areas: none" without one).
-std::string dumpMouseAreas(const Module& module);
+/// The mouse-area list that the gauge handed over to the run in Install ("mouse areas: none"
+/// when it handed over none).
+std::string dumpMouseAreas(const Host& run);
 /// Every resource (type, id, language, size; width x height x bits for bitmaps).
 std::string dumpResources(const Module& module);
 /// The host's image records of the installed tree.

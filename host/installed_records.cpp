@@ -13,7 +13,7 @@ InstalledRecords installedRecords(const std::string& path) {
   Host host(*module);
   host.install();
   if (host.fault().empty()) {
-    result.dump = dumpImages(host) + dumpMouseAreas(*module);
+    result.dump = dumpImages(host) + dumpMouseAreas(host);
     host.kill();
   }
   if (!host.fault().empty()) result.failure = module->fileName() + ": " + host.fault();

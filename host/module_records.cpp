@@ -246,13 +246,13 @@ std::string Module::elementName(const gauge::ElementHeader* element) const {
 // Mouse areas: Parent first, then Children, then ParentEnd, then ListEnd. The closing records
 // carry an all-zero box, cursor -1 and nothing else; a Child names its function.
 
-std::string Module::acceptMouseAreas(uintptr_t list) {
+std::string Module::checkMouseAreas(uintptr_t list, size_t& count) const {
   using gauge::MouseArea;
   using gauge::MouseAreaKind;
   const ImageChecks check(*this);
   try {
     check.record(list, sizeof(MouseArea), "mouse-area list", "MouseArea");
-    size_t count = 0;
+    count = 0;
     for (uintptr_t at = list;; at += sizeof(MouseArea), ++count) {
       const std::string name = "MouseArea[" + std::to_string(count) + "]";
       if (!readable(at, sizeof(MouseArea)))
@@ -316,8 +316,7 @@ std::string Module::acceptMouseAreas(uintptr_t list) {
             fail(expected(name + "." + field, hex(value), "0 in a closing record"));
       }
       if (area.kind == MouseAreaKind::ListEnd) {
-        mouseAreas_ = reinterpret_cast<MouseArea*>(list);
-        mouseAreaCount_ = count + 1;
+        ++count;
         return "";
       }
     }

@@ -45,6 +45,22 @@ std::string HostCall::text() const {
   return out + ")";
 }
 
+std::string Click::text() const {
+  char line[200];
+  if (area < 0) {
+    std::snprintf(line, sizeof line, "click (%d,%d): outside every mouse area, nothing called",
+                  static_cast<int>(point.x), static_cast<int>(point.y));
+    return line;
+  }
+  std::snprintf(line, sizeof line,
+                "click (%d,%d): MouseArea[%d] box (%d,%d,%d,%d) at (%d,%d), flags 0x%08X, returned %d",
+                static_cast<int>(point.x), static_cast<int>(point.y), area, static_cast<int>(box.x),
+                static_cast<int>(box.y), static_cast<int>(box.width), static_cast<int>(box.height),
+                static_cast<int>(relative.x), static_cast<int>(relative.y),
+                static_cast<unsigned>(flags), static_cast<int>(result));
+  return line;
+}
+
 std::string ResourceName::text() const {
   if (!name.empty()) return "\"" + name + "\"";
   return std::to_string(id);

@@ -1,7 +1,7 @@
 // gaugehost panel PANEL.txt --out FILE.png: several gauges on one picture.
 #include <cstdio>
 
-#include "gauge_run.h"
+#include "traced_run.h"
 #include "panel_file.h"
 
 namespace cli {

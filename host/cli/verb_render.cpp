@@ -3,7 +3,7 @@
 #include <cstdio>
 
 #include "gauge_picture.h"
-#include "gauge_run.h"
+#include "traced_run.h"
 
 namespace cli {
 namespace {
@@ -31,7 +31,7 @@ int render(const std::vector<std::string>& args) {
   const Options options = parse(args);
   return runGauge(options, [&](host::Host& host, bool ok) {
     for (size_t i = 0; ok && i < options.clicks.size(); ++i) {
-      const host::render::Click click = host::render::click(host, options.clicks[i]);
+      const host::Click click = host.click(options.clicks[i]);
       std::printf("%s\n", click.text().c_str());
       printHostCalls(host);
       ok = host.fault().empty();

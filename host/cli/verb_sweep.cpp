@@ -7,7 +7,7 @@
 
 #include "contact_sheet.h"
 #include "gauge_picture.h"
-#include "gauge_run.h"
+#include "traced_run.h"
 
 namespace cli {
 namespace {

@@ -4,7 +4,7 @@
 #include <cstdio>
 #include <cstdlib>
 
-#include "gauge_run.h"
+#include "traced_run.h"
 
 namespace cli {
 namespace {

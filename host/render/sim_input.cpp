@@ -1,4 +1,4 @@
-// Parsing settings and points; dispatching clicks to mouse areas.
+// Parsing settings and points.
 #include "sim_input.h"
 
 #include <cerrno>
@@ -37,43 +37,6 @@ std::optional<gauge::PixelPoint> parsePoint(const std::string& text) {
   const auto y = whole(text.substr(comma + 1));
   if (!x || !y) return std::nullopt;
   return gauge::PixelPoint{*x, *y};
-}
-
-std::string Click::text() const {
-  char line[200];
-  if (area < 0) {
-    std::snprintf(line, sizeof line, "click (%d,%d): outside every mouse area, nothing called",
-                  static_cast<int>(point.x), static_cast<int>(point.y));
-    return line;
-  }
-  std::snprintf(line, sizeof line,
-                "click (%d,%d): MouseArea[%d] box (%d,%d,%d,%d) at (%d,%d), flags 0x%08X, returned %d",
-                static_cast<int>(point.x), static_cast<int>(point.y), area, static_cast<int>(box.x),
-                static_cast<int>(box.y), static_cast<int>(box.width), static_cast<int>(box.height),
-                static_cast<int>(relative.x), static_cast<int>(relative.y),
-                static_cast<unsigned>(flags), static_cast<int>(result));
-  return line;
-}
-
-Click click(Host& host, gauge::PixelPoint point) {
-  Click out{.point = point};
-  const gauge::MouseArea* list = host.module().mouseAreas();
-  for (size_t i = 0; list && i < host.module().mouseAreaCount(); ++i) {
-    const gauge::MouseArea& area = list[i];
-    if (area.kind != gauge::MouseAreaKind::Child || !area.function) continue;
-    const gauge::PixelBox& box = area.box;
-    // 64-bit sums: a box may reach to the end of the 32-bit range.
-    if (point.x < box.x || point.y < box.y || int64_t{point.x} >= int64_t{box.x} + box.width ||
-        int64_t{point.y} >= int64_t{box.y} + box.height)
-      continue;
-    out.area = static_cast<int>(i);
-    out.box = box;
-    out.relative = {point.x - box.x, point.y - box.y};
-    out.flags = area.mouseFlags;
-    out.result = host.callMouse(area.function, out.relative, area.mouseFlags);
-    return out;
-  }
-  return out;
 }
 
 }  // namespace host::render

@@ -73,16 +73,16 @@ TEST_P(Routines, MakeTheirHostCallsInOrder) {
   host().install();
   const uint32_t image = word(module().root().image);
   EXPECT_NE(image, stale);
-  const uint32_t list = word(module().mouseAreas());
+  const uint32_t list = word(host().mouseAreas());
   std::vector expected{text(ServiceSlot::InstallElements, {root, word(module().handle())})};
   if (form.mouseAreas) {
-    ASSERT_NE(module().mouseAreas(), nullptr) << "no list reached InstallMouseAreas";
-    EXPECT_EQ(module().mouseAreas()[0].kind, gauge::MouseAreaKind::Parent);
-    EXPECT_EQ(module().mouseAreas()[0].helpId, form.helpId);
+    ASSERT_NE(host().mouseAreas(), nullptr) << "no list reached InstallMouseAreas";
+    EXPECT_EQ(host().mouseAreas()[0].kind, gauge::MouseAreaKind::Parent);
+    EXPECT_EQ(host().mouseAreas()[0].helpId, form.helpId);
     expected.push_back(text(ServiceSlot::InstallMouseAreas, {list, header, image + 4}));
     expected.push_back(text(ServiceSlot::RegisterMouseAreas, {list, header}));
   } else {
-    EXPECT_EQ(module().mouseAreas(), nullptr);
+    EXPECT_EQ(host().mouseAreas(), nullptr);
   }
   EXPECT_EQ(takeCalls(), expected);
 
@@ -150,10 +150,10 @@ TEST_P(Routines, EveryBoundaryFunctionRemovesExactlyItsOwnArguments) {
   }
   gauge::PixelPoint point{3, 4};
   host().install();
-  for (size_t i = 0; i < module().mouseAreaCount(); ++i)
-    if (module().mouseAreas()[i].function)
+  for (size_t i = 0; i < host().mouseAreaCount(); ++i)
+    if (host().mouseAreas()[i].function)
       probes.push_back({"MouseArea[" + std::to_string(i) + "].function",
-                        fn(module().mouseAreas()[i].function), {word(&point), 0x800000}});
+                        fn(host().mouseAreas()[i].function), {word(&point), 0x800000}});
   for (const Probe& probe : probes) {
     int32_t left = 0;
     probeStdcall(probe.function, probe.args.data(), static_cast<uint32_t>(probe.args.size()), &left);

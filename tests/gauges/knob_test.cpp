@@ -22,8 +22,8 @@ class Knob : public ModuleTest<KnobCase> {
   gauge::MouseFunction knobMouse() {
     host().install();
     host().clearCalls();
-    if (module().mouseAreaCount() != 4) return nullptr;
-    return module().mouseAreas()[1].function;
+    if (host().mouseAreaCount() != 4) return nullptr;
+    return host().mouseAreas()[1].function;
   }
 };
 

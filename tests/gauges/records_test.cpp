@@ -221,7 +221,7 @@ uintptr_t installedMouseAreas(host::Host& host) {
   host.install();
   for (const host::HostCall& call : host.calls())
     if (call.slot == static_cast<uint32_t>(gauge::ServiceSlot::InstallMouseAreas)) {
-      EXPECT_EQ(call.args.at(0), reinterpret_cast<uintptr_t>(host.module().mouseAreas()));
+      EXPECT_EQ(call.args.at(0), reinterpret_cast<uintptr_t>(host.mouseAreas()));
       return call.args.at(0);
     }
   ADD_FAILURE() << "Install called no InstallMouseAreas";
@@ -275,7 +275,7 @@ TEST(RpmRecords, HelpOnlyMouseAreaListIsThreeRecords) {
           {0, 0, 0, 0, 0, -1, 0, 0, false},  // ListEnd
       });
   EXPECT_TRUE(functions.empty());
-  EXPECT_EQ(gauge.module().mouseAreaCount(), 3u);
+  EXPECT_EQ(gauge.host().mouseAreaCount(), 3u);
   EXPECT_EQ(gauge.host().fault(), "");
 }
 
@@ -341,7 +341,7 @@ TEST_P(KnobRecords, HeaderBackgroundSliderAndMouseAreas) {
           {0, 0, 0, 0, 0, -1, 0, 0, false},  // ListEnd
       });
   EXPECT_EQ(functions.size(), 1u);
-  EXPECT_EQ(gauge.module().mouseAreaCount(), 4u);
+  EXPECT_EQ(gauge.host().mouseAreaCount(), 4u);
   EXPECT_EQ(gauge.host().fault(), "");
 }
 

@@ -50,10 +50,10 @@ TEST(Services, InstallElementsStoresTheImageRecordAndKillElementsLetsGo) {
     if (mouseAreas) {
       ASSERT_EQ(host.calls().size(), 3u);
       EXPECT_EQ(host.calls()[1].args.at(2), word(host.images().front().get()) + gauge::kImageSizeOffset);
-      EXPECT_EQ(word(module->mouseAreas()), host.calls()[1].args.at(0));
-      EXPECT_EQ(module->mouseAreaCount(), 4u);
+      EXPECT_EQ(word(host.mouseAreas()), host.calls()[1].args.at(0));
+      EXPECT_EQ(host.mouseAreaCount(), 4u);
     } else {
-      EXPECT_EQ(module->mouseAreas(), nullptr);
+      EXPECT_EQ(host.mouseAreas(), nullptr);
     }
     host.kill();
     EXPECT_EQ(host.fault(), "");
@@ -152,9 +152,9 @@ TEST(Services, LeverEventsSetTheirTokensClamped) {
     ASSERT_NE(module, nullptr);
     host::Host host(*module);
     host.install();
-    ASSERT_NE(module->mouseAreas(), nullptr);
+    ASSERT_NE(host.mouseAreas(), nullptr);
     host.clearCalls();
-    const gauge::MouseFunction function = module->mouseAreas()[1].function;
+    const gauge::MouseFunction function = host.mouseAreas()[1].function;
     EXPECT_EQ(host.callMouse(function, {3, c.y}, c.event), 0);
     EXPECT_EQ(texts(host.calls()),
               texts({call(ServiceSlot::SendEvent, {c.event, static_cast<uint32_t>(c.y)})}));
@@ -176,7 +176,7 @@ TEST(Services, MalformedMouseListFaultsInsideInstall) {
   // Install ended at the fault: the list was never registered.
   ASSERT_EQ(host.calls().size(), 2u);
   EXPECT_EQ(host.calls().back().slot, static_cast<uint32_t>(ServiceSlot::InstallMouseAreas));
-  EXPECT_EQ(module->mouseAreas(), nullptr);
+  EXPECT_EQ(host.mouseAreas(), nullptr);
 }
 
 TEST(Services, TableIsWrittenIntoTheModuleAndTakenOutAgain) {

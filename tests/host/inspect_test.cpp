@@ -66,10 +66,10 @@ TEST(Inspect, HeaderAndBindingRecords) {
 TEST(Inspect, MouseAreasAreKnownAfterInstall) {
   auto module = hosttest::loadModule("fixture.mouse.gau");
   ASSERT_NE(module, nullptr);
-  EXPECT_EQ(host::dumpMouseAreas(*module), "mouse areas: none\n");
   host::Host host(*module);
+  EXPECT_EQ(host::dumpMouseAreas(host), "mouse areas: none\n");
   host.install();
-  const std::string dump = host::dumpMouseAreas(*module);
+  const std::string dump = host::dumpMouseAreas(host);
   EXPECT_EQ(section(dump, "MouseArea[2].kind", "MouseArea[3].kind"),
             "MouseArea[2].kind: ParentEnd (3)\n"
             "MouseArea[2].box: (0, 0, 0, 0)\n"

@@ -134,7 +134,6 @@ TEST(ModuleLoad, GoodFixtureGivesItsTreeRootFirst) {
     EXPECT_EQ(module->elements()[1]->kind, gauge::ElementKind::Needle);
     EXPECT_EQ(module->elementName(module->elements()[1]), "NeedleElement[1]");
     EXPECT_EQ(&module->gauge(), module->linkage().gauges[0]);
-    EXPECT_EQ(module->mouseAreas(), nullptr);  // known only once Install hands it over
     EXPECT_EQ(module->importTable().serviceTable, nullptr);
   }
 }

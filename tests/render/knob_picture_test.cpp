@@ -119,7 +119,7 @@ TEST(MouseDispatch, ClickGoesToTheChildWhoseBoxHoldsIt) {
     Gauge gauge(c.fileName, {});
     ASSERT_TRUE(gauge.loaded()) << gauge.error();
     gauge.host().clearCalls();
-    const host::render::Click click = host::render::click(gauge.host(), c.point);
+    const host::Click click = gauge.host().click(c.point);
     EXPECT_EQ(click.area, c.area);
     if (c.event.empty()) {
       EXPECT_TRUE(gauge.host().calls().empty());
@@ -158,7 +158,7 @@ TEST(MouseDispatch, TopRowClickMovesTheKnobOnTheNextUpdate) {
     Gauge gauge(c.fileName, {});
     ASSERT_TRUE(gauge.loaded()) << gauge.error();
     EXPECT_EQ(drawnBox(gauge.drawAlone(1)), c.before);  // values shown by Initialize
-    host::render::click(gauge.host(), c.topRow);
+    gauge.host().click(c.topRow);
     EXPECT_EQ(gauge.host().variable(c.leverToken), 16384.0);
     EXPECT_EQ(drawnBox(gauge.drawAlone(1)), c.before);  // not before the next Update
     gauge.host().update();

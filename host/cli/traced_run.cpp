@@ -1,5 +1,5 @@
 // Running a gauge for the gauge verbs, and its trace.
-#include "gauge_run.h"
+#include "traced_run.h"
 
 #include <cstdio>
 
