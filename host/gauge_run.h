@@ -14,10 +14,12 @@
 #include <functional>
 #include <map>
 #include <memory>
+#include <span>
 #include <string>
 #include <vector>
 
 #include "module_image.h"
+#include "record_names.h"
 #include "simulation.h"
 
 namespace host {
@@ -95,8 +97,24 @@ class Host {
   void setQueryResult(uint32_t value) { queryResult_ = value; }
   uint32_t queryResult() const { return queryResult_; }
 
-  // The gauge's seven routines, each called under the guard. `install` hands on the module
-  // handle as the resource handle.
+  /// Calls one of the gauge's seven routines under the guard: Install is handed the module
+  /// handle as the resource handle, Generate `generateValue`. True when the gauge did not fault
+  /// in it; `result` gets what Query returned.
+  bool call(Routine routine, uint32_t generateValue = 0, uint32_t* result = nullptr);
+
+  /// Told before each routine of `run` is called and again after it returned.
+  struct RoutineWatch {
+    std::function<void(Routine)> before;
+    std::function<void(Routine)> after;
+  };
+  /// Calls `routines` in turn, stopping after the first in which the gauge faulted; true when
+  /// it faulted in none. Every verb, the panel and the tests start and drive gauges through it.
+  bool run(std::span<const Routine> routines, const RoutineWatch& watch = {});
+  bool run(std::initializer_list<Routine> routines, const RoutineWatch& watch = {}) {
+    return run(std::span<const Routine>(routines.begin(), routines.size()), watch);
+  }
+
+  // Each routine on its own, for tests that take them one by one.
   uint32_t query();
   void install();
   void initialize();

@@ -73,54 +73,50 @@ bool Host::guardedCall(const char* what, const void* function, const uint32_t* a
   return faults_.size() == faultsBefore;
 }
 
+bool Host::call(Routine routine, uint32_t generateValue, uint32_t* result) {
+  uint32_t arg = 0;
+  uint32_t argc = 0;
+  if (routine == Routine::Install) {
+    installHandle_ = module_.handle();
+    arg = static_cast<uint32_t>(module_.base());
+    argc = 1;
+  } else if (routine == Routine::Generate) {
+    arg = generateValue;
+    argc = 1;
+  }
+  const size_t faultsBefore = faults_.size();
+  uint32_t eax = 0;
+  guardedCall(routineName(routine), routineAddress(module_.gauge().routines, routine), &arg, argc,
+              false, &eax, nullptr);
+  if (result) *result = eax;
+  return faults_.size() == faultsBefore;
+}
+
+bool Host::run(std::span<const Routine> routines, const RoutineWatch& watch) {
+  for (const Routine routine : routines) {
+    if (watch.before) watch.before(routine);
+    const bool ok = call(routine);
+    if (watch.after) watch.after(routine);
+    if (!ok) return false;
+  }
+  return true;
+}
+
 uint32_t Host::query() {
   uint32_t result = 0;
-  guardedCall("Query", reinterpret_cast<const void*>(module_.gauge().routines.query), nullptr, 0,
-              false, &result, nullptr);
+  call(Routine::Query, 0, &result);
   return result;
 }
 
-void Host::install() {
-  installHandle_ = module_.handle();
-  const uint32_t arg = static_cast<uint32_t>(module_.base());
-  guardedCall("Install", reinterpret_cast<const void*>(module_.gauge().routines.install), &arg, 1,
-              false, nullptr, nullptr);
-}
-
-void Host::initialize() {
-  guardedCall("Initialize", reinterpret_cast<const void*>(module_.gauge().routines.initialize),
-              nullptr, 0, false, nullptr, nullptr);
-}
-
-void Host::update() {
-  guardedCall("Update", reinterpret_cast<const void*>(module_.gauge().routines.update), nullptr,
-              0, false, nullptr, nullptr);
-}
-
-void Host::generate(uint32_t value) {
-  guardedCall("Generate", reinterpret_cast<const void*>(module_.gauge().routines.generate),
-              &value, 1, false, nullptr, nullptr);
-}
-
-void Host::draw() {
-  guardedCall("Draw", reinterpret_cast<const void*>(module_.gauge().routines.draw), nullptr, 0,
-              false, nullptr, nullptr);
-}
-
-void Host::kill() {
-  guardedCall("Kill", reinterpret_cast<const void*>(module_.gauge().routines.kill), nullptr, 0,
-              false, nullptr, nullptr);
-}
+void Host::install() { call(Routine::Install); }
+void Host::initialize() { call(Routine::Initialize); }
+void Host::update() { call(Routine::Update); }
+void Host::generate(uint32_t value) { call(Routine::Generate, value); }
+void Host::draw() { call(Routine::Draw); }
+void Host::kill() { call(Routine::Kill); }
 
 bool Host::runLifecycle() {
-  void (Host::*const steps[])() = {&Host::install, &Host::initialize, &Host::update, &Host::draw,
-                                   &Host::kill};
-  const size_t faultsBefore = faults_.size();
-  for (auto step : steps) {
-    (this->*step)();
-    if (faults_.size() != faultsBefore) return false;
-  }
-  return true;
+  return run({Routine::Install, Routine::Initialize, Routine::Update, Routine::Draw, Routine::Kill});
 }
 
 double Host::callValue(gauge::ValueCallback callback, gauge::ModuleVariable* variable) {

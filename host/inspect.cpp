@@ -5,6 +5,8 @@
 #include <cmath>
 #include <cstring>
 
+#include "record_names.h"
+
 namespace host {
 namespace {
 
@@ -23,11 +25,7 @@ std::string point(const gauge::PixelPoint& p) {
   return "(" + std::to_string(p.x) + ", " + std::to_string(p.y) + ")";
 }
 
-std::string hex32(uint32_t value) {
-  char text[16];
-  std::snprintf(text, sizeof text, "0x%08X", static_cast<unsigned>(value));
-  return text;
-}
+std::string hex32(uint32_t value) { return formatHex(value, 8); }
 
 class Lines {
  public:
@@ -57,9 +55,7 @@ void dumpVariable(Lines& out, const std::string& name, const gauge::ModuleVariab
 void dumpElement(Lines& out, Module& module, ElementHeader* element) {
   const std::string name = module.elementName(element);
   const ElementHeader& h = *element;
-  const char* kind = h.kind == ElementKind::StaticImage ? "StaticImage"
-                     : h.kind == ElementKind::Needle    ? "Needle"
-                                                        : "Slider";
+  const char* kind = elementKindName(h.kind);
   out.add(name, addr(module, element));
   out.add(name + ".kind", std::string(kind) + " (" + std::to_string(static_cast<uint32_t>(h.kind)) + ")");
   out.add(name + ".resourceId", std::to_string(h.resourceId));
@@ -174,17 +170,9 @@ std::string dumpRecords(Module& module) {
   out.add("GaugeHeader.name", "\"" + std::string(g.name) + "\"");
   out.add("GaugeHeader.rootElements", addr(module, g.rootElements));
   out.add("GaugeHeader.rootElements[0]", addr(module, g.rootElements[0]));
-  const std::pair<const char*, const void*> routines[] = {
-      {"query", reinterpret_cast<const void*>(g.routines.query)},
-      {"install", reinterpret_cast<const void*>(g.routines.install)},
-      {"initialize", reinterpret_cast<const void*>(g.routines.initialize)},
-      {"update", reinterpret_cast<const void*>(g.routines.update)},
-      {"generate", reinterpret_cast<const void*>(g.routines.generate)},
-      {"draw", reinterpret_cast<const void*>(g.routines.draw)},
-      {"kill", reinterpret_cast<const void*>(g.routines.kill)},
-  };
-  for (const auto& [field, function] : routines)
-    out.add(std::string("GaugeHeader.routines.") + field, addr(module, function));
+  for (const RoutineName& routine : kRoutineNames)
+    out.add(std::string("GaugeHeader.routines.") + routine.field,
+            addr(module, routineAddress(g.routines, routine.routine)));
   out.add("GaugeHeader.defaultSize", std::to_string(g.defaultSize));
   out.reserved("GaugeHeader", &g, {{40, 4}, {48, 40}});
 
@@ -201,12 +189,11 @@ std::string dumpMouseAreas(const Host& run) {
     return out.take();
   }
   out.add("mouse areas", addr(module, areas) + " (" + std::to_string(run.mouseAreaCount()) + " records)");
-  static const char* const kinds[] = {"ListEnd", "Parent", "Child", "ParentEnd"};
   for (size_t i = 0; i < run.mouseAreaCount(); ++i) {
     const gauge::MouseArea& a = areas[i];
     const std::string name = "MouseArea[" + std::to_string(i) + "]";
     const uint32_t kind = static_cast<uint32_t>(a.kind);
-    out.add(name + ".kind", std::string(kinds[kind]) + " (" + std::to_string(kind) + ")");
+    out.add(name + ".kind", std::string(mouseAreaKindName(a.kind)) + " (" + std::to_string(kind) + ")");
     out.add(name + ".box", "(" + std::to_string(a.box.x) + ", " + std::to_string(a.box.y) + ", " +
                                std::to_string(a.box.width) + ", " + std::to_string(a.box.height) + ")");
     out.add(name + ".cursor", std::to_string(a.cursor));

@@ -6,21 +6,13 @@
 #include <set>
 
 #include "module_loader.h"
+#include "record_names.h"
 
 namespace host {
 namespace {
 
 using gauge::ElementHeader;
 using gauge::ElementKind;
-
-const char* kindRecordName(ElementKind kind) {
-  switch (kind) {
-    case ElementKind::StaticImage: return "StaticImageElement";
-    case ElementKind::Needle: return "NeedleElement";
-    case ElementKind::Slider: return "SliderElement";
-  }
-  return nullptr;
-}
 
 size_t kindRecordSize(ElementKind kind) {
   switch (kind) {
@@ -31,11 +23,7 @@ size_t kindRecordSize(ElementKind kind) {
   return 0;
 }
 
-std::string hex(uint32_t value) {
-  char text[16];
-  std::snprintf(text, sizeof text, "0x%X", static_cast<unsigned>(value));
-  return text;
-}
+std::string hex(uint32_t value) { return formatHex(value); }
 
 std::string expected(const std::string& field, const std::string& found, const std::string& want) {
   return field + ": " + found + ", expected " + want;
@@ -85,7 +73,7 @@ class TreeCheck {
     check_.record(at, sizeof(ElementHeader), field, "ElementHeader");
     auto* element = reinterpret_cast<ElementHeader*>(at);
     const std::string name = recordName(element, elements_.size());
-    const char* kindName = kindRecordName(element->kind);
+    const char* kindName = elementRecordName(element->kind);
     if (!kindName)
       fail(name + ".kind: unknown element kind " + std::to_string(static_cast<uint32_t>(element->kind)));
     for (size_t i = 0; i < elements_.size(); ++i)
@@ -165,7 +153,7 @@ class TreeCheck {
   }
 
   static std::string recordName(const ElementHeader* element, size_t index) {
-    const char* kind = kindRecordName(element->kind);
+    const char* kind = elementRecordName(element->kind);
     return std::string(kind ? kind : "ElementHeader") + "[" + std::to_string(index) + "]";
   }
 
@@ -208,23 +196,15 @@ void ModuleLoader::checkRecords(Module& module) {
   check.record(address(header.rootElements), sizeof(void*), "GaugeHeader.rootElements",
                "root element list");
   const gauge::GaugeRoutines& r = header.routines;
-  const std::pair<const void*, const char*> routines[] = {
-      {reinterpret_cast<const void*>(r.query), "query"},
-      {reinterpret_cast<const void*>(r.install), "install"},
-      {reinterpret_cast<const void*>(r.initialize), "initialize"},
-      {reinterpret_cast<const void*>(r.update), "update"},
-      {reinterpret_cast<const void*>(r.generate), "generate"},
-      {reinterpret_cast<const void*>(r.draw), "draw"},
-      {reinterpret_cast<const void*>(r.kill), "kill"},
-  };
-  for (const auto& [function, field] : routines)
-    check.function(address(function), std::string("GaugeHeader.routines.") + field);
+  for (const RoutineName& routine : kRoutineNames)
+    check.function(address(routineAddress(r, routine.routine)),
+                   std::string("GaugeHeader.routines.") + routine.field);
 
   const uintptr_t root = address(header.rootElements[0]);
   check.record(root, sizeof(ElementHeader), "GaugeHeader.rootElements[0]", "ElementHeader");
   const auto kind = reinterpret_cast<const ElementHeader*>(root)->kind;
-  if (kind != ElementKind::StaticImage && kindRecordName(kind) != nullptr)
-    fail(std::string("GaugeHeader.rootElements[0]: the root is a ") + kindRecordName(kind) +
+  if (kind != ElementKind::StaticImage && elementRecordName(kind) != nullptr)
+    fail(std::string("GaugeHeader.rootElements[0]: the root is a ") + elementRecordName(kind) +
          ", expected a StaticImageElement");
   TreeCheck(module, check, module.elements_).walk(root, "GaugeHeader.rootElements[0]");
   module.root_ = reinterpret_cast<gauge::StaticImageElement*>(root);
@@ -239,7 +219,7 @@ int Module::elementIndex(const gauge::ElementHeader* element) const {
 std::string Module::elementName(const gauge::ElementHeader* element) const {
   const int index = elementIndex(element);
   if (index < 0) return "element " + formatAddress(address(element));
-  return std::string(kindRecordName(element->kind)) + "[" + std::to_string(index) + "]";
+  return std::string(elementRecordName(element->kind)) + "[" + std::to_string(index) + "]";
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -260,12 +240,7 @@ std::string Module::checkMouseAreas(uintptr_t list, size_t& count) const {
       const MouseArea& area = *reinterpret_cast<const MouseArea*>(at);
       const uint32_t kind = static_cast<uint32_t>(area.kind);
       auto kindText = [](uint32_t k) -> std::string {
-        switch (k) {
-          case 0: return "ListEnd";
-          case 1: return "Parent";
-          case 2: return "Child";
-          case 3: return "ParentEnd";
-        }
+        if (const char* known = mouseAreaKindName(static_cast<MouseAreaKind>(k))) return known;
         return "kind " + std::to_string(k);
       };
       const MouseAreaKind previous =

@@ -16,11 +16,15 @@ std::string formatDouble(double value) {
   return std::string(text, result.ptr);
 }
 
+std::string formatHex(uint32_t value, int digits) {
+  char text[16];
+  std::snprintf(text, sizeof text, "0x%0*X", digits, static_cast<unsigned>(value));
+  return text;
+}
+
 std::string formatAddress(uintptr_t address) {
   if (address == 0) return "NULL";
-  char text[16];
-  std::snprintf(text, sizeof text, "0x%08X", static_cast<unsigned>(address));
-  return text;
+  return formatHex(static_cast<uint32_t>(address), 8);
 }
 
 std::string slotName(uint32_t slot) {
@@ -37,9 +41,7 @@ std::string HostCall::text() const {
       // Event number, then the signed lever value.
       out += i == 1 ? std::to_string(static_cast<int32_t>(args[i])) : std::to_string(args[i]);
     } else {
-      char text[16];
-      std::snprintf(text, sizeof text, "0x%08X", static_cast<unsigned>(args[i]));
-      out += text;
+      out += formatHex(args[i], 8);
     }
   }
   return out + ")";

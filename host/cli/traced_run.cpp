@@ -21,10 +21,7 @@ int runGauge(const Arguments& arguments,
     host.setVariable(setting.token, setting.value);
     printSetting(setting);
   }
-  char install[32];
-  std::snprintf(install, sizeof install, "Install(0x%08X)", static_cast<unsigned>(module->base()));
-  const bool started = traceStep(host, install, [&] { host.install(); }) &&
-                       traceStep(host, "Initialize()", [&] { host.initialize(); });
+  const bool started = traceRoutines(host, {host::Routine::Install, host::Routine::Initialize});
   return rest(host, started);
 }
 
@@ -56,11 +53,18 @@ void printHostCalls(host::Host& host) {
   host.clearCalls();
 }
 
-bool traceStep(host::Host& host, const std::string& title, const std::function<void()>& call) {
-  std::printf("%s\n", title.c_str());
-  call();
-  printHostCalls(host);
-  return host.fault().empty();
+bool traceRoutines(host::Host& host, std::span<const host::Routine> routines) {
+  const auto title = [&](host::Routine routine) {
+    const std::string argument = routine == host::Routine::Install
+                                     ? host::formatAddress(host.module().base())
+                                     : "";
+    std::printf("%s(%s)\n", host::routineName(routine), argument.c_str());
+  };
+  return host.run(routines, {.before = title, .after = [&](host::Routine) { printHostCalls(host); }});
+}
+
+bool traceRoutines(host::Host& host, std::initializer_list<host::Routine> routines) {
+  return traceRoutines(host, std::span<const host::Routine>(routines.begin(), routines.size()));
 }
 
 int writePicture(const std::string& path, const host::render::Frame& picture) {

@@ -4,6 +4,8 @@
 #pragma once
 
 #include <functional>
+#include <initializer_list>
+#include <span>
 #include <string>
 
 #include "frame.h"
@@ -14,6 +16,11 @@ namespace cli {
 
 /// Prints "set token T = V".
 void printSetting(const host::render::TokenSetting& setting);
+
+/// Runs `routines` through the run, traced: before each routine its line ("Install(0x10000000)",
+/// "Update()"), after it the host calls it made. False when the gauge faulted.
+bool traceRoutines(host::Host& host, std::initializer_list<host::Routine> routines);
+bool traceRoutines(host::Host& host, std::span<const host::Routine> routines);
 
 /// Loads the module `arguments.input` (a load error fails with its line), sets the variables
 /// `arguments.settings`, printing each, and runs Install and Initialize traced; then `rest`
@@ -26,8 +33,6 @@ int gaugeFault(host::Host& host);
 /// Prints the host's calls since the last clearCalls (the values shown under each element
 /// refresh, the lever token that each lever event moved), then clears them.
 void printHostCalls(host::Host& host);
-/// Prints `title`, runs `call`, prints its calls; false when the gauge faulted.
-bool traceStep(host::Host& host, const std::string& title, const std::function<void()>& call);
 
 /// Writes the picture and prints "wrote FILE (W x H pixels)"; the exit code.
 int writePicture(const std::string& path, const host::render::Frame& picture);

@@ -36,13 +36,12 @@ int render(const std::vector<std::string>& args) {
       printHostCalls(host);
       ok = host.fault().empty();
     }
-    ok = ok && traceStep(host, "Update()", [&] { host.update(); }) &&
-         traceStep(host, "Draw()", [&] { host.draw(); });
+    ok = ok && traceRoutines(host, {host::Routine::Update, host::Routine::Draw});
     if (!ok) return gaugeFault(host);
     host::render::Frame picture;
     std::string error;
     if (!host::render::drawGauge(host, picture, error)) return failure(error);
-    if (!traceStep(host, "Kill()", [&] { host.kill(); })) return gaugeFault(host);
+    if (!traceRoutines(host, {host::Routine::Kill})) return gaugeFault(host);
     return writePicture(options.out, picture);
   });
 }

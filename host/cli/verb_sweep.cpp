@@ -83,8 +83,7 @@ int sweep(const std::vector<std::string>& args) {
       host.setVariable(options.token, value);
       std::printf("step %ld: set token %u = %s\n", step + 1, options.token,
                   host::formatDouble(value).c_str());
-      ok = traceStep(host, "Update()", [&] { host.update(); }) &&
-           traceStep(host, "Draw()", [&] { host.draw(); });
+      ok = traceRoutines(host, {host::Routine::Update, host::Routine::Draw});
       if (!ok) break;
       host::render::SheetCell cell;
       cell.label = label(value);
@@ -92,7 +91,7 @@ int sweep(const std::vector<std::string>& args) {
       if (!host::render::drawGauge(host, cell.picture, error)) return failure(error);
       cells.push_back(std::move(cell));
     }
-    ok = ok && traceStep(host, "Kill()", [&] { host.kill(); });
+    ok = ok && traceRoutines(host, {host::Routine::Kill});
     if (!ok) return gaugeFault(host);
     const std::string title = std::string(host.module().gauge().name) + ": token " +
                               std::to_string(options.token) + " from " + label(options.from) +

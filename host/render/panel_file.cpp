@@ -132,11 +132,7 @@ bool drawPanel(const Panel& panel, Frame& picture, std::vector<std::string>& rep
     {
       Host host(*module);
       for (const TokenSetting& setting : panel.settings) host.setVariable(setting.token, setting.value);
-      host.install();
-      if (host.fault().empty()) host.initialize();
-      if (host.fault().empty()) host.update();
-      if (host.fault().empty()) host.draw();
-      if (!host.fault().empty()) {
+      if (!host.run({Routine::Install, Routine::Initialize, Routine::Update, Routine::Draw})) {
         error = where + module->fileName() + ": " + host.fault();
         return false;
       }
@@ -151,8 +147,7 @@ bool drawPanel(const Panel& panel, Frame& picture, std::vector<std::string>& rep
         error = where + why;
         return false;
       }
-      host.kill();
-      if (!host.fault().empty()) {
+      if (!host.run({Routine::Kill})) {
         error = where + module->fileName() + ": " + host.fault();
         return false;
       }

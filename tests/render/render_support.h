@@ -22,8 +22,7 @@ class Gauge : public test_modules::LoadedGauge {
       : LoadedGauge(fileName) {
     if (!loaded()) return;
     for (const auto& s : settings) host().setVariable(s.token, s.value);
-    host().install();
-    host().initialize();
+    host().run({host::Routine::Install, host::Routine::Initialize});
   }
   ~Gauge() {
     if (loaded()) host().kill();
