@@ -34,6 +34,7 @@ struct ResourceEntry {
 
 /// The fixed part of a bitmap resource (a BITMAPINFOHEADER and what follows it).
 struct BitmapInfo {
+  uint32_t headerSize = 0;  // where the palette starts
   int32_t width = 0;
   int32_t height = 0;  // as stored: negative for a top-down bitmap
   uint16_t bitsPerPixel = 0;
@@ -89,7 +90,8 @@ class Module {
   /// The bytes of bitmap resource `id` (language 1033), found by walking the module's resource
   /// directory when `resources` is the module's own handle (the default); empty when there is none.
   std::vector<uint8_t> bitmap(uint32_t id, HMODULE resources = nullptr) const;
-  /// The header of such bitmap bytes; false when they are not a well-formed bitmap.
+  /// The header of such bitmap bytes (the one reader of bitmap headers); false when they hold
+  /// no whole header. `paletteEntries` counts an absent palette size as the full palette.
   static bool bitmapInfo(const std::vector<uint8_t>& bytes, BitmapInfo& info);
 
   /// Bounds of the loaded image. `readable` holds when [address, address + size) lies inside the

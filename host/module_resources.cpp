@@ -132,6 +132,7 @@ bool Module::bitmapInfo(const std::vector<uint8_t>& bytes, BitmapInfo& info) {
   if (bytes.size() < sizeof header) return false;
   std::memcpy(&header, bytes.data(), sizeof header);
   if (header.biSize < sizeof header || header.biSize > bytes.size()) return false;
+  info.headerSize = header.biSize;
   info.width = header.biWidth;
   info.height = header.biHeight;
   info.bitsPerPixel = header.biBitCount;

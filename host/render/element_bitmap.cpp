@@ -4,17 +4,11 @@
 
 #include <cstring>
 
+#include "module_image.h"
+
 namespace host::render {
 namespace {
 
-uint32_t u32(const std::vector<uint8_t>& b, size_t at) {
-  return b[at] | b[at + 1] << 8 | b[at + 2] << 16 | uint32_t{b[at + 3]} << 24;
-}
-uint16_t u16(const std::vector<uint8_t>& b, size_t at) {
-  return static_cast<uint16_t>(b[at] | b[at + 1] << 8);
-}
-
-constexpr size_t kInfoHeaderSize = 40;  // BITMAPINFOHEADER
 constexpr int32_t kLargestSide = 16384;
 
 }  // namespace
@@ -24,15 +18,12 @@ bool decodeBitmap(const std::vector<uint8_t>& bytes, ElementBitmap& out, std::st
     error = why;
     return false;
   };
-  if (bytes.size() < kInfoHeaderSize) return bad("not a bitmap: shorter than its header");
-  const uint32_t headerSize = u32(bytes, 0);  // biSize
-  const int32_t width = static_cast<int32_t>(u32(bytes, 4));  // biWidth
-  const int32_t storedHeight = static_cast<int32_t>(u32(bytes, 8));  // biHeight, < 0: top-down
-  const uint16_t bitsPerPixel = u16(bytes, 14);  // biBitCount
-  const uint32_t compression = u32(bytes, 16);  // biCompression, 0 = BI_RGB
-  const uint32_t colours = u32(bytes, 32);  // biClrUsed, 0 = all 256
-  if (headerSize < kInfoHeaderSize || headerSize > bytes.size())
-    return bad("not a bitmap: header size " + std::to_string(headerSize));
+  BitmapInfo info;
+  if (!Module::bitmapInfo(bytes, info)) return bad("not a bitmap: no whole header");
+  const int32_t width = info.width;
+  const int32_t storedHeight = info.height;  // < 0: top-down
+  const uint16_t bitsPerPixel = info.bitsPerPixel;
+  const uint32_t compression = info.compression;
   if (bitsPerPixel != 8)
     return bad(std::to_string(bitsPerPixel) +
                " bits per pixel; this host draws 8-bit palette bitmaps");
@@ -42,9 +33,9 @@ bool decodeBitmap(const std::vector<uint8_t>& bytes, ElementBitmap& out, std::st
   const int32_t height = storedHeight < 0 ? -storedHeight : storedHeight;
   if (width <= 0 || height <= 0 || width > kLargestSide || height > kLargestSide)
     return bad("size " + std::to_string(width) + " x " + std::to_string(storedHeight));
-  const uint32_t paletteEntries = colours == 0 ? 256 : colours;
-  if (paletteEntries > 256) return bad(std::to_string(colours) + " palette entries");
-  const size_t paletteAt = headerSize;
+  const uint32_t paletteEntries = info.paletteEntries;
+  if (paletteEntries > 256) return bad(std::to_string(paletteEntries) + " palette entries");
+  const size_t paletteAt = info.headerSize;
   const size_t pixelsAt = paletteAt + size_t{paletteEntries} * 4;
   const size_t stride = (static_cast<size_t>(width) + 3) & ~size_t{3};  // rows padded to 4 bytes
   if (pixelsAt > bytes.size() || (bytes.size() - pixelsAt) / stride < static_cast<size_t>(height))
