@@ -6,6 +6,7 @@
 
 #include "call_guard.h"
 #include "host_services.h"
+#include "module_calls.h"
 
 namespace host {
 
@@ -40,9 +41,11 @@ bool Host::guardedCall(const char* what, const void* function, const uint32_t* a
     addFault(std::string(what) + ": NULL function");
     return false;
   }
+  enteringModuleCode(module_.fileName().c_str(), what);
   gaugehost_current_frame = &frame;
   const uint32_t aborted = gaugehost_guarded_call(&frame, function, args, argc);
   gaugehost_current_frame = frame.previous;
+  leftModuleCode();
   if (aborted) {
     lastStackImbalance_ = 0;
     return false;

@@ -5,6 +5,7 @@
 #include <cstring>
 #include <fstream>
 
+#include "module_calls.h"
 #include "module_file_check.h"
 #include "module_loader.h"
 #include "module_mapping.h"
@@ -136,8 +137,11 @@ std::unique_ptr<Module> ModuleLoader::open(const std::string& path, bool byHand,
     } else {
       // Windows reports a missing dependency or a bad image through its own dialog otherwise.
       const UINT oldMode = SetErrorMode(SEM_FAILCRITICALERRORS | SEM_NOOPENFILEERRORBOX);
+      // The loader runs the module's entry point: module code.
+      enteringModuleCode(module->fileName_.c_str(), "entry point");
       module->handle_ = LoadLibraryA(path.c_str());
       const DWORD loadError = GetLastError();
+      leftModuleCode();
       SetErrorMode(oldMode);
       if (!module->handle_)
         throw LoadError{"LoadLibrary failed: " + windowsMessage(loadError, module->fileName_)};
@@ -168,7 +172,10 @@ std::unique_ptr<Module> Module::map(const std::string& path, std::string& error)
 }
 
 Module::~Module() {
-  if (handle_) FreeLibrary(handle_);
+  if (!handle_) return;
+  enteringModuleCode(fileName_.c_str(), "entry point");
+  FreeLibrary(handle_);
+  leftModuleCode();
 }
 
 bool Module::readable(uintptr_t address, size_t size) const {

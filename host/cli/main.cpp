@@ -7,6 +7,8 @@
 #include <cstring>
 
 #include "verbs.h"
+#include "worker.h"
+#include "worker_protocol.h"
 
 namespace cli {
 namespace {
@@ -27,6 +29,10 @@ void printHelp(std::FILE* out) {
       "\n"
       "Loads gauge modules (.gau), checks every record the host reads, and drives them the way\n"
       "the host does. Errors are one line on stderr with exit status 1; bad usage exits 2.\n"
+      "Module code runs in a worker process that gaugehost starts and watches: a module call\n"
+      "that crashes the worker or runs longer than 10 seconds (GAUGEHOST_CALL_LIMIT=SECONDS\n"
+      "sets another limit) ends the verb with one line naming the file and the call, exit\n"
+      "status 1, and no output file.\n"
       "\n"
       "verbs:\n",
       out);
@@ -46,6 +52,27 @@ void printHelp(std::FILE* out) {
 }
 
 }  // namespace
+
+int runVerb(const Verb& verb, const std::vector<std::string>& args) {
+  for (const std::string& arg : args)
+    if (arg == "--help" || arg == "-h") {
+      std::printf("usage: gaugehost %s %s\n%s\n%s", verb.name, verb.usage, verb.summary,
+                  verb.details);
+      return 0;
+    }
+  try {
+    const int status = verb.run(args);
+    std::fflush(stdout);
+    return status;
+  } catch (const UsageError& e) {
+    std::fflush(stdout);
+    std::fprintf(stderr, "gaugehost %s: %s\nusage: gaugehost %s %s\n", verb.name,
+                 e.message.c_str(), verb.name, verb.usage);
+    return 2;
+  } catch (const std::exception& e) {
+    return failure(std::string("gaugehost: ") + e.what());
+  }
+}
 
 int failure(const std::string& line) {
   std::fflush(stdout);
@@ -70,27 +97,23 @@ int main(int argc, char** argv) {
     printHelp(stdout);
     return 0;
   }
+  if (name == kWorkerFlag) {
+    std::vector<const Verb*> jobs(std::begin(kVerbs), std::end(kVerbs));
+    jobs.push_back(&kMouseAreasJob);
+    return runAsWorker(argc, argv, jobs);
+  }
   for (const Verb* verb : kVerbs) {
     if (name != verb->name) continue;
     const std::vector<std::string> args(argv + 2, argv + argc);
+    // Module code runs only in the worker; this process supervises it.
     for (const std::string& arg : args)
-      if (arg == "--help" || arg == "-h") {
-        std::printf("usage: gaugehost %s %s\n%s\n%s", verb->name, verb->usage, verb->summary,
-                    verb->details);
-        return 0;
-      }
-    try {
-      const int status = verb->run(args);
-      std::fflush(stdout);
-      return status;
-    } catch (const UsageError& e) {
-      std::fflush(stdout);
-      std::fprintf(stderr, "gaugehost %s: %s\nusage: gaugehost %s %s\n", verb->name,
-                   e.message.c_str(), verb->name, verb->usage);
-      return 2;
-    } catch (const std::exception& e) {
-      return failure(std::string("gaugehost: ") + e.what());
+      if (arg == "--help" || arg == "-h") return runVerb(*verb, args);
+    if (verb->inWorker) {
+      std::vector<std::string> job{verb->name};
+      job.insert(job.end(), args.begin(), args.end());
+      return superviseWorker(job);
     }
+    return runVerb(*verb, args);
   }
   std::fprintf(stderr, "gaugehost: unknown verb \"%s\" (try gaugehost --help)\n", name.c_str());
   return 2;

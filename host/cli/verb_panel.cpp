@@ -37,6 +37,7 @@ const Verb kPanelVerb{
         "Kill and is drawn on a dark panel big enough for all gauges plus a margin. Errors\n"
         "name the file and line, e.g. panel.txt:3: expected MODULE GAUGE X Y.\n",
     .run = panel,
+    .inWorker = true,
 };
 
 }  // namespace cli

@@ -67,6 +67,7 @@ const Verb kRenderVerb{
         "value (linear between rows, the rows' clockwise way; held at the end rows beyond them;\n"
         "NaN at the first row); knobs move by value x scale, rounded half away from zero.\n",
     .run = render,
+    .inWorker = true,
 };
 
 }  // namespace cli

@@ -115,6 +115,7 @@ const Verb kSweepVerb{
         "Runs Install and Initialize, then for each value sets the token, calls Update and Draw\n"
         "and draws the values that Update showed; Kill at the end. Prints every host call.\n",
     .run = sweep,
+    .inWorker = true,
 };
 
 }  // namespace cli

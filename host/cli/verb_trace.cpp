@@ -54,6 +54,7 @@ const Verb kTraceVerb{
         "Each routine is followed by the host calls it made, with their arguments, and each\n"
         "element refresh by the values its callbacks returned.\n",
     .run = trace,
+    .inWorker = true,
 };
 
 }  // namespace cli

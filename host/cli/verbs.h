@@ -14,7 +14,12 @@ struct Verb {
   const char* details;  // further lines for --help, each ending in '\n'; may be ""
   /// Returns the exit code: 0 done, 1 failed (after one line on stderr).
   int (*run)(const std::vector<std::string>& args);
+  /// The verb runs module code: the command runs it in a supervised worker process.
+  bool inWorker = false;
 };
+
+/// Runs `verb` in this process: --help, usage errors (exit 2) and failures (exit 1) included.
+int runVerb(const Verb& verb, const std::vector<std::string>& args);
 
 /// Bad usage of a verb: main prints the message and the verb's usage and exits with 2.
 struct UsageError {
@@ -29,5 +34,7 @@ extern const Verb kTraceVerb;
 extern const Verb kRenderVerb;
 extern const Verb kSweepVerb;
 extern const Verb kPanelVerb;
+/// Not a verb of the command line: the worker's job behind inspect's mouse areas.
+extern const Verb kMouseAreasJob;
 
 }  // namespace cli

@@ -1,0 +1,144 @@
+// The worker's side of worker_protocol.h: every module call announced before it is made, the
+// verb's end reported, and an exception that no guard caught reported from a last-chance filter
+// that allocates nothing, after which the worker ends at once. No crash dialog and no debugger:
+// the filter ends the process itself, and the error mode forbids the system's dialogs.
+#ifndef NOMINMAX
+#define NOMINMAX
+#endif
+#include <windows.h>
+
+#include <cstdio>
+#include <cstring>
+
+#include "module_calls.h"
+#include "worker.h"
+#include "worker_protocol.h"
+
+namespace cli {
+namespace {
+
+HANDLE channel = nullptr;
+
+void send(const char* text, size_t length) {
+  DWORD written = 0;
+  while (length > 0 && WriteFile(channel, text, static_cast<DWORD>(length), &written, nullptr) &&
+         written > 0) {
+    text += written;
+    length -= written;
+  }
+}
+
+/// A message line in fixed storage: the listener and the filter allocate nothing.
+struct Line {
+  char text[kLongestMessage];
+  size_t length = 0;
+  void add(const char* part) {
+    for (; *part && length + 1 < sizeof text; ++part)
+      text[length++] = (*part == '\n' || *part == '\t' || *part == '\r') ? ' ' : *part;
+  }
+  void addRaw(const char* part) {
+    for (; *part && length + 1 < sizeof text; ++part) text[length++] = *part;
+  }
+  void addHex(uint32_t value) {
+    char digits[11] = "0x";
+    for (int i = 0; i < 8; ++i) digits[2 + i] = "0123456789ABCDEF"[(value >> (28 - 4 * i)) & 15];
+    digits[10] = 0;
+    addRaw(digits);
+  }
+  void send() {
+    text[length++] = '\n';
+    cli::send(text, length);
+  }
+};
+
+Line callLine;
+
+void entering(const char* file, const char* what) {
+  // What the verb printed so far reaches the terminal even if the call never returns.
+  std::fflush(stdout);
+  std::fflush(stderr);
+  callLine.length = 0;
+  callLine.addRaw("call ");
+  callLine.add(file);
+  callLine.addRaw("\t");
+  callLine.add(what);
+  callLine.send();
+}
+
+void left() { send("return\n", 7); }
+
+const host::ModuleCallListener kListener{.entering = entering, .left = left};
+
+/// Whether `address` lies in a loaded gauge module (a file ending in .gau) rather than in the
+/// host program or a system library.
+bool inGaugeModule(const void* address) {
+  HMODULE owner = nullptr;
+  if (!GetModuleHandleExA(GET_MODULE_HANDLE_EX_FLAG_FROM_ADDRESS |
+                              GET_MODULE_HANDLE_EX_FLAG_UNCHANGED_REFCOUNT,
+                          static_cast<const char*>(address), &owner))
+    return false;
+  char name[MAX_PATH];
+  const DWORD length = GetModuleFileNameA(owner, name, sizeof name);
+  return length > 4 && _strnicmp(name + length - 4, ".gau", 4) == 0;
+}
+
+Line crashLine;
+
+LONG WINAPI lastChance(EXCEPTION_POINTERS* pointers) {
+  const EXCEPTION_RECORD& record = *pointers->ExceptionRecord;
+  crashLine.length = 0;
+  crashLine.addRaw("crash ");
+  crashLine.addHex(record.ExceptionCode);
+  crashLine.addRaw(" ");
+  crashLine.addHex(static_cast<uint32_t>(reinterpret_cast<uintptr_t>(record.ExceptionAddress)));
+  crashLine.addRaw(inGaugeModule(record.ExceptionAddress) ? " module" : " host");
+  crashLine.send();
+  TerminateProcess(GetCurrentProcess(), record.ExceptionCode);
+  return EXCEPTION_EXECUTE_HANDLER;
+}
+
+bool worker = false;
+
+}  // namespace
+
+bool isWorker() { return worker; }
+
+void sendReply(const std::string& text) {
+  Line line;
+  line.addRaw("reply ");
+  line.add(text.c_str());
+  line.send();
+}
+
+int runAsWorker(int argc, char** argv, const std::vector<const Verb*>& jobs) {
+  worker = true;
+  SetErrorMode(SEM_FAILCRITICALERRORS | SEM_NOGPFAULTERRORBOX | SEM_NOOPENFILEERRORBOX);
+  SetUnhandledExceptionFilter(lastChance);
+  char* end = nullptr;
+  const unsigned long long value = argc >= 3 ? std::strtoull(argv[2], &end, 16) : 0;
+  if (argc < 4 || !end || *end != 0 || value == 0) {
+    std::fprintf(stderr, "gaugehost: %s is started by gaugehost itself\n", kWorkerFlag);
+    return 2;
+  }
+  channel = reinterpret_cast<HANDLE>(static_cast<uintptr_t>(value));
+  host::setModuleCallListener(&kListener);
+  int status = 2;
+  const std::string name = argv[3];
+  const std::vector<std::string> args(argv + 4, argv + argc);
+  bool known = false;
+  for (const Verb* job : jobs)
+    if (name == job->name) {
+      status = runVerb(*job, args);
+      known = true;
+    }
+  if (!known) std::fprintf(stderr, "gaugehost: the worker has no job \"%s\"\n", name.c_str());
+  std::fflush(stdout);
+  std::fflush(stderr);
+  Line line;
+  line.addRaw("exit ");
+  line.addRaw(std::to_string(status).c_str());
+  line.send();
+  return status;
+}
+
+}  // namespace cli

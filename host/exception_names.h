@@ -1,0 +1,35 @@
+// The names of Windows exception codes as the host writes them in faults and crash reports.
+#pragma once
+
+#include <cstdint>
+
+namespace host {
+
+/// "access violation", "single step", ...; nullptr for a code without a name here.
+inline const char* exceptionName(uint32_t code) {
+  switch (code) {
+    case 0xC0000005: return "access violation";
+    case 0xC0000006: return "in-page error";
+    case 0xC000001D: return "illegal instruction";
+    case 0xC0000096: return "privileged instruction";
+    case 0xC0000094: return "integer division by zero";
+    case 0xC0000095: return "integer overflow";
+    case 0xC000008C: return "array bounds exceeded";
+    case 0x80000002: return "misaligned data";
+    case 0x80000003: return "breakpoint";
+    case 0x80000004: return "single step";
+    case 0xC00000FD: return "stack overflow";
+    case 0xC0000026: return "invalid disposition";
+    case 0xC0000025: return "noncontinuable exception";
+    case 0xC000008D:
+    case 0xC000008E:
+    case 0xC000008F:
+    case 0xC0000090:
+    case 0xC0000091:
+    case 0xC0000092:
+    case 0xC0000093: return "floating-point exception";
+    default: return nullptr;
+  }
+}
+
+}  // namespace host

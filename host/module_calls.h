@@ -1,0 +1,24 @@
+// Who is told of every call into module code. The stand-in host runs module code in two places:
+// the module's entry point (when the loader maps and unmaps it) and the guarded calls of a gauge
+// run. A worker process listens so that the command supervising it always knows which module
+// call is running; with no listener the host runs as a library and nobody is told.
+#pragma once
+
+namespace host {
+
+/// Both functions run in host code outside the module call, allocate nothing and return
+/// quickly; `what` is the routine, callback or function ("Install", "entry point",
+/// "value callback of NeedleElement[1]"), `file` the module's file name.
+struct ModuleCallListener {
+  void (*entering)(const char* file, const char* what);
+  void (*left)();
+};
+
+/// nullptr: nobody listens (the default).
+void setModuleCallListener(const ModuleCallListener* listener);
+
+/// Told by the host around each module call.
+void enteringModuleCode(const char* file, const char* what);
+void leftModuleCode();
+
+}  // namespace host
