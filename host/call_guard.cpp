@@ -2,7 +2,10 @@
 #include "call_guard.h"
 
 #include <cstdio>
+#include <cstring>
 #include <string>
+
+#include "exception_names.h"
 
 #include "host_services.h"
 
@@ -32,8 +35,10 @@ _gaugehost_guarded_call:
   mov edx, [ebp+16]
   mov [eax+16], esp
   fnstcw [eax+40]
-  fnstsw [eax+46]
+  stmxcsr [eax+80]
+  fnsave [eax+84]
   fldcw [eax+42]
+  fnstsw [eax+46]
 1:
   test ecx, ecx
   jz 2f
@@ -53,13 +58,19 @@ _gaugehost_guarded_call:
   mov [ecx+60], ebp
   fnstcw [ecx+44]
   fnstsw [ecx+72]
-  fldcw [ecx+40]
   cmp dword ptr [ecx+68], 0
   je 3f
   fstp qword ptr [ecx+32]
 3:
+  mov esp, [ecx+16]
+  pushfd
+  pop dword ptr [ecx+76]
 gaugehost_guard_resume:
   mov esp, [ecx+16]
+  cld
+  fnclex
+  frstor [ecx+84]
+  ldmxcsr [ecx+80]
   pop edi
   pop esi
   pop ebx
@@ -70,8 +81,6 @@ gaugehost_guard_resume:
 _gaugehost_abort_call:
   mov ecx, dword ptr [_gaugehost_current_frame]
   mov dword ptr [ecx+64], 1
-  fninit
-  fldcw [ecx+40]
   jmp gaugehost_guard_resume
   .att_syntax prefix
 )");
@@ -84,47 +93,37 @@ void abortModuleCall() {
 
 namespace {
 
-const char* exceptionName(DWORD code) {
-  switch (code) {
-    case EXCEPTION_ACCESS_VIOLATION: return "access violation";
-    case EXCEPTION_IN_PAGE_ERROR: return "in-page error";
-    case EXCEPTION_ILLEGAL_INSTRUCTION: return "illegal instruction";
-    case EXCEPTION_PRIV_INSTRUCTION: return "privileged instruction";
-    case EXCEPTION_INT_DIVIDE_BY_ZERO: return "integer division by zero";
-    case EXCEPTION_INT_OVERFLOW: return "integer overflow";
-    case EXCEPTION_ARRAY_BOUNDS_EXCEEDED: return "array bounds exceeded";
-    case EXCEPTION_DATATYPE_MISALIGNMENT: return "misaligned data";
-    case EXCEPTION_BREAKPOINT: return "breakpoint";
-    case EXCEPTION_STACK_OVERFLOW: return "stack overflow";
-    case EXCEPTION_FLT_DENORMAL_OPERAND:
-    case EXCEPTION_FLT_DIVIDE_BY_ZERO:
-    case EXCEPTION_FLT_INEXACT_RESULT:
-    case EXCEPTION_FLT_INVALID_OPERATION:
-    case EXCEPTION_FLT_OVERFLOW:
-    case EXCEPTION_FLT_STACK_CHECK:
-    case EXCEPTION_FLT_UNDERFLOW: return "floating-point exception";
-    default: return nullptr;
-  }
+/// Appends to a fixed buffer; the handler allocates nothing.
+void append(char* text, size_t size, const char* format, uint32_t a, uint32_t b = 0) {
+  const size_t used = std::strlen(text);
+  if (used + 1 < size) std::snprintf(text + used, size - used, format, a, b);
 }
 
 LONG CALLBACK crashGuard(EXCEPTION_POINTERS* pointers) {
   GuardFrame* frame = gaugehost_current_frame;
   const EXCEPTION_RECORD& record = *pointers->ExceptionRecord;
-  const char* name = exceptionName(record.ExceptionCode);
-  if (!frame || !name) return EXCEPTION_CONTINUE_SEARCH;
-  char text[200];
-  std::snprintf(text, sizeof text, "%s raised exception 0x%08lX (%s) at 0x%08X", frame->what,
-                static_cast<unsigned long>(record.ExceptionCode), name,
-                static_cast<unsigned>(reinterpret_cast<uintptr_t>(record.ExceptionAddress)));
-  std::string message = text;
+  if (!frame || isNotification(record.ExceptionCode)) return EXCEPTION_CONTINUE_SEARCH;
+  const auto at = static_cast<uint32_t>(reinterpret_cast<uintptr_t>(record.ExceptionAddress));
+  // Only an exception in the module's own code is the module's; one raised in the host's code
+  // (a service, the system) while module code was running is the host's own failure.
+  const bool inModule = frame->host->module().executable(at);
+  char* text = frame->exceptionText;
+  const size_t size = sizeof frame->exceptionText;
+  text[0] = 0;
+  append(text, size, inModule ? "module code crashed (" : "the host crashed (", 0);
+  if (const char* name = exceptionName(record.ExceptionCode)) {
+    const size_t used = std::strlen(text);
+    std::snprintf(text + used, size - used, "%s", name);
+  } else {
+    append(text, size, "exception 0x%08X", static_cast<uint32_t>(record.ExceptionCode));
+  }
+  append(text, size, " at 0x%08X", at);
   if (record.ExceptionCode == EXCEPTION_ACCESS_VIOLATION && record.NumberParameters >= 2) {
     const ULONG_PTR kind = record.ExceptionInformation[0];
-    std::snprintf(text, sizeof text, ", %s 0x%08X",
-                  kind == 0 ? "reading" : kind == 1 ? "writing" : "executing",
-                  static_cast<unsigned>(record.ExceptionInformation[1]));
-    message += text;
+    append(text, size, kind == 0 ? ", reading 0x%08X" : kind == 1 ? ", writing 0x%08X" : ", executing 0x%08X",
+           static_cast<uint32_t>(record.ExceptionInformation[1]));
   }
-  Host::Services::recordFault(*frame->host, std::move(message));
+  append(text, size, ")", 0);
   // Resume in the thunk's abort path, on a stack that is known to be sound.
   CONTEXT& context = *pointers->ContextRecord;
   context.Esp = frame->espBefore;

@@ -1,11 +1,14 @@
 // Inside the host core: the guard around every call into module code.
 //
-// A small assembly thunk pushes the stdcall arguments, loads the module's x87 control word,
-// calls, and records what the callee left behind (ESP, EBX, ESI, EDI, EBP, the x87 control and
-// status words, EAX:EDX or st(0)); then it restores the caller's state whatever the callee did.
-// A fault inside the call (a service slot this host does not offer, a service handed a bad
-// record, a crash) abandons the module call: control returns to the thunk's caller with the
-// stack and registers as they were before the call.
+// A small assembly thunk saves the caller's whole x87 state and MXCSR, pushes the stdcall
+// arguments, loads the module's x87 control word, calls, and records what the callee left
+// behind (ESP, EBX, ESI, EDI, EBP, EFLAGS, the x87 control and status words, EAX:EDX or st(0));
+// then it restores the caller's state whatever the callee did: registers, stack, x87 state,
+// MXCSR, and the direction flag cleared. A fault inside the call (a service slot this host does
+// not offer, a service handed a bad record, any exception) abandons the module call: control
+// returns to the thunk's caller with the stack and registers as they were before the call.
+// The exception handler allocates nothing: it writes the fault's text into the frame, and the
+// host records it once the thunk has returned.
 #pragma once
 
 #include <cstddef>
@@ -14,6 +17,8 @@
 namespace host {
 
 class Host;
+
+constexpr uint32_t kDirectionFlag = 1u << 10;  // in EFLAGS
 
 struct GuardFrame {
   // Written by the thunk.
@@ -31,10 +36,14 @@ struct GuardFrame {
   uint32_t returnsDouble;
   uint16_t statusWordAfter;
   uint16_t reserved0;
+  uint32_t flagsAfter;  // EFLAGS as the callee left them (bit 10: the direction flag)
+  uint32_t callerMxcsr;
+  uint8_t callerFpu[108];  // FNSAVE image of the caller's x87 state
   // Kept by the host.
   GuardFrame* previous;
   Host* host;
   const char* what;  // the routine, callback or function being called
+  char exceptionText[200];  // written by the exception handler: "" when there was none
 };
 static_assert(offsetof(GuardFrame, espBefore) == 16);
 static_assert(offsetof(GuardFrame, st0) == 32);
@@ -46,6 +55,9 @@ static_assert(offsetof(GuardFrame, calleeEbx) == 48);
 static_assert(offsetof(GuardFrame, aborted) == 64);
 static_assert(offsetof(GuardFrame, returnsDouble) == 68);
 static_assert(offsetof(GuardFrame, statusWordAfter) == 72);
+static_assert(offsetof(GuardFrame, flagsAfter) == 76);
+static_assert(offsetof(GuardFrame, callerMxcsr) == 80);
+static_assert(offsetof(GuardFrame, callerFpu) == 84);
 
 extern "C" {
 /// The innermost guarded call, or nullptr outside module code.
@@ -59,7 +71,8 @@ uint32_t gaugehost_guarded_call(GuardFrame* frame, const void* function, const u
 /// hold no object with a destructor: its frame is skipped. Returns only outside a guarded call.
 void abortModuleCall();
 
-/// Catches crashes in module code (access violations and the like) during a guarded call.
+/// Catches every exception raised during a guarded call (in module code or in the host's own
+/// code that the call reached) but the debug-output notifications.
 void installCrashGuard();
 
 }  // namespace host

@@ -32,4 +32,10 @@ inline const char* exceptionName(uint32_t code) {
   }
 }
 
+/// Notifications that are not failures: debug output and thread names, which the system's own
+/// code raises and handles. Every other exception raised in module code is a failure.
+inline bool isNotification(uint32_t code) {
+  return code == 0x40010006 || code == 0x4001000A || code == 0x406D1388;
+}
+
 }  // namespace host

@@ -48,6 +48,7 @@ bool Host::guardedCall(const char* what, const void* function, const uint32_t* a
   leftModuleCode();
   if (aborted) {
     lastStackImbalance_ = 0;
+    if (frame.exceptionText[0]) Services::recordFault(*this, std::string(what) + ": " + frame.exceptionText);
     return false;
   }
   lastModuleControlWord_ = frame.controlWordAfter;
@@ -65,6 +66,8 @@ bool Host::guardedCall(const char* what, const void* function, const uint32_t* a
   for (int i = 0; i < 4; ++i)
     if (kept[i].first != kept[i].second)
       addFault(std::string(what) + " did not preserve register " + names[i]);
+  // The calling convention wants the direction flag clear on return; the guard has cleared it.
+  if (frame.flagsAfter & kDirectionFlag) addFault(std::string(what) + " left the direction flag set");
   const unsigned topBefore = (frame.statusWordBefore >> 11) & 7;
   const unsigned topAfter = (frame.statusWordAfter >> 11) & 7;
   const unsigned pushed = (topBefore - topAfter) & 7;

@@ -10,6 +10,7 @@
 #include <cstdio>
 #include <cstring>
 
+#include "exception_names.h"
 #include "module_calls.h"
 #include "worker.h"
 #include "worker_protocol.h"
@@ -84,8 +85,7 @@ bool inGaugeModule(const void* address) {
 
 Line crashLine;
 
-LONG WINAPI lastChance(EXCEPTION_POINTERS* pointers) {
-  const EXCEPTION_RECORD& record = *pointers->ExceptionRecord;
+[[noreturn]] void reportCrash(const EXCEPTION_RECORD& record) {
   crashLine.length = 0;
   crashLine.addRaw("crash ");
   crashLine.addHex(record.ExceptionCode);
@@ -94,7 +94,19 @@ LONG WINAPI lastChance(EXCEPTION_POINTERS* pointers) {
   crashLine.addRaw(inGaugeModule(record.ExceptionAddress) ? " module" : " host");
   crashLine.send();
   TerminateProcess(GetCurrentProcess(), record.ExceptionCode);
-  return EXCEPTION_EXECUTE_HANDLER;
+  ExitProcess(record.ExceptionCode);
+}
+
+LONG WINAPI lastChance(EXCEPTION_POINTERS* pointers) { reportCrash(*pointers->ExceptionRecord); }
+
+/// Module code outside a gauge run's guard (the entry point, run by the loader, which would
+/// swallow the exception and fail the load without naming it): a crash there ends the worker
+/// at once. The guard's own handler comes first and takes what happens inside its calls.
+LONG CALLBACK moduleCrash(EXCEPTION_POINTERS* pointers) {
+  const EXCEPTION_RECORD& record = *pointers->ExceptionRecord;
+  if (host::isNotification(record.ExceptionCode)) return EXCEPTION_CONTINUE_SEARCH;
+  if (!inGaugeModule(record.ExceptionAddress)) return EXCEPTION_CONTINUE_SEARCH;
+  reportCrash(record);
 }
 
 bool worker = false;
@@ -114,6 +126,7 @@ int runAsWorker(int argc, char** argv, const std::vector<const Verb*>& jobs) {
   worker = true;
   SetErrorMode(SEM_FAILCRITICALERRORS | SEM_NOGPFAULTERRORBOX | SEM_NOOPENFILEERRORBOX);
   SetUnhandledExceptionFilter(lastChance);
+  AddVectoredExceptionHandler(0, moduleCrash);
   char* end = nullptr;
   const unsigned long long value = argc >= 3 ? std::strtoull(argv[2], &end, 16) : 0;
   if (argc < 4 || !end || *end != 0 || value == 0) {

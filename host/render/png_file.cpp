@@ -1,10 +1,17 @@
 // The PNG writer: stb_image_write encodes into memory, then the file is written in one go, so
-// an error names what went wrong with the file.
+// an error names what went wrong with the file. It is written beside its place under a
+// temporary name and renamed into place once whole: a picture is there complete or not at all.
 #include "png_file.h"
+
+#ifndef NOMINMAX
+#define NOMINMAX
+#endif
+#include <windows.h>
 
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
+#include <string>
 #include <vector>
 
 #pragma GCC diagnostic push
@@ -35,7 +42,8 @@ bool writePng(const std::string& path, const Frame& frame, std::string& error) {
     error = path + ": cannot write: PNG encoding failed";
     return false;
   }
-  std::FILE* file = std::fopen(path.c_str(), "wb");
+  const std::string partial = path + ".partial";
+  std::FILE* file = std::fopen(partial.c_str(), "wb");
   if (!file) {
     error = path + ": cannot write: " + std::strerror(errno);
     return false;
@@ -45,7 +53,12 @@ bool writePng(const std::string& path, const Frame& frame, std::string& error) {
   const bool closed = std::fclose(file) == 0;
   if (!written || !closed) {
     error = path + ": cannot write: " + std::strerror(written ? errno : savedErrno);
-    std::remove(path.c_str());
+    std::remove(partial.c_str());
+    return false;
+  }
+  if (!MoveFileExA(partial.c_str(), path.c_str(), MOVEFILE_REPLACE_EXISTING)) {
+    error = path + ": cannot write: Windows error " + std::to_string(GetLastError());
+    std::remove(partial.c_str());
     return false;
   }
   return true;

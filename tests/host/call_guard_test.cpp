@@ -5,6 +5,7 @@
 // functions, handed to the host as a gauge would hand it callbacks and mouse functions.
 #include <cmath>
 
+#include "call_guard.h"
 #include "module_files.h"
 
 namespace {
@@ -120,15 +121,49 @@ TEST_F(CallGuard, CalleeThatChangesARegisterItMustKeepIsAFault) {
   EXPECT_EQ(host_->fault(), "value callback did not preserve register EBX");
 }
 
-TEST_F(CallGuard, CrashInModuleCodeIsAFaultNotACrash) {
+TEST_F(CallGuard, CrashOutsideTheModulesCodeIsTheHostsOwn) {
+  // The callee lies in this test program, not in the module: not the module's fault.
   EXPECT_TRUE(std::isnan(host_->callValue(CrashingCallback, &variable_)));
   const std::string fault = host_->fault();
-  EXPECT_EQ(fault.substr(0, 59), "value callback raised exception 0xC0000005 (access violatio");
-  EXPECT_NE(fault.find(", reading 0x00000000"), std::string::npos) << fault;
+  EXPECT_EQ(fault.substr(0, 54), "value callback: the host crashed (access violation at ");
+  EXPECT_EQ(fault.substr(fault.size() - 21), ", reading 0x00000000)") << fault;
   // The host goes on.
   host_->clearFault();
   EXPECT_TRUE(host_->runLifecycle());
   EXPECT_EQ(host_->fault(), "");
+}
+
+// Module code that breaks the rules, in the module's own code: each a fault of its routine, after
+// which the guard has put the caller's state back (direction flag clear, x87 as it was).
+struct MisbehavingCase {
+  const char* fileName;
+  const char* fault;
+};
+const MisbehavingCase kMisbehaving[] = {
+    {"misbehaving.install_crash.gau",
+     "Install: module code crashed (access violation at 0x1000103A, reading 0x00000000)"},
+    {"misbehaving.install_sets_df.gau", "Install left the direction flag set"},
+    {"misbehaving.install_int1.gau", "Install: module code crashed (single step at 0x10001039)"},
+};
+
+uint32_t flags() {
+  uint32_t value = 0;
+  asm volatile("pushfl; popl %0" : "=r"(value));
+  return value;
+}
+
+TEST(MisbehavingModule, IsAFaultOfItsRoutineAndTheHostGoesOn) {
+  for (const MisbehavingCase& c : kMisbehaving) {
+    SCOPED_TRACE(c.fileName);
+    auto module = hosttest::loadModule(c.fileName);
+    ASSERT_NE(module, nullptr);
+    host::Host host(*module);
+    const uint16_t word = controlWord();
+    EXPECT_FALSE(host.run({host::Routine::Install}));
+    EXPECT_EQ(host.fault(), c.fault);
+    EXPECT_EQ(flags() & host::kDirectionFlag, 0u);
+    EXPECT_EQ(controlWord(), word);
+  }
 }
 
 // Every slot the host does not offer faults, names the slot, and returns control to the host.

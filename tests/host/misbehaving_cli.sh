@@ -1,0 +1,48 @@
+#!/usr/bin/env bash
+# misbehaving_cli.sh GAUGEHOST MODULE_DIR SCRATCH
+# trace and render of the misbehaving fixtures: each ends with exactly its one line on stderr,
+# exit status 1, no picture (nor any part of one) and no debugger; a looping routine is stopped
+# by the call limit (set short here, 2 seconds).
+set -uo pipefail
+gaugehost=$1
+modules=$2
+scratch=$3/misbehaving_cli
+rm -rf "$scratch" && mkdir -p "$scratch"
+export GAUGEHOST_CALL_LIMIT=2
+
+# fixture | the line that follows "misbehaving.FIXTURE.gau: " (an extended regular expression)
+cases=(
+  "install_crash|Install: module code crashed \(access violation at 0x1000103A, reading 0x00000000\)"
+  "install_loop|Install: module code did not return within 2 seconds; the worker was stopped"
+  "install_sets_df|Install left the direction flag set"
+  "install_pops_esp|Install: module code crashed \(the worker ended with status 0x[0-9A-F]{8}\)"
+  "install_int1|Install: module code crashed \(single step at 0x10001039\)"
+  "entry_crash|entry point: module code crashed \(access violation at 0x1000103A\)"
+  "entry_loop|entry point: module code did not return within 2 seconds; the worker was stopped"
+)
+
+fail=0
+for entry in "${cases[@]}"; do
+  name=${entry%%|*}
+  line="misbehaving\.$name\.gau: ${entry#*|}"
+  module="$modules/misbehaving.$name.gau"
+  for verb in trace render; do
+    out="$scratch/$name.$verb.png"
+    extra=()
+    [ "$verb" = render ] && extra=(--out "$out")
+    got=$("$gaugehost" "$verb" "$module" "${extra[@]}" 2>&1 >/dev/null)
+    status=$?
+    if [ "$status" != 1 ] || ! printf '%s' "$got" | grep -Eqx -- "$line"; then
+      echo "$verb $name: exit status $status, stderr:" >&2
+      printf '%s\n' "$got" >&2
+      echo "expected exit status 1 and: $line" >&2
+      fail=1
+    fi
+  done
+done
+leftovers=$(ls -A "$scratch")
+if [ -n "$leftovers" ]; then
+  echo "files left behind: $leftovers" >&2
+  fail=1
+fi
+exit $fail
