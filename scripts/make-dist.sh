@@ -15,7 +15,11 @@ if grep -q '^GAUGE_MSVC_ABI_MODULES:BOOL=ON$' build/CMakeCache.txt; then
   mkdir -p "$next/msvc-abi"
   for m in "${modules[@]}"; do cp "build/msvc-abi/modules/$m" "$next/msvc-abi/"; done
 fi
-# The wrapper runs the gaugehost.exe beside it under Wine, in the build's prefix.
-cp build/host/gaugehost.exe build/dist/gaugehost "$next/"
+# The wrapper runs the gaugehost.exe beside it under Wine, through the runner beside it, in a
+# prefix of the user's own: nothing in dist/ names the build tree, so dist/ may be copied anywhere.
+cp build/host/gaugehost.exe "$next/"
+cp cmake/wine-run.sh "$next/wine-run.sh"
+sed 's/@GAUGEHOST_[A-Z_]*@//g' host/gaugehost.sh.in >"$next/gaugehost"
+chmod +x "$next/gaugehost"
 rm -rf dist
 mv "$next" dist
