@@ -38,23 +38,29 @@ inline const void* routineAddress(const gauge::GaugeRoutines& routines, Routine 
   return reinterpret_cast<const void* const*>(&routines)[static_cast<uint32_t>(routine)];
 }
 
+struct ElementKindName {
+  gauge::ElementKind kind;
+  const char* name;  // as dumps write the kind: "Needle"
+  const char* record;  // the record that holds such an element: "NeedleElement"
+};
+
+constexpr ElementKindName kElementKindNames[] = {
+    {.kind = gauge::ElementKind::StaticImage, .name = "StaticImage", .record = "StaticImageElement"},
+    {.kind = gauge::ElementKind::Needle, .name = "Needle", .record = "NeedleElement"},
+    {.kind = gauge::ElementKind::Slider, .name = "Slider", .record = "SliderElement"},
+};
+
 /// "StaticImage", "Needle", "Slider"; nullptr for a kind the host does not know.
 inline const char* elementKindName(gauge::ElementKind kind) {
-  switch (kind) {
-    case gauge::ElementKind::StaticImage: return "StaticImage";
-    case gauge::ElementKind::Needle: return "Needle";
-    case gauge::ElementKind::Slider: return "Slider";
-  }
+  for (const ElementKindName& known : kElementKindNames)
+    if (known.kind == kind) return known.name;
   return nullptr;
 }
 
 /// The record that holds an element of `kind`: "StaticImageElement", ...; nullptr when unknown.
 inline const char* elementRecordName(gauge::ElementKind kind) {
-  switch (kind) {
-    case gauge::ElementKind::StaticImage: return "StaticImageElement";
-    case gauge::ElementKind::Needle: return "NeedleElement";
-    case gauge::ElementKind::Slider: return "SliderElement";
-  }
+  for (const ElementKindName& known : kElementKindNames)
+    if (known.kind == kind) return known.record;
   return nullptr;
 }
 

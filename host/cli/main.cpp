@@ -30,12 +30,13 @@ void printHelp(std::FILE* out) {
       "Loads gauge modules (.gau), checks every record the host reads, and drives them the way\n"
       "the host does. Errors are one line on stderr with exit status 1; bad usage exits 2.\n"
       "Module code runs in a worker process that gaugehost starts and watches: a module call\n"
-      "that crashes the worker or runs longer than 10 seconds (GAUGEHOST_CALL_LIMIT=SECONDS\n"
-      "sets another limit) ends the verb with one line naming the file and the call, exit\n"
-      "status 1, and no output file.\n"
-      "\n"
-      "verbs:\n",
+      "that crashes the worker or runs longer than the time limit ends the verb with one line\n"
+      "naming the file and the call, exit status 1, and no output file.\n",
       out);
+  std::fprintf(out,
+               "Time limit: %u seconds per module call; GAUGEHOST_CALL_LIMIT=SECONDS (1 to 3600)\n"
+               "sets another.\n\nverbs:\n",
+               kDefaultCallLimitSeconds);
   for (const Verb* verb : kVerbs) {
     std::fprintf(out, "  %s %s\n      %s\n", verb->name, verb->usage, verb->summary);
     if (*verb->details) {
@@ -58,6 +59,11 @@ int runVerb(const Verb& verb, const std::vector<std::string>& args) {
     if (arg == "--help" || arg == "-h") {
       std::printf("usage: gaugehost %s %s\n%s\n%s", verb.name, verb.usage, verb.summary,
                   verb.details);
+      if (verb.inWorker)
+        std::printf("Module code runs in a worker process; a module call that crashes it or runs\n"
+                    "longer than %u seconds (GAUGEHOST_CALL_LIMIT=SECONDS sets another limit)\n"
+                    "ends the verb with one line naming the file and the call.\n",
+                    kDefaultCallLimitSeconds);
       return 0;
     }
   try {

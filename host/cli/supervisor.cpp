@@ -263,8 +263,8 @@ int superviseWorker(const std::vector<std::string>& job, std::vector<std::string
     return failure(where(w.calls.back()) + "module code crashed (the worker ended with status " +
                    host::formatHex(status, 8) + ")");
   if (!w.exited)
-    return failure(where(w.last) + "the worker ended with status " + host::formatHex(status, 8) +
-                   " before it finished");
+    return failure((w.last.file.empty() ? "gaugehost" : w.last.file) + ": the worker ended with status " +
+                   host::formatHex(status, 8) + " before it finished, outside module code");
   if (replies) *replies = std::move(w.replies);
   return w.exitStatus;
 }

@@ -40,6 +40,7 @@ const Verb kInspectVerb{
         "nonlinearity tables and failure lists, the resources (bitmaps with width x height x\n"
         "bits), then, after running Install, the host's image records and the mouse areas.\n",
     .run = inspect,
+    .inWorker = true,
 };
 
 }  // namespace cli

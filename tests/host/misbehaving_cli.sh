@@ -1,8 +1,9 @@
 #!/usr/bin/env bash
 # misbehaving_cli.sh GAUGEHOST MODULE_DIR SCRATCH
-# trace and render of the misbehaving fixtures: each ends with exactly its one line on stderr,
-# exit status 1, no picture (nor any part of one) and no debugger; a looping routine is stopped
-# by the call limit (set short here, 2 seconds).
+# trace, render and inspect of the misbehaving fixtures: each ends with exactly its one line on
+# stderr, exit status 1, no picture (nor any part of one) and no debugger; a looping routine is
+# stopped by the call limit (set short here, 2 seconds). inspect prints the records before
+# the line when the entry point is sound.
 set -uo pipefail
 gaugehost=$1
 modules=$2
@@ -26,12 +27,18 @@ for entry in "${cases[@]}"; do
   name=${entry%%|*}
   line="misbehaving\.$name\.gau: ${entry#*|}"
   module="$modules/misbehaving.$name.gau"
-  for verb in trace render; do
+  for verb in trace render inspect; do
     out="$scratch/$name.$verb.png"
     extra=()
     [ "$verb" = render ] && extra=(--out "$out")
-    got=$("$gaugehost" "$verb" "$module" "${extra[@]}" 2>&1 >/dev/null)
+    printed=$("$gaugehost" "$verb" "$module" "${extra[@]}" 2>"$scratch.err")
     status=$?
+    got=$(cat "$scratch.err")
+    if [ "$verb" = inspect ] && [[ "$name" == install_* ]] &&
+      ! grep -qx 'GaugeHeader.name: "fixture"' <<<"$printed"; then
+      echo "inspect $name: the records were not printed" >&2
+      fail=1
+    fi
     if [ "$status" != 1 ] || ! printf '%s' "$got" | grep -Eqx -- "$line"; then
       echo "$verb $name: exit status $status, stderr:" >&2
       printf '%s\n' "$got" >&2
@@ -45,4 +52,5 @@ if [ -n "$leftovers" ]; then
   echo "files left behind: $leftovers" >&2
   fail=1
 fi
+rm -f "$scratch.err"
 exit $fail
