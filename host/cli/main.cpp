@@ -8,7 +8,7 @@
 
 #include "verbs.h"
 #include "worker.h"
-#include "worker_protocol.h"
+#include "worker_message.h"
 
 namespace cli {
 namespace {
@@ -36,7 +36,7 @@ void printHelp(std::FILE* out) {
   std::fprintf(out,
                "Time limit: %u seconds per module call; GAUGEHOST_CALL_LIMIT=SECONDS (1 to 3600)\n"
                "sets another.\n\nverbs:\n",
-               kDefaultCallLimitSeconds);
+               host::kDefaultCallLimitSeconds);
   for (const Verb* verb : kVerbs) {
     std::fprintf(out, "  %s %s\n      %s\n", verb->name, verb->usage, verb->summary);
     if (*verb->details) {
@@ -63,7 +63,7 @@ int runVerb(const Verb& verb, const std::vector<std::string>& args) {
         std::printf("Module code runs in a worker process; a module call that crashes it or runs\n"
                     "longer than %u seconds (GAUGEHOST_CALL_LIMIT=SECONDS sets another limit)\n"
                     "ends the verb with one line naming the file and the call.\n",
-                    kDefaultCallLimitSeconds);
+                    host::kDefaultCallLimitSeconds);
       return 0;
     }
   try {
@@ -103,7 +103,7 @@ int main(int argc, char** argv) {
     printHelp(stdout);
     return 0;
   }
-  if (name == kWorkerFlag) {
+  if (name == host::kWorkerFlag) {
     std::vector<const Verb*> jobs(std::begin(kVerbs), std::end(kVerbs));
     jobs.push_back(&kMouseAreasJob);
     return runAsWorker(argc, argv, jobs);

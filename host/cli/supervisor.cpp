@@ -15,18 +15,18 @@
 #include "exception_names.h"
 #include "text_format.h"
 #include "worker.h"
-#include "worker_protocol.h"
+#include "worker_message.h"
 
 namespace cli {
 namespace {
 
 unsigned callLimitSeconds() {
   const char* text = std::getenv("GAUGEHOST_CALL_LIMIT");
-  if (!text || !*text) return kDefaultCallLimitSeconds;
+  if (!text || !*text) return host::kDefaultCallLimitSeconds;
   char* end = nullptr;
   const unsigned long value = std::strtoul(text, &end, 10);
   return *end == 0 && value >= 1 && value <= 3600 ? static_cast<unsigned>(value)
-                                                   : kDefaultCallLimitSeconds;
+                                                   : host::kDefaultCallLimitSeconds;
 }
 
 /// One argument as the C runtime of the worker splits its command line back into argv.
@@ -67,43 +67,34 @@ struct Watch {
   std::vector<std::string> replies;
 };
 
-/// Takes one message; false when it is malformed.
+/// Takes one message; false when it is malformed or does not fit what came before.
 bool take(Watch& w, const std::string& line) {
-  if (line.rfind("call ", 0) == 0) {
-    const size_t tab = line.find('\t', 5);
-    if (tab == std::string::npos || tab == 5 || tab + 1 == line.size()) return false;
-    w.last = {line.substr(5, tab - 5), line.substr(tab + 1)};
-    w.calls.push_back(w.last);
-    return true;
-  }
-  if (line == "return") {
-    if (w.calls.empty()) return false;
-    w.calls.pop_back();
-    return true;
-  }
-  if (line.rfind("reply ", 0) == 0) {
-    w.replies.push_back(line.substr(6));
-    return true;
-  }
-  if (line.rfind("exit ", 0) == 0 && line.size() > 5) {
-    char* end = nullptr;
-    const long status = std::strtol(line.c_str() + 5, &end, 10);
-    if (*end != 0 || status < 0 || status > 255 || w.exited) return false;
-    w.exited = true;
-    w.exitStatus = static_cast<int>(status);
-    return true;
-  }
-  if (line.rfind("crash ", 0) == 0) {
-    unsigned code = 0, address = 0;
-    char where[8] = {};
-    if (std::sscanf(line.c_str() + 6, "0x%8X 0x%8X %7s", &code, &address, where) != 3) return false;
-    const std::string kind = where;
-    if (kind != "module" && kind != "host") return false;
-    w.crashed = true;
-    w.crashCode = code;
-    w.crashAddress = address;
-    w.crashInModule = kind == "module";
-    return true;
+  using Kind = host::WorkerMessage::Kind;
+  const auto message = host::parseWorkerMessage(line);
+  if (!message || w.exited) return false;
+  switch (message->kind) {
+    case Kind::Call:
+      w.last = {message->file, message->text};
+      w.calls.push_back(w.last);
+      return true;
+    case Kind::Return:
+      if (w.calls.empty()) return false;
+      w.calls.pop_back();
+      return true;
+    case Kind::Reply:
+      w.replies.push_back(message->text);
+      return true;
+    case Kind::Exit:
+      if (!w.calls.empty()) return false;
+      w.exited = true;
+      w.exitStatus = message->status;
+      return true;
+    case Kind::Crash:
+      w.crashed = true;
+      w.crashCode = message->code;
+      w.crashAddress = message->address;
+      w.crashInModule = message->inModule;
+      return true;
   }
   return false;
 }
@@ -120,10 +111,10 @@ DWORD WINAPI readChannel(void* context) {
     for (size_t end; w.malformed.empty() && (end = pending.find('\n', start)) != std::string::npos;
          start = end + 1) {
       const std::string line = pending.substr(start, end - start);
-      if (line.size() > kLongestMessage || !take(w, line)) w.malformed = line.substr(0, 60);
+      if (line.size() > host::kLongestMessage || !take(w, line)) w.malformed = line.substr(0, 60);
     }
     pending.erase(0, start);
-    if (pending.size() > kLongestMessage && w.malformed.empty()) w.malformed = pending.substr(0, 60);
+    if (pending.size() > host::kLongestMessage && w.malformed.empty()) w.malformed = pending.substr(0, 60);
     LeaveCriticalSection(&w.lock);
     SetEvent(w.activity);
   }
@@ -177,7 +168,7 @@ int superviseWorker(const std::vector<std::string>& job, std::vector<std::string
                    std::to_string(GetLastError()) + ")");
   SetHandleInformation(readEnd, HANDLE_FLAG_INHERIT, 0);
 
-  std::string command = quoted(exe) + " " + kWorkerFlag + " " +
+  std::string command = quoted(exe) + " " + host::kWorkerFlag + " " +
                         host::formatHex(static_cast<uint32_t>(reinterpret_cast<uintptr_t>(writeEnd)));
   for (const std::string& arg : job) command += " " + quoted(arg);
 
@@ -260,7 +251,7 @@ int superviseWorker(const std::vector<std::string>& job, std::vector<std::string
                    what + ")");
   }
   if (!w.calls.empty())
-    return failure(where(w.calls.back()) + "module code crashed (the worker ended with status " +
+    return failure(where(w.calls.back()) + "module code crashed (the worker died without a report, exit status " +
                    host::formatHex(status, 8) + ")");
   if (!w.exited)
     return failure((w.last.file.empty() ? "gaugehost" : w.last.file) + ": the worker ended with status " +

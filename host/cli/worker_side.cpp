@@ -13,7 +13,7 @@
 #include "exception_names.h"
 #include "module_calls.h"
 #include "worker.h"
-#include "worker_protocol.h"
+#include "worker_message.h"
 
 namespace cli {
 namespace {
@@ -31,7 +31,7 @@ void send(const char* text, size_t length) {
 
 /// A message line in fixed storage: the listener and the filter allocate nothing.
 struct Line {
-  char text[kLongestMessage];
+  char text[host::kLongestMessage];
   size_t length = 0;
   void add(const char* part) {
     for (; *part && length + 1 < sizeof text; ++part)
@@ -130,7 +130,7 @@ int runAsWorker(int argc, char** argv, const std::vector<const Verb*>& jobs) {
   char* end = nullptr;
   const unsigned long long value = argc >= 3 ? std::strtoull(argv[2], &end, 16) : 0;
   if (argc < 4 || !end || *end != 0 || value == 0) {
-    std::fprintf(stderr, "gaugehost: %s is started by gaugehost itself\n", kWorkerFlag);
+    std::fprintf(stderr, "gaugehost: %s is started by gaugehost itself\n", host::kWorkerFlag);
     return 2;
   }
   channel = reinterpret_cast<HANDLE>(static_cast<uintptr_t>(value));

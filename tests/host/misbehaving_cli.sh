@@ -16,7 +16,7 @@ cases=(
   "install_crash|Install: module code crashed \(access violation at 0x1000103A, reading 0x00000000\)"
   "install_loop|Install: module code did not return within 2 seconds; the worker was stopped"
   "install_sets_df|Install left the direction flag set"
-  "install_pops_esp|Install: module code crashed \(the worker ended with status 0x[0-9A-F]{8}\)"
+  "install_pops_esp|Install: module code crashed \(the worker died without a report, exit status 0x[0-9A-F]{8}\)"
   "install_int1|Install: module code crashed \(single step at 0x10001039\)"
   "entry_crash|entry point: module code crashed \(access violation at 0x1000103A\)"
   "entry_loop|entry point: module code did not return within 2 seconds; the worker was stopped"

@@ -19,8 +19,11 @@
 #pragma once
 
 #include <cstddef>
+#include <cstdint>
+#include <optional>
+#include <string>
 
-namespace cli {
+namespace host {
 
 constexpr const char* kWorkerFlag = "--worker";
 constexpr size_t kLongestMessage = 1024;
@@ -29,4 +32,18 @@ constexpr size_t kLongestMessage = 1024;
 /// environment variable GAUGEHOST_CALL_LIMIT (whole seconds, 1 to 3600) sets another.
 constexpr unsigned kDefaultCallLimitSeconds = 10;
 
-}  // namespace cli
+/// One message from the worker.
+struct WorkerMessage {
+  enum class Kind { Call, Return, Crash, Reply, Exit };
+  Kind kind;
+  std::string file = {};  // Call: the module's file name
+  std::string text = {};  // Call: what is called; Reply: the line
+  uint32_t code = 0, address = 0;  // Crash: the exception and where it happened
+  bool inModule = false;  // Crash: the address lies in a gauge module
+  int status = 0;  // Exit: the verb's exit status, 0 to 255
+};
+
+/// Reads one message line (without its line break); nullopt when it is not a well-formed one.
+std::optional<WorkerMessage> parseWorkerMessage(const std::string& line);
+
+}  // namespace host

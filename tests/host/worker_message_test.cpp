@@ -1,0 +1,66 @@
+// The worker's messages: each well-formed kind read back field by field, and each malformed line
+// (the good one with one defect) refused, so the supervisor stops a worker that says anything else.
+#include <gtest/gtest.h>
+
+#include "worker_message.h"
+
+namespace {
+
+using Kind = host::WorkerMessage::Kind;
+
+TEST(WorkerMessage, WellFormedMessagesReadBack) {
+  auto call = host::parseWorkerMessage("call k.throttle.gau\tvalue callback of SliderElement[1] (x axis)");
+  ASSERT_TRUE(call);
+  EXPECT_EQ(call->kind, Kind::Call);
+  EXPECT_EQ(call->file, "k.throttle.gau");
+  EXPECT_EQ(call->text, "value callback of SliderElement[1] (x axis)");
+
+  auto back = host::parseWorkerMessage("return");
+  ASSERT_TRUE(back);
+  EXPECT_EQ(back->kind, Kind::Return);
+
+  auto reply = host::parseWorkerMessage("reply areas 0x10002060 4");
+  ASSERT_TRUE(reply);
+  EXPECT_EQ(reply->kind, Kind::Reply);
+  EXPECT_EQ(reply->text, "areas 0x10002060 4");
+
+  auto exit = host::parseWorkerMessage("exit 2");
+  ASSERT_TRUE(exit);
+  EXPECT_EQ(exit->kind, Kind::Exit);
+  EXPECT_EQ(exit->status, 2);
+
+  auto crash = host::parseWorkerMessage("crash 0xC0000005 0x10001042 module");
+  ASSERT_TRUE(crash);
+  EXPECT_EQ(crash->kind, Kind::Crash);
+  EXPECT_EQ(crash->code, 0xC0000005u);
+  EXPECT_EQ(crash->address, 0x10001042u);
+  EXPECT_TRUE(crash->inModule);
+  EXPECT_FALSE(host::parseWorkerMessage("crash 0x80000004 0x7BC40000 host")->inModule);
+}
+
+const char* const kMalformed[] = {
+    "",
+    "hello",
+    "call k.throttle.gau",  // no tab before what is called
+    "call \tInstall",  // no file
+    "call k.throttle.gau\t",  // nothing called
+    "return now",
+    "Return",
+    "exit",
+    "exit 256",
+    "exit -1",
+    "exit 01",
+    "exit 1x",
+    "crash 0xC0000005 0x10001042",  // no module or host
+    "crash 0xC0000005 0x10001042 elsewhere",
+    "crash 0xc0000005 0x10001042 module",  // lower-case digits
+    "crash 0xC000005 0x10001042 module",  // seven digits
+    "crash C0000005 0x10001042 module",
+};
+
+TEST(WorkerMessage, AnythingElseIsRefused) {
+  for (const char* line : kMalformed) EXPECT_FALSE(host::parseWorkerMessage(line)) << line;
+  EXPECT_FALSE(host::parseWorkerMessage("reply " + std::string(host::kLongestMessage, 'x')));
+}
+
+}  // namespace
