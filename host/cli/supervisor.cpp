@@ -182,8 +182,8 @@ int superviseWorker(const std::vector<std::string>& job, std::vector<std::string
   PROCESS_INFORMATION process{};
   std::vector<char> line(command.begin(), command.end());
   line.push_back(0);
-  const BOOL started = CreateProcessA(exe, line.data(), nullptr, nullptr, TRUE, 0, nullptr,
-                                      nullptr, &startup, &process);
+  const BOOL started = CreateProcessA(exe, line.data(), nullptr, nullptr, TRUE, CREATE_SUSPENDED,
+                                      nullptr, nullptr, &startup, &process);
   const DWORD startError = GetLastError();
   for (HANDLE h : {startup.hStdInput, startup.hStdOutput, startup.hStdError, writeEnd})
     if (h) CloseHandle(h);
@@ -191,6 +191,16 @@ int superviseWorker(const std::vector<std::string>& job, std::vector<std::string
     CloseHandle(readEnd);
     return failure("gaugehost: cannot start the worker (Windows error " + std::to_string(startError) + ")");
   }
+  // The worker ends with this command, however the command ends: it belongs to a job object
+  // that is killed when its last handle, this process's, closes.
+  HANDLE group = CreateJobObjectA(nullptr, nullptr);
+  if (group) {
+    JOBOBJECT_EXTENDED_LIMIT_INFORMATION limits{};
+    limits.BasicLimitInformation.LimitFlags = JOB_OBJECT_LIMIT_KILL_ON_JOB_CLOSE;
+    SetInformationJobObject(group, JobObjectExtendedLimitInformation, &limits, sizeof limits);
+    AssignProcessToJobObject(group, process.hProcess);
+  }
+  ResumeThread(process.hThread);
   CloseHandle(process.hThread);
 
   Watch w;
@@ -235,6 +245,7 @@ int superviseWorker(const std::vector<std::string>& job, std::vector<std::string
   DWORD status = 0;
   GetExitCodeProcess(process.hProcess, &status);
   CloseHandle(process.hProcess);
+  if (group) CloseHandle(group);
   CloseHandle(w.activity);
   DeleteCriticalSection(&w.lock);
 
