@@ -157,6 +157,8 @@ class Host {
   /// stack or register imbalance, a crash in module code, or a service handed a bad record.
   std::string fault() const { return faults_.empty() ? std::string() : faults_.front(); }
   const std::vector<std::string>& faults() const { return faults_; }
+  /// The first fault as the one line that reports it: "k.throttle.gau: Install: ...".
+  std::string faultLine() const { return module_.fileName() + ": " + fault(); }
   void clearFault() { faults_.clear(); }
 
   /// Bytes by which the latest guarded call left ESP off: 0 when the callee removed exactly its

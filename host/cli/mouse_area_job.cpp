@@ -46,14 +46,14 @@ int job(const std::vector<std::string>& args) {
   auto module = host::Module::load(args[0], error);
   if (!module) return failure(error);
   host::Host host(*module);
-  if (!host.run({host::Routine::Install})) return failure(module->fileName() + ": " + host.fault());
+  if (!host.run({host::Routine::Install})) return failure(host.faultLine());
   std::istringstream images(host::dumpImages(host));
   for (std::string line; std::getline(images, line);) sendReply("image " + line);
   sendReply("areas " + host::formatHex(static_cast<uint32_t>(reinterpret_cast<uintptr_t>(host.mouseAreas())), 8) +
             " " + std::to_string(host.mouseAreaCount()));
   for (size_t i = 0; i < host.mouseAreaCount(); ++i)
     sendReply("area " + hexBytes(&host.mouseAreas()[i], sizeof(gauge::MouseArea)));
-  if (!host.run({host::Routine::Kill})) return failure(module->fileName() + ": " + host.fault());
+  if (!host.run({host::Routine::Kill})) return failure(host.faultLine());
   return 0;
 }
 

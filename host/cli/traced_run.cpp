@@ -25,7 +25,7 @@ int runGauge(const Arguments& arguments,
   return rest(host, started);
 }
 
-int gaugeFault(host::Host& host) { return failure(host.module().fileName() + ": " + host.fault()); }
+int gaugeFault(host::Host& host) { return failure(host.faultLine()); }
 
 void printHostCalls(host::Host& host) {
   for (const host::HostCall& call : host.calls()) {

@@ -133,7 +133,7 @@ bool drawPanel(const Panel& panel, Frame& picture, std::vector<std::string>& rep
       Host host(*module);
       for (const TokenSetting& setting : panel.settings) host.setVariable(setting.token, setting.value);
       if (!host.run({Routine::Install, Routine::Initialize, Routine::Update, Routine::Draw})) {
-        error = where + module->fileName() + ": " + host.fault();
+        error = where + host.faultLine();
         return false;
       }
       std::string line = entry.gauge + " at (" + std::to_string(entry.x) + "," +
@@ -148,7 +148,7 @@ bool drawPanel(const Panel& panel, Frame& picture, std::vector<std::string>& rep
         return false;
       }
       if (!host.run({Routine::Kill})) {
-        error = where + module->fileName() + ": " + host.fault();
+        error = where + host.faultLine();
         return false;
       }
       report.push_back(line);
