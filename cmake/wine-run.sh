@@ -20,7 +20,8 @@ shift
 
 export WINEPREFIX="$prefix"
 export WINEARCH=win32
-export WINEDLLOVERRIDES="winemenubuilder.exe=d;mscoree=d;mshtml=d"
+# No debugger is ever started for a crashing program: winedbg would wait for a terminal.
+export WINEDLLOVERRIDES="winemenubuilder.exe=d;mscoree=d;mshtml=d;winedbg.exe=d"
 unset DISPLAY
 
 persistence=60  # seconds the server stays after its last program

@@ -38,7 +38,8 @@ const Verb kInspectVerb{
     .details =
         "Linkage, ImportTable, the gauge header, the element tree with every field, its\n"
         "nonlinearity tables and failure lists, the resources (bitmaps with width x height x\n"
-        "bits), then, after running Install, the host's image records and the mouse areas.\n",
+        "bits), then the host's image records and the mouse areas, which a worker process\n"
+        "learns by running Install (and Kill) under the call time limit.\n",
     .run = inspect,
     .inWorker = true,
 };
