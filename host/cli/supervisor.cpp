@@ -216,6 +216,9 @@ int superviseWorker(const std::vector<std::string>& job, std::vector<std::string
   while (true) {
     EnterCriticalSection(&w.lock);
     const bool inCall = !w.calls.empty();
+    // A worker that has said it is done gets as long as a module call to end, then is ended:
+    // its verb's outcome is known, and nothing of the module runs any more.
+    const bool timed = inCall || w.exited;
     const Call current = inCall ? w.calls.back() : w.last;
     const std::string malformed = w.malformed;
     LeaveCriticalSection(&w.lock);
@@ -225,13 +228,14 @@ int superviseWorker(const std::vector<std::string>& job, std::vector<std::string
       break;
     }
     const ULONGLONG now = GetTickCount64();
-    if (inCall && now - lastActivity >= limitMs) {
+    if (timed && now - lastActivity >= limitMs) {
       TerminateProcess(process.hProcess, 1);
+      if (!inCall) break;
       stopped = where(current) + "module code did not return within " + std::to_string(limit) +
                 " seconds; the worker was stopped";
       break;
     }
-    const DWORD wait = inCall ? static_cast<DWORD>(limitMs - (now - lastActivity)) : INFINITE;
+    const DWORD wait = timed ? static_cast<DWORD>(limitMs - (now - lastActivity)) : INFINITE;
     HANDLE handles[] = {process.hProcess, w.activity};
     const DWORD woke = WaitForMultipleObjects(2, handles, FALSE, wait);
     if (woke == WAIT_OBJECT_0) break;
