@@ -2,24 +2,24 @@
 # misbehaving_cli.sh GAUGEHOST MODULE_DIR SCRATCH
 # trace, render and inspect of the misbehaving fixtures: each ends with exactly its one line on
 # stderr, exit status 1, no picture (nor any part of one) and no debugger; a looping routine is
-# stopped by the call limit (set short here, 2 seconds). inspect prints the records before
+# stopped by the call limit (set short here, 3 seconds). inspect prints the records before
 # the line when the entry point is sound.
 set -uo pipefail
 gaugehost=$1
 modules=$2
 scratch=$3/misbehaving_cli
 rm -rf "$scratch" && mkdir -p "$scratch"
-export GAUGEHOST_CALL_LIMIT=2
+export GAUGEHOST_CALL_LIMIT=3
 
 # fixture | the line that follows "misbehaving.FIXTURE.gau: " (an extended regular expression)
 cases=(
   "install_crash|Install: module code crashed \(access violation at 0x1000103A, reading 0x00000000\)"
-  "install_loop|Install: module code did not return within 2 seconds; the worker was stopped"
+  "install_loop|Install: module code did not return within 3 seconds; the worker was stopped"
   "install_sets_df|Install left the direction flag set"
   "install_pops_esp|Install: module code crashed \(the worker died without a report, exit status 0x[0-9A-F]{8}\)"
   "install_int1|Install: module code crashed \(single step at 0x10001039\)"
   "entry_crash|entry point: module code crashed \(access violation at 0x1000103A\)"
-  "entry_loop|entry point: module code did not return within 2 seconds; the worker was stopped"
+  "entry_loop|entry point: module code did not return within 3 seconds; the worker was stopped"
 )
 
 fail=0
