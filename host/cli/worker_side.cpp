@@ -134,6 +134,8 @@ int runAsWorker(int argc, char** argv, const std::vector<const Verb*>& jobs) {
     return 2;
   }
   channel = reinterpret_cast<HANDLE>(static_cast<uintptr_t>(value));
+  // A worker that starts a worker of its own hands this channel on to no one.
+  SetHandleInformation(channel, HANDLE_FLAG_INHERIT, 0);
   host::setModuleCallListener(&kListener);
   int status = 2;
   const std::string name = argv[3];
