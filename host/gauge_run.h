@@ -74,8 +74,9 @@ struct ShownValue {
   double value;
 };
 
-/// Drives one module. Writes its own service table into the module's ImportTable on
-/// construction and takes it out again on destruction. Not copyable or movable: the table's
+/// One gauge run: drives the gauge of one module and owns all that driving it changes (the
+/// class keeps the name Host, the host as one gauge sees it). Writes its own service table into
+/// the module's ImportTable on construction and takes it out again on destruction. Not copyable or movable: the table's
 /// address is handed to the module. A service call is served (and recorded) by the host whose
 /// table the module called through, so a test may swap tables of two hosts between calls.
 class Host {
