@@ -228,10 +228,12 @@ TEST_P(ModuleSets, EveryRecordHasTheSameBytesAndCorrespondingPointers) {
     pair.host[set]->initialize();
     ASSERT_EQ(pair.host[set]->fault(), "");
   }
-  ASSERT_EQ(a.mouseAreaCount(), b.mouseAreaCount());
-  for (size_t i = 0; i < a.mouseAreaCount(); ++i)
-    walk.record("MouseArea[" + std::to_string(i) + "]", address(a.mouseAreas() + i),
-                address(b.mouseAreas() + i), sizeof(gauge::MouseArea), kMouseAreaPointers);
+  const host::Host& ra = *pair.host[0];
+  const host::Host& rb = *pair.host[1];
+  ASSERT_EQ(ra.mouseAreaCount(), rb.mouseAreaCount());
+  for (size_t i = 0; i < ra.mouseAreaCount(); ++i)
+    walk.record("MouseArea[" + std::to_string(i) + "]", address(ra.mouseAreas() + i),
+                address(rb.mouseAreas() + i), sizeof(gauge::MouseArea), kMouseAreaPointers);
   const uintptr_t va = initializedVariable(*pair.host[0]);
   const uintptr_t vb = initializedVariable(*pair.host[1]);
   ASSERT_EQ(va == 0, vb == 0);
