@@ -4,6 +4,7 @@
 // slot the host does not offer or a crash in the callee. The callees here are the test's own
 // functions, handed to the host as a gauge would hand it callbacks and mouse functions.
 #include <cmath>
+#include <cstdio>
 
 #include "call_guard.h"
 #include "module_files.h"
@@ -137,13 +138,16 @@ TEST_F(CallGuard, CrashOutsideTheModulesCodeIsTheHostsOwn) {
 // which the guard has put the caller's state back (direction flag clear, x87 as it was).
 struct MisbehavingCase {
   const char* fileName;
-  const char* fault;
+  const char* fault;  // with %08X for the address where it happened
+  uint32_t offset;  // that address from Install's first byte
 };
 const MisbehavingCase kMisbehaving[] = {
+    // xor eax, eax (2 bytes), then the read of address 0
     {"misbehaving.install_crash.gau",
-     "Install: module code crashed (access violation at 0x1000103A, reading 0x00000000)"},
-    {"misbehaving.install_sets_df.gau", "Install left the direction flag set"},
-    {"misbehaving.install_int1.gau", "Install: module code crashed (single step at 0x10001039)"},
+     "Install: module code crashed (access violation at 0x%08X, reading 0x00000000)", 2},
+    {"misbehaving.install_sets_df.gau", "Install left the direction flag set", 0},
+    // int1 traps after its one byte
+    {"misbehaving.install_int1.gau", "Install: module code crashed (single step at 0x%08X)", 1},
 };
 
 uint32_t flags() {
@@ -160,7 +164,11 @@ TEST(MisbehavingModule, IsAFaultOfItsRoutineAndTheHostGoesOn) {
     host::Host host(*module);
     const uint16_t word = controlWord();
     EXPECT_FALSE(host.run({host::Routine::Install}));
-    EXPECT_EQ(host.fault(), c.fault);
+    char fault[120];
+    std::snprintf(fault, sizeof fault, c.fault,
+                  static_cast<unsigned>(reinterpret_cast<uintptr_t>(module->gauge().routines.install)) +
+                      c.offset);
+    EXPECT_EQ(host.fault(), fault);
     EXPECT_EQ(flags() & host::kDirectionFlag, 0u);
     EXPECT_EQ(controlWord(), word);
   }
