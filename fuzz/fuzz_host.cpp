@@ -37,6 +37,8 @@
 #include <vector>
 
 #include "../host/cli/verbs.h"
+#include "../host/cli/worker.h"
+#include "worker_message.h"
 #include "gauge_host.h"
 
 namespace cli {
@@ -443,6 +445,9 @@ int supervise(const std::string& mode, uint64_t seed, uint64_t from, uint64_t to
 
 int main(int argc, char** argv) {
   _setmode(_fileno(stdout), _O_BINARY);
+  // inspect learns the installed records from a worker: this same program, in worker mode.
+  if (argc > 1 && std::string(argv[1]) == host::kWorkerFlag)
+    return cli::runAsWorker(argc, argv, {&cli::kInstalledRecordsJob});
   const std::vector<std::string> a(argv + 1, argv + argc);
   auto number = [](const std::string& s) { return std::strtoull(s.c_str(), nullptr, 10); };
   const bool knownMode = a.size() > 1 && (a[1] == "inspect" || a[1] == "trace" || a[1] == "render");

@@ -41,7 +41,6 @@ const Verb kInspectVerb{
         "bits), then the host's image records and the mouse areas, which a worker process\n"
         "learns by running Install (and Kill) under the call time limit.\n",
     .run = inspect,
-    .inWorker = true,
 };
 
 }  // namespace cli

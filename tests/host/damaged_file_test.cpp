@@ -329,8 +329,8 @@ TEST(OutOfBoundsRecord, MouseAreaBoxIsRefusedWhenInstallHandsItOver) {
     host::Host host(*good);
     host.install();
     ASSERT_EQ(host.fault(), "");
-    ASSERT_GE(good->mouseAreaCount(), 2u);
-    width = reinterpret_cast<uintptr_t>(&good->mouseAreas()[1].box.width);
+    ASSERT_GE(host.mouseAreaCount(), 2u);
+    width = reinterpret_cast<uintptr_t>(&host.mouseAreas()[1].box.width);
     host.kill();
   }
   PeFile damaged{hosttest::readFile(modulePath("k.throttle.gau"))};

@@ -2,8 +2,8 @@
 # misbehaving_cli.sh GAUGEHOST MODULE_DIR SCRATCH
 # trace, render and inspect of the misbehaving fixtures: each ends with exactly its one line on
 # stderr, exit status 1, no picture (nor any part of one) and no debugger; a looping routine is
-# stopped by the call limit (set short here, 3 seconds). inspect prints the records before
-# the line when the entry point is sound.
+# stopped by the call limit (set short here, 3 seconds). inspect prints every record before the
+# line: it reads them from the file and runs no module code itself.
 set -uo pipefail
 gaugehost=$1
 modules=$2
@@ -34,8 +34,7 @@ for entry in "${cases[@]}"; do
     printed=$("$gaugehost" "$verb" "$module" "${extra[@]}" 2>"$scratch.err")
     status=$?
     got=$(cat "$scratch.err")
-    if [ "$verb" = inspect ] && [[ "$name" == install_* ]] &&
-      ! grep -qx 'GaugeHeader.name: "fixture"' <<<"$printed"; then
+    if [ "$verb" = inspect ] && ! grep -qx 'GaugeHeader.name: "fixture"' <<<"$printed"; then
       echo "inspect $name: the records were not printed" >&2
       fail=1
     fi
