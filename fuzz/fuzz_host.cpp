@@ -18,9 +18,9 @@
 //   host failure  a crash, a hang, or broken output (an exit status other than 0 or 1, an
 //                 error line not naming the file, more than one line, bytes that are no text),
 //                 or a mismatch: the loaded module fails a check that the hand-mapped one passed
-// A crash or hang while module code runs in this process (all of trace and render, and the
-// Install step of inspect) is counted apart: it is the module's, until module code runs in a
-// worker process of its own.
+// A crash or hang while module code runs in this process (all of trace and render, whose verbs
+// the child runs itself as gaugehost's worker would) is counted apart: it is the module's.
+// inspect's Install step runs in a worker of this same program (`--worker`), as gaugehost's does.
 #ifndef NOMINMAX
 #define NOMINMAX
 #endif
