@@ -16,8 +16,9 @@ struct InstalledRecords {
   std::string failure;
 };
 
-/// Runs Install and Kill of the module file at `path` and reports what Install handed over.
-/// The module is loaded here and let go before this returns; the caller holds no image of it.
+/// Runs Install and Kill of the module file at `path` in a worker process (the gaugehost
+/// program's, so only gaugehost offers it) and reports what Install handed over. The calling
+/// process never loads the module.
 InstalledRecords installedRecords(const std::string& path);
 
 }  // namespace host

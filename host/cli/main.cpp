@@ -79,7 +79,7 @@ int main(int argc, char** argv) {
   }
   if (name == host::kWorkerFlag) {
     std::vector<const Verb*> jobs(std::begin(kVerbs), std::end(kVerbs));
-    jobs.push_back(&kMouseAreasJob);
+    jobs.push_back(&kInstalledRecordsJob);
     return runAsWorker(argc, argv, jobs);
   }
   for (const Verb* verb : kVerbs) {

@@ -153,7 +153,13 @@ std::string where(const Call& call) {
 
 }  // namespace
 
-int superviseWorker(const std::vector<std::string>& job, std::vector<std::string>* replies) {
+int superviseWorker(const std::vector<std::string>& job, std::vector<std::string>* replies,
+                    std::string* failureLine) {
+  const auto failure = [&](const std::string& line) {
+    if (!failureLine) return cli::failure(line);
+    *failureLine = line;
+    return 1;
+  };
   std::fflush(stdout);
   std::fflush(stderr);
   char exe[MAX_PATH];

@@ -34,7 +34,7 @@ extern const Verb kTraceVerb;
 extern const Verb kRenderVerb;
 extern const Verb kSweepVerb;
 extern const Verb kPanelVerb;
-/// Not a verb of the command line: the worker's job behind inspect's mouse areas.
-extern const Verb kMouseAreasJob;
+/// Not a verb of the command line: the worker's job behind inspect's installed records.
+extern const Verb kInstalledRecordsJob;
 
 }  // namespace cli

@@ -21,7 +21,9 @@ void sendReply(const std::string& text);
 
 /// The supervising command: runs `job` (a verb and its arguments) in a worker and watches it.
 /// Returns the verb's exit status, or 1 after printing the one line that says what went wrong.
-/// `replies` (optional) gets the job's reply lines.
-int superviseWorker(const std::vector<std::string>& job, std::vector<std::string>* replies = nullptr);
+/// `replies` (optional) gets the job's reply lines; with `failureLine` the line is stored there
+/// instead of printed.
+int superviseWorker(const std::vector<std::string>& job, std::vector<std::string>* replies = nullptr,
+                    std::string* failureLine = nullptr);
 
 }  // namespace cli
