@@ -14,6 +14,10 @@ packages=(
                                                # llvm-rc and llvm-ar for the second module set
   clang lld                                    # the second module set: clang in the Windows
                                                # compiler's ABI and lld-link
+  xvfb xdotool x11-apps netpbm                 # the window tests: an X server of their own, pointer
+                                               # and keys, screenshots (xwd) and their decoding
+  apngasm apngdis                              # record assembles animated PNGs with apngasm; its
+                                               # test takes them apart with apngdis
 )
 
 need_i386=0

@@ -5,10 +5,10 @@
 #include <cerrno>
 #include <cstdlib>
 #include <cstring>
-#include <fstream>
 #include <sstream>
 
 #include "gauge_picture.h"
+#include "text_file.h"
 
 namespace host::render {
 namespace {
@@ -89,16 +89,9 @@ bool parsePanel(const std::string& text, const std::string& name, const std::str
 
 bool readPanel(const std::string& path, Panel& panel, std::string& error) {
   const size_t slash = path.find_last_of("/\\");
-  const std::string name = slash == std::string::npos ? path : path.substr(slash + 1);
   const std::string folder = slash == std::string::npos ? "." : path.substr(0, std::max<size_t>(slash, 1));
-  std::ifstream file(path, std::ios::binary);
-  if (!file) {
-    error = name + ": cannot read: " + std::strerror(errno);
-    return false;
-  }
-  std::ostringstream text;
-  text << file.rdbuf();
-  return parsePanel(text.str(), name, folder, panel, error);
+  std::string text;
+  return readTextFile(path, text, error) && parsePanel(text, baseName(path), folder, panel, error);
 }
 
 std::string resolveModulePath(const std::string& folder, const std::string& module) {

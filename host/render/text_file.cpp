@@ -1,0 +1,28 @@
+// Whole-file reads with the error naming the file.
+#include "text_file.h"
+
+#include <cerrno>
+#include <cstring>
+#include <fstream>
+#include <sstream>
+
+namespace host::render {
+
+std::string baseName(const std::string& path) {
+  const size_t slash = path.find_last_of("/\\");
+  return slash == std::string::npos ? path : path.substr(slash + 1);
+}
+
+bool readTextFile(const std::string& path, std::string& text, std::string& error) {
+  std::ifstream file(path, std::ios::binary);
+  if (!file) {
+    error = baseName(path) + ": cannot read: " + std::strerror(errno);
+    return false;
+  }
+  std::ostringstream whole;
+  whole << file.rdbuf();
+  text = whole.str();
+  return true;
+}
+
+}  // namespace host::render
