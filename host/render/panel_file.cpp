@@ -7,7 +7,7 @@
 #include <cstring>
 #include <sstream>
 
-#include "gauge_picture.h"
+#include "live_panel.h"
 #include "text_file.h"
 
 namespace host::render {
@@ -104,57 +104,16 @@ std::string resolveModulePath(const std::string& folder, const std::string& modu
 
 bool drawPanel(const Panel& panel, Frame& picture, std::vector<std::string>& report,
                std::string& error) {
-  struct Placed {
-    Frame frame;
-    int x, y;
-  };
-  std::vector<Placed> placed;
-  for (const PanelGauge& entry : panel.gauges) {
-    const std::string where = panel.name + ":" + std::to_string(entry.line) + ": ";
-    std::string why;
-    auto module = Module::load(resolveModulePath(panel.folder, entry.module), why);
-    if (!module) {
-      error = where + why;
-      return false;
-    }
-    if (entry.gauge != module->gauge().name) {
-      error = where + "gauge \"" + entry.gauge + "\" not in " + module->fileName();
-      return false;
-    }
-    Frame frame;
-    {
-      Host host(*module);
-      for (const TokenSetting& setting : panel.settings) host.setVariable(setting.token, setting.value);
-      if (!host.run({Routine::Install, Routine::Initialize, Routine::Update, Routine::Draw})) {
-        error = where + host.faultLine();
-        return false;
-      }
-      std::string line = entry.gauge + " at (" + std::to_string(entry.x) + "," +
-                         std::to_string(entry.y) + "):";
-      for (const ShownValue& shown : host.shownValues())
-        line += " " + module->elementName(shown.element) +
-                (shown.axis == 'n' ? "" : std::string(" ") + shown.axis) + " shows " +
-                formatDouble(shown.value) + ";";
-      if (line.back() == ';') line.pop_back();
-      if (!drawGauge(host, frame, why)) {
-        error = where + why;
-        return false;
-      }
-      if (!host.run({Routine::Kill})) {
-        error = where + host.faultLine();
-        return false;
-      }
-      report.push_back(line);
-    }
-    placed.push_back({std::move(frame), entry.x, entry.y});
+  LivePanel live;
+  if (!live.start(panel, error)) return false;
+  live.frame();
+  report = live.shownValues();
+  live.stop();
+  if (!live.faults().empty()) {
+    error = live.faults().front();
+    return false;
   }
-  int width = 0, height = 0;
-  for (const Placed& p : placed) {
-    width = std::max(width, p.x + p.frame.width());
-    height = std::max(height, p.y + p.frame.height());
-  }
-  picture = Frame(width + kPanelMargin, height + kPanelMargin, kPanelColour);
-  for (const Placed& p : placed) picture.compose(p.frame, p.x, p.y);
+  picture = live.picture();
   return true;
 }
 

@@ -47,9 +47,10 @@ bool readPanel(const std::string& path, Panel& panel, std::string& error);
 /// `module` seen from `folder`: unchanged when absolute ("/x", "\\x", "C:..."), else joined.
 std::string resolveModulePath(const std::string& folder, const std::string& module);
 
-/// Draws the panel: each gauge in file order is loaded, handed the settings, run through
-/// Install, Initialize, Update and Draw, drawn and killed, then set on a dark panel big enough
-/// for every gauge plus kPanelMargin. `report` gets one line per gauge with the values it showed.
+/// Draws the panel as the first frame of a live panel (live_panel.h): every gauge loaded,
+/// handed the settings, run through Install, Initialize, Update and Draw, drawn, and killed,
+/// on a dark panel big enough for every gauge plus kPanelMargin. `report` gets one line per
+/// gauge with the values it showed; the first gauge that faulted gives the error.
 bool drawPanel(const Panel& panel, Frame& picture, std::vector<std::string>& report,
                std::string& error);
 

@@ -1,0 +1,226 @@
+// Running a panel's gauges frame by frame, and handing them the mouse.
+#include "live_panel.h"
+
+#include <algorithm>
+
+#include "gauge_picture.h"
+
+namespace host::render {
+namespace {
+
+int32_t rootSize(const Host& host, bool height) {
+  if (host.images().empty()) return 0;
+  const ImageRecord& root = *host.images().front();
+  return height ? root.height : root.width;
+}
+
+bool inBox(const gauge::PixelBox& box, gauge::PixelPoint p) {
+  return p.x >= box.x && p.y >= box.y && int64_t{p.x} < int64_t{box.x} + box.width &&
+         int64_t{p.y} < int64_t{box.y} + box.height;
+}
+
+}  // namespace
+
+std::string PanelClick::text(const LivePanel& panel) const {
+  if (gauge < 0)
+    return "click (" + std::to_string(click.point.x) + "," + std::to_string(click.point.y) +
+           "): on no gauge, nothing called";
+  return panel.gaugeName(gauge) + ": " + click.text();
+}
+
+LivePanel::~LivePanel() { stop(); }
+
+bool LivePanel::start(const Panel& panel, std::string& error) {
+  stop();
+  gauges_.clear();
+  faults_.clear();
+  name_ = panel.name;
+  for (const PanelGauge& entry : panel.gauges) {
+    const std::string where = panel.name + ":" + std::to_string(entry.line) + ": ";
+    std::string why;
+    Running gauge;
+    gauge.module = Module::load(resolveModulePath(panel.folder, entry.module), why);
+    if (!gauge.module) {
+      error = where + why;
+      return false;
+    }
+    if (entry.gauge != gauge.module->gauge().name) {
+      error = where + "gauge \"" + entry.gauge + "\" not in " + gauge.module->fileName();
+      return false;
+    }
+    gauge.entry = entry;
+    gauges_.push_back(std::move(gauge));
+  }
+  width_ = height_ = 0;
+  for (Running& gauge : gauges_) {
+    gauge.host = std::make_unique<Host>(*gauge.module);
+    for (const TokenSetting& setting : panel.settings)
+      gauge.host->setVariable(setting.token, setting.value);
+    run(gauge, {Routine::Install, Routine::Initialize});
+    width_ = std::max(width_, gauge.entry.x + rootSize(*gauge.host, false));
+    height_ = std::max(height_, gauge.entry.y + rootSize(*gauge.host, true));
+  }
+  width_ += kPanelMargin;
+  height_ += kPanelMargin;
+  changed_ = true;
+  return true;
+}
+
+void LivePanel::stop() {
+  held_ = {};
+  for (Running& gauge : gauges_)
+    if (!gauge.stopped) {
+      run(gauge, {Routine::Kill});
+      gauge.stopped = true;
+    }
+}
+
+bool LivePanel::run(Running& gauge, std::initializer_list<Routine> routines) {
+  if (gauge.stopped) return false;
+  if (gauge.host->run(routines)) return true;
+  stopGauge(gauge, gauge.module->fileName() + ": " + gauge.host->fault());
+  return false;
+}
+
+void LivePanel::stopGauge(Running& gauge, const std::string& why) {
+  gauge.stopped = gauge.faulted = true;
+  changed_ = true;
+  if (held_.gauge >= 0 && &gauges_[held_.gauge] == &gauge) held_ = {};
+  faults_.push_back(name_ + ":" + std::to_string(gauge.entry.line) + ": " + why);
+}
+
+void LivePanel::setVariable(uint32_t token, double value) {
+  for (Running& gauge : gauges_) gauge.host->setVariable(token, value);
+}
+
+double LivePanel::variable(uint32_t token) const {
+  return gauges_.empty() ? 0.0 : gauges_.front().host->variable(token);
+}
+
+bool LivePanel::frame() {
+  for (Running& gauge : gauges_) {
+    if (!run(gauge, {Routine::Update, Routine::Draw})) continue;
+    // A picture is the images and the shown values: the same values draw the same pixels.
+    std::vector<double> shown;
+    for (const ShownValue& value : gauge.host->shownValues()) shown.push_back(value.value);
+    const auto same = [](double a, double b) { return a == b || (a != a && b != b); };
+    if (gauge.drawn && std::equal(shown.begin(), shown.end(), gauge.shown.begin(), gauge.shown.end(), same))
+      continue;
+    std::string why;
+    if (!drawGauge(*gauge.host, gauge.picture, why)) {
+      stopGauge(gauge, why);
+      continue;
+    }
+    gauge.shown = std::move(shown);
+    gauge.drawn = true;
+    changed_ = true;
+  }
+  if (!changed_) return false;
+  changed_ = false;
+  picture_.reset(width_, height_, kPanelColour);
+  for (const Running& gauge : gauges_) {
+    picture_.compose(gauge.picture, gauge.entry.x, gauge.entry.y);
+    if (!gauge.faulted) continue;
+    const int w = std::max(gauge.picture.width(), 24), h = std::max(gauge.picture.height(), 24);
+    for (int y = 0; y < h; ++y)
+      for (int x = 0; x < w; ++x) {
+        const bool edge = x < 2 || y < 2 || x >= w - 2 || y >= h - 2;
+        const Rgba c = edge ? kStoppedFrame : kStoppedWash;
+        picture_.blend(gauge.entry.x + x, gauge.entry.y + y, c.r, c.g, c.b, c.a / 255.0f);
+      }
+  }
+  return true;
+}
+
+std::vector<std::string> LivePanel::shownValues() const {
+  std::vector<std::string> lines;
+  for (const Running& gauge : gauges_) {
+    if (gauge.stopped) continue;
+    std::string line = gauge.entry.gauge + " at (" + std::to_string(gauge.entry.x) + "," +
+                       std::to_string(gauge.entry.y) + "):";
+    for (const ShownValue& shown : gauge.host->shownValues())
+      line += " " + gauge.module->elementName(shown.element) +
+              (shown.axis == 'n' ? "" : std::string(" ") + shown.axis) + " shows " +
+              formatDouble(shown.value) + ";";
+    if (line.back() == ';') line.pop_back();
+    lines.push_back(line);
+  }
+  return lines;
+}
+
+bool LivePanel::within(const Running& gauge, gauge::PixelPoint point) const {
+  const gauge::PixelPoint p{point.x - gauge.entry.x, point.y - gauge.entry.y};
+  if (p.x >= 0 && p.y >= 0 && p.x < rootSize(*gauge.host, false) && p.y < rootSize(*gauge.host, true))
+    return true;
+  // A child's box may reach past the background.
+  const gauge::MouseArea* list = gauge.host->mouseAreas();
+  for (size_t i = 0; list && i < gauge.host->mouseAreaCount(); ++i)
+    if (list[i].kind == gauge::MouseAreaKind::Child && inBox(list[i].box, p)) return true;
+  return false;
+}
+
+PointerInfo LivePanel::pointerAt(gauge::PixelPoint point) const {
+  PointerInfo info;
+  for (int i = static_cast<int>(gauges_.size()) - 1; i >= 0; --i) {
+    const Running& gauge = gauges_[i];
+    if (!within(gauge, point)) continue;
+    info.gauge = i;
+    const gauge::PixelPoint p{point.x - gauge.entry.x, point.y - gauge.entry.y};
+    const gauge::MouseArea* list = gauge.host->mouseAreas();
+    bool inChild = false;
+    for (size_t a = 0; list && a < gauge.host->mouseAreaCount(); ++a) {
+      const gauge::MouseArea& area = list[a];
+      if (area.kind == gauge::MouseAreaKind::Parent && !info.helpId) {
+        info.helpId = area.helpId;
+        if (!inChild) info.cursor = area.cursor;
+      }
+      if (area.kind == gauge::MouseAreaKind::Child && !inChild && inBox(area.box, p)) {
+        inChild = true;
+        info.cursor = area.cursor;
+      }
+    }
+    return info;
+  }
+  return info;
+}
+
+PanelClick LivePanel::press(gauge::PixelPoint point) {
+  held_ = {};
+  PanelClick out;
+  out.click.point = point;
+  for (int i = static_cast<int>(gauges_.size()) - 1; i >= 0; --i) {
+    Running& gauge = gauges_[i];
+    if (!within(gauge, point)) continue;
+    out.gauge = i;
+    if (gauge.stopped) return out;
+    out.click = gauge.host->click({point.x - gauge.entry.x, point.y - gauge.entry.y});
+    if (!gauge.host->fault().empty()) stopGauge(gauge, gauge.module->fileName() + ": " + gauge.host->fault());
+    else if (out.click.area >= 0) held_ = {.gauge = i, .area = out.click.area};
+    return out;
+  }
+  return out;
+}
+
+PanelClick LivePanel::drag(gauge::PixelPoint point) {
+  PanelClick out;
+  out.click.point = point;
+  if (held_.gauge < 0) return out;
+  Running& gauge = gauges_[held_.gauge];
+  const gauge::MouseArea* list = gauge.host->mouseAreas();
+  if (gauge.stopped || !list || static_cast<size_t>(held_.area) >= gauge.host->mouseAreaCount()) {
+    held_ = {};
+    return out;
+  }
+  const gauge::MouseArea& area = list[held_.area];
+  out.gauge = held_.gauge;
+  out.click.point = {point.x - gauge.entry.x, point.y - gauge.entry.y};
+  out.click.area = held_.area;
+  out.click.box = area.box;
+  out.click.relative = {out.click.point.x - area.box.x, out.click.point.y - area.box.y};
+  out.click.flags = area.mouseFlags;
+  out.click.result = gauge.host->callMouse(area.function, out.click.relative, area.mouseFlags);
+  if (!gauge.host->fault().empty()) stopGauge(gauge, gauge.module->fileName() + ": " + gauge.host->fault());
+  return out;
+}
+
+}  // namespace host::render

@@ -1,0 +1,118 @@
+// A panel of running gauges, driven frame by frame: the one drawing path behind `panel` (one
+// frame), `record` (a frame per step of a profile) and the window (a frame per display
+// refresh). Each gauge of the panel file is loaded and checked, handed the panel's settings and
+// started (Install, Initialize); a frame runs every running gauge's Update and Draw and draws
+// it from its records at the values Update showed; stopping runs every gauge's Kill, and the
+// modules are unloaded with the panel.
+//
+// A gauge that faults in any routine, or whose picture cannot be drawn, is stopped: it gets no
+// further calls (not even Kill), keeps its place on the panel drawn as stopped (its last picture
+// under a red wash, framed in red), and the others run on. Its fault is one line naming the
+// panel line, the module file and the fault.
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "frame.h"
+#include "gauge_host.h"
+#include "panel_file.h"
+
+namespace host::render {
+
+constexpr Rgba kStoppedWash = {200, 0, 0, 96};
+constexpr Rgba kStoppedFrame = {230, 20, 20, 255};
+
+/// What lies under a point of the panel, as the host shows it for the pointer.
+struct PointerInfo {
+  int gauge = -1;  // index on the panel; -1: on no gauge
+  int32_t cursor = -1;  // the cursor code of the child area under the point, else of the parent
+  uint32_t helpId = 0;  // the parent area's help number; 0: none
+};
+
+/// A mouse call the panel made: which gauge, and the gauge run's account of it.
+struct PanelClick {
+  int gauge = -1;  // -1: the point lies on no gauge, nothing called
+  Click click;
+  /// "k.throttle: click (30,15): MouseArea[1] box ... returned 0", or "click (5,5): on no gauge".
+  std::string text(const class LivePanel& panel) const;
+};
+
+class LivePanel {
+ public:
+  LivePanel() = default;
+  ~LivePanel();
+  LivePanel(const LivePanel&) = delete;
+  LivePanel& operator=(const LivePanel&) = delete;
+
+  /// Loads and checks every gauge of `panel` (false and the one-line error for a module that
+  /// cannot be loaded, fails its checks or lacks the named gauge), hands it the panel's
+  /// settings, and runs Install and Initialize.
+  bool start(const Panel& panel, std::string& error);
+  /// Kills every running gauge. Safe to call twice; the destructor calls it.
+  void stop();
+
+  int width() const { return width_; }
+  int height() const { return height_; }
+  size_t gaugeCount() const { return gauges_.size(); }
+  const std::string& gaugeName(int index) const { return gauges_.at(index).entry.gauge; }
+
+  /// Sets a simulation variable for every gauge; it shows at the next frame's Update.
+  void setVariable(uint32_t token, double value);
+  double variable(uint32_t token) const;
+
+  /// One frame: Update and Draw of every running gauge, each drawn at the values it showed
+  /// (a gauge whose values did not change keeps its picture), composed on the dark panel.
+  /// Returns whether the panel's picture changed.
+  bool frame();
+  /// The panel as the latest frame left it (width() × height()).
+  const Frame& picture() const { return picture_; }
+
+  /// Faults of stopped gauges, in the order they happened, one line each.
+  const std::vector<std::string>& faults() const { return faults_; }
+  /// Per running gauge, "k.throttle at (656,121): Slider[1] y shows 12000" from the last frame.
+  std::vector<std::string> shownValues() const;
+
+  /// The gauge, cursor code and help number under `point` (pixels of the panel).
+  PointerInfo pointerAt(gauge::PixelPoint point) const;
+  /// A press at `point`: the topmost gauge under it dispatches it to its mouse areas as
+  /// `--click` does (Host::click, the point relative to the gauge). A press on a child area
+  /// holds it until release(): drag() hands that area every further point.
+  PanelClick press(gauge::PixelPoint point);
+  /// With a child area held, calls its mouse function with `point` made relative to the
+  /// area's box, inside it or not, and the area's flags; nothing otherwise.
+  PanelClick drag(gauge::PixelPoint point);
+  void release() { held_ = {}; }
+  bool holding() const { return held_.gauge >= 0; }
+
+ private:
+  struct Running {
+    std::unique_ptr<Module> module;  // declared first: outlives its run
+    std::unique_ptr<Host> host;
+    PanelGauge entry;
+    Frame picture;  // the latest picture of the gauge
+    std::vector<double> shown;  // the values it was drawn at
+    bool drawn = false;
+    bool stopped = false;  // no more calls: killed, or faulted
+    bool faulted = false;
+  };
+  /// Runs `routines` on a running gauge; on a fault stops it and records the fault.
+  bool run(Running& gauge, std::initializer_list<Routine> routines);
+  void stopGauge(Running& gauge, const std::string& why);
+  bool within(const Running& gauge, gauge::PixelPoint point) const;
+
+  std::string name_;
+  std::vector<Running> gauges_;
+  std::vector<std::string> faults_;
+  Frame picture_;
+  int width_ = 0, height_ = 0;
+  bool changed_ = true;  // something differs from the frame last returned
+  struct Held {
+    int gauge = -1;
+    int area = -1;
+  } held_;
+};
+
+}  // namespace host::render
