@@ -20,6 +20,7 @@ const Verb* const kVerbs[] = {
     &kRenderVerb,
     &kSweepVerb,
     &kPanelVerb,
+    &kRecordVerb,
 };
 
 void printHelp(std::FILE* out) {

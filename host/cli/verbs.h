@@ -34,6 +34,7 @@ extern const Verb kTraceVerb;
 extern const Verb kRenderVerb;
 extern const Verb kSweepVerb;
 extern const Verb kPanelVerb;
+extern const Verb kRecordVerb;
 /// Not a verb of the command line: the worker's job behind inspect's installed records.
 extern const Verb kInstalledRecordsJob;
 

@@ -1,0 +1,97 @@
+// gaugehost record PANEL.txt --profile FILE --fps N --out FILE.png: the panel flying a
+// profile, as an animated PNG, one frame every 1/N seconds of profile time.
+#include <cstdio>
+#include <cstdlib>
+
+#include "animation_file.h"
+#include "live_panel.h"
+#include "profile_file.h"
+#include "verb_options.h"
+
+namespace cli {
+namespace {
+
+constexpr int kLargestFps = 100;
+
+struct Options : Arguments {
+  std::string profile;
+  int fps = 0;
+};
+
+Options parse(const std::vector<std::string>& args) {
+  Options options;
+  const auto own = [&](const std::string& arg, size_t& i) {
+    if (arg == "--profile") {
+      options.profile = optionValue(args, i);
+    } else if (arg == "--fps") {
+      const std::string& text = optionValue(args, i);
+      char* end = nullptr;
+      const long fps = std::strtol(text.c_str(), &end, 10);
+      if (text.empty() || *end != 0 || fps < 1 || fps > kLargestFps)
+        throw UsageError{"--fps expects a whole number from 1 to " + std::to_string(kLargestFps) +
+                         ", got \"" + text + "\""};
+      options.fps = static_cast<int>(fps);
+    } else {
+      return false;
+    }
+    return true;
+  };
+  readArguments(args, {.input = "panel file", .settings = false, .out = true}, options, own);
+  if (options.profile.empty()) throw UsageError{"--profile FILE is needed"};
+  if (options.fps == 0) throw UsageError{"--fps N is needed"};
+  if (options.out.empty()) throw UsageError{"--out FILE.png is needed"};
+  return options;
+}
+
+int record(const std::vector<std::string>& args) {
+  const Options options = parse(args);
+  host::render::Panel panel;
+  host::render::Profile profile;
+  std::string error;
+  if (!host::render::readPanel(options.input, panel, error) ||
+      !host::render::readProfile(options.profile, profile, error))
+    return failure(error);
+  // The profile's first state is the start, over the panel's settings.
+  for (const host::render::TokenSetting& setting : host::render::profileState(profile, 0))
+    panel.settings.push_back(setting);
+  host::render::LivePanel live;
+  if (!live.start(panel, error)) return failure(error);
+  host::render::AnimationWriter animation;
+  if (!animation.begin(options.out, options.fps, error)) return failure(error);
+  // Frame k shows the profile at k / fps seconds, up to its last keyframe.
+  const int frames = static_cast<int>(profile.duration() * options.fps + 1e-9) + 1;
+  for (int k = 0; k < frames && live.faults().empty(); ++k) {
+    for (const host::render::TokenSetting& setting :
+         host::render::profileState(profile, static_cast<double>(k) / options.fps))
+      live.setVariable(setting.token, setting.value);
+    live.frame();
+    if (!animation.add(live.picture(), error)) return failure(error);
+  }
+  live.stop();
+  if (!live.faults().empty()) return failure(live.faults().front());
+  if (!animation.finish(error)) return failure(error);
+  std::printf("wrote %s (%d frames of %d x %d pixels, %d a second)\n", options.out.c_str(), frames,
+              live.width(), live.height(), options.fps);
+  return 0;
+}
+
+}  // namespace
+
+const Verb kRecordVerb{
+    .name = "record",
+    .usage = "PANEL.txt --profile FILE --fps N --out FILE.png",
+    .summary = "fly a profile on a panel and write it as an animated PNG",
+    .details =
+        "--profile FILE  keyframes SECONDS TOKEN=VALUE..., each token linear between the\n"
+        "                keyframes that name it; # starts a comment line\n"
+        "--fps N         frames a second of profile time, 1 to 100: frame k shows the profile\n"
+        "                at k/N seconds, up to its last keyframe\n"
+        "--out FILE.png  the animated PNG (assembled by apngasm), played once\n"
+        "The panel's gauges start (Install, Initialize) at the panel's settings and the profile's\n"
+        "first state; each frame sets the profile's state and runs Update and Draw, as the panel\n"
+        "verb draws. Any gauge fault ends the recording with one line and no file.\n",
+    .run = record,
+    .inWorker = true,
+};
+
+}  // namespace cli
