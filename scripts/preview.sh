@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # Pictures of the built gauges, drawn by the stand-in host from dist/ as the host would draw
-# them: dist/preview/panel.png, the four gauges on one panel (panels/preview.txt), and one
+# them: dist/preview/panel.png, the four gauges on one panel (panels/preview.txt);
+# dist/preview/flight.png, that panel flying panels/flight.txt as an animated PNG; and one
 # contact sheet per gauge over the range of its variable. The host's traces go to
 # dist/preview/preview.log. Run after dist/ is made (build.sh does).
 set -euo pipefail
@@ -23,6 +24,8 @@ draw() {
 }
 
 draw panel panels/preview.txt --out "$out/panel.png"
+# The shipped flight, engine start to shutdown, 5 frames a second.
+draw record panels/preview.txt --profile panels/flight.txt --fps 5 --out "$out/flight.png"
 # RPM 0 to 3500 in steps of 500, unscaled.
 draw sweep dist/VELK_TORVANE_RPM.gau --token 135 --from 0 --to 3500 --steps 8 --set 154=65536 \
   --out "$out/VELK_TORVANE_RPM-sweep.png"

@@ -1,0 +1,63 @@
+#!/usr/bin/env bash
+# record_check.sh MODULE_DIR WORK_DIR -- GAUGEHOST...
+# Records a short profile at 4 frames a second and takes the animation apart with apngdis (a
+# run of equal frames is one image shown longer: each image counts for its delay in frames).
+# Passes when it holds 13 frames of the panel's size and frame k equals, pixel for pixel and in
+# alpha, what `gaugehost panel` draws at the profile's state at k/4 seconds (written out below,
+# worked out by hand from the keyframes).
+set -euo pipefail
+modules=$1
+work=$2
+shift 3
+gaugehost=("$@")
+rm -rf "$work"
+mkdir -p "$work"
+cd "$work"
+
+panel() {
+  printf '%s\n' "$modules/VELK_TORVANE_RPM.gau VELK_TORVANE_RPM 0 0" \
+    "$modules/k.throttle.gau k.throttle 310 100" "set 154=65536" "$@"
+}
+panel "set 135=3000" "set 128=500" >panel.txt
+# 135 from 0 to 1000 in the first second, then held; 128 from 0 to 16384 over two seconds;
+# nothing moves in the third.
+printf '%s\n' "# test flight" "0 135=0 128=0" "1 135=1000" "2 128=16384" "3 135=1000" >profile.txt
+expected=(  # k: token 135, token 128
+  "0 0" "250 2048" "500 4096" "750 6144" "1000 8192" "1000 10240" "1000 12288" "1000 14336"
+  "1000 16384" "1000 16384" "1000 16384" "1000 16384" "1000 16384")
+
+"${gaugehost[@]}" record panel.txt --profile profile.txt --fps 4 --out flight.png >record.log
+apngdis flight.png image >/dev/null
+
+frames=()
+for delay in image*.txt; do
+  image=${delay%.txt}.png
+  slots=$(sed -n 's|^delay=\([0-9]*\)/\([0-9]*\)$|\1 \2|p' "$delay" | awk '{ printf "%d", $1 * 4 / $2 + 0.5 }')
+  for ((i = 0; i < slots; i++)); do frames+=("$image"); done
+done
+fail=0
+if [ "${#frames[@]}" != "${#expected[@]}" ]; then
+  echo "the animation holds ${#frames[@]} frames, expected ${#expected[@]}" >&2
+  exit 1
+fi
+
+pids=()
+for k in "${!expected[@]}"; do
+  read -r rpm throttle <<<"${expected[$k]}"
+  panel "set 135=$rpm" "set 128=$throttle" >"panel-$k.txt"
+  "${gaugehost[@]}" panel "panel-$k.txt" --out "panel-$k.png" >/dev/null &
+  pids+=($!)
+done
+for pid in "${pids[@]}"; do wait "$pid" || { echo "gaugehost panel failed" >&2; fail=1; }; done
+[ "$fail" = 0 ] || exit 1
+
+size() { pngtopam -alphapam "$1" | head -c 64 | sed -n 's/^\(WIDTH\|HEIGHT\) //p' | tr '\n' ' '; }
+[ "$(size "${frames[0]}")" = "$(size panel-0.png)" ] ||
+  { echo "frame size $(size "${frames[0]}"), panel $(size panel-0.png)" >&2; exit 1; }
+for k in "${!expected[@]}"; do
+  if ! cmp -s <(pngtopam -alphapam "${frames[$k]}") <(pngtopam -alphapam "panel-$k.png"); then
+    echo "frame $k (${frames[$k]}) differs from the panel at 135, 128 = ${expected[$k]}" >&2
+    fail=1
+  fi
+done
+exit $fail
