@@ -22,7 +22,13 @@ export WINEPREFIX="$prefix"
 export WINEARCH=win32
 # No debugger is ever started for a crashing program: winedbg would wait for a terminal.
 export WINEDLLOVERRIDES="winemenubuilder.exe=d;mscoree=d;mshtml=d;winedbg.exe=d"
-unset DISPLAY
+# Programs run without a display, whatever the caller's; the window tests name their own X
+# server in WINE_RUN_DISPLAY (":42"), which the program gets as DISPLAY.
+if [ -n "${WINE_RUN_DISPLAY:-}" ]; then
+  export DISPLAY=$WINE_RUN_DISPLAY
+else
+  unset DISPLAY
+fi
 
 persistence=60  # seconds the server stays after its last program
 server_file="$prefix.wineserver"

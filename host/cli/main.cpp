@@ -21,6 +21,7 @@ const Verb* const kVerbs[] = {
     &kSweepVerb,
     &kPanelVerb,
     &kRecordVerb,
+    &kWindowVerb,
 };
 
 void printHelp(std::FILE* out) {

@@ -35,6 +35,7 @@ extern const Verb kRenderVerb;
 extern const Verb kSweepVerb;
 extern const Verb kPanelVerb;
 extern const Verb kRecordVerb;
+extern const Verb kWindowVerb;
 /// Not a verb of the command line: the worker's job behind inspect's installed records.
 extern const Verb kInstalledRecordsJob;
 

@@ -2,6 +2,7 @@
 #include "live_panel.h"
 
 #include <algorithm>
+#include <map>
 
 #include "gauge_picture.h"
 
@@ -25,7 +26,10 @@ std::string PanelClick::text(const LivePanel& panel) const {
   if (gauge < 0)
     return "click (" + std::to_string(click.point.x) + "," + std::to_string(click.point.y) +
            "): on no gauge, nothing called";
-  return panel.gaugeName(gauge) + ": " + click.text();
+  std::string line = panel.gaugeName(gauge) + ": " + click.text();
+  for (const TokenSetting& setting : moved)
+    line += "; token " + std::to_string(setting.token) + " = " + formatDouble(setting.value);
+  return line;
 }
 
 LivePanel::~LivePanel() { stop(); }
@@ -70,7 +74,7 @@ void LivePanel::stop() {
   held_ = {};
   for (Running& gauge : gauges_)
     if (!gauge.stopped) {
-      run(gauge, {Routine::Kill});
+      gauge.killed = run(gauge, {Routine::Kill});
       gauge.stopped = true;
     }
 }
@@ -159,6 +163,20 @@ bool LivePanel::within(const Running& gauge, gauge::PixelPoint point) const {
   return false;
 }
 
+void LivePanel::afterMouse(Running& gauge, const std::map<uint32_t, double>& before, PanelClick& out) {
+  if (!gauge.host->fault().empty()) {
+    stopGauge(gauge, gauge.module->fileName() + ": " + gauge.host->fault());
+    return;
+  }
+  for (const auto& [token, value] : gauge.host->variables()) {
+    const auto was = before.find(token);
+    if (was != before.end() && (was->second == value || (was->second != was->second && value != value)))
+      continue;
+    out.moved.push_back({token, value});
+    setVariable(token, value);
+  }
+}
+
 PointerInfo LivePanel::pointerAt(gauge::PixelPoint point) const {
   PointerInfo info;
   for (int i = static_cast<int>(gauges_.size()) - 1; i >= 0; --i) {
@@ -193,9 +211,10 @@ PanelClick LivePanel::press(gauge::PixelPoint point) {
     if (!within(gauge, point)) continue;
     out.gauge = i;
     if (gauge.stopped) return out;
+    const std::map<uint32_t, double> before = gauge.host->variables();
     out.click = gauge.host->click({point.x - gauge.entry.x, point.y - gauge.entry.y});
-    if (!gauge.host->fault().empty()) stopGauge(gauge, gauge.module->fileName() + ": " + gauge.host->fault());
-    else if (out.click.area >= 0) held_ = {.gauge = i, .area = out.click.area};
+    if (out.click.area >= 0) held_ = {.gauge = i, .area = out.click.area};
+    afterMouse(gauge, before, out);
     return out;
   }
   return out;
@@ -218,8 +237,9 @@ PanelClick LivePanel::drag(gauge::PixelPoint point) {
   out.click.box = area.box;
   out.click.relative = {out.click.point.x - area.box.x, out.click.point.y - area.box.y};
   out.click.flags = area.mouseFlags;
+  const std::map<uint32_t, double> before = gauge.host->variables();
   out.click.result = gauge.host->callMouse(area.function, out.click.relative, area.mouseFlags);
-  if (!gauge.host->fault().empty()) stopGauge(gauge, gauge.module->fileName() + ": " + gauge.host->fault());
+  afterMouse(gauge, before, out);
   return out;
 }
 

@@ -12,6 +12,7 @@
 #pragma once
 
 #include <cstdint>
+#include <map>
 #include <memory>
 #include <string>
 #include <vector>
@@ -36,7 +37,10 @@ struct PointerInfo {
 struct PanelClick {
   int gauge = -1;  // -1: the point lies on no gauge, nothing called
   Click click;
-  /// "k.throttle: click (30,15): MouseArea[1] box ... returned 0", or "click (5,5): on no gauge".
+  /// The variables that the mouse function's events set, now set for every gauge.
+  std::vector<TokenSetting> moved;
+  /// "k.throttle: click (30,15): MouseArea[1] box ... returned 0; token 128 = 8192", or
+  /// "click (5,5): on no gauge, nothing called".
   std::string text(const class LivePanel& panel) const;
 };
 
@@ -53,6 +57,8 @@ class LivePanel {
   bool start(const Panel& panel, std::string& error);
   /// Kills every running gauge. Safe to call twice; the destructor calls it.
   void stop();
+  /// Whether the gauge ran its Kill (false: still running, or stopped by a fault).
+  bool killed(int index) const { return gauges_.at(index).killed; }
 
   int width() const { return width_; }
   int height() const { return height_; }
@@ -97,11 +103,15 @@ class LivePanel {
     bool drawn = false;
     bool stopped = false;  // no more calls: killed, or faulted
     bool faulted = false;
+    bool killed = false;
   };
   /// Runs `routines` on a running gauge; on a fault stops it and records the fault.
   bool run(Running& gauge, std::initializer_list<Routine> routines);
   void stopGauge(Running& gauge, const std::string& why);
   bool within(const Running& gauge, gauge::PixelPoint point) const;
+  /// After a mouse call on `gauge`: a fault stops it; variables its events changed are set for
+  /// the whole panel and listed in `out`.
+  void afterMouse(Running& gauge, const std::map<uint32_t, double>& before, PanelClick& out);
 
   std::string name_;
   std::vector<Running> gauges_;

@@ -1,0 +1,74 @@
+// gaugehost window PANEL.txt [--profile FILE]: the panel's gauges running in a window, driven
+// by the mouse, the keys and a flight profile (panel_window.h).
+#include <cstdio>
+
+#include "live_panel.h"
+#include "panel_window.h"
+#include "profile_file.h"
+#include "verb_options.h"
+
+namespace cli {
+namespace {
+
+struct Options : Arguments {
+  std::string profile;
+};
+
+int window(const std::vector<std::string>& args) {
+  Options options;
+  const auto own = [&](const std::string& arg, size_t& i) {
+    if (arg != "--profile") return false;
+    options.profile = optionValue(args, i);
+    return true;
+  };
+  readArguments(args, {.input = "panel file", .settings = false, .out = false}, options, own);
+  host::render::Panel panel;
+  host::render::Profile profile;
+  std::string error;
+  if (!host::render::readPanel(options.input, panel, error)) return failure(error);
+  const bool flying = !options.profile.empty();
+  if (flying) {
+    if (!host::render::readProfile(options.profile, profile, error)) return failure(error);
+    // The profile's first state is the start, over the panel's settings.
+    for (const host::render::TokenSetting& setting : host::render::profileState(profile, 0))
+      panel.settings.push_back(setting);
+  }
+  host::render::LivePanel live;
+  if (!live.start(panel, error)) return failure(error);
+  const bool shown = runPanelWindow(live, flying ? &profile : nullptr, panel.name, error);
+  live.stop();
+  if (!shown) return failure(error);
+  for (size_t i = 0; i < live.gaugeCount(); ++i)
+    std::printf("%s: %s\n", live.gaugeName(static_cast<int>(i)).c_str(),
+                live.killed(static_cast<int>(i)) ? "killed" : "stopped by a fault, not killed");
+  for (uint32_t token : {135u, 154u, 147u, 148u, 128u, 130u})
+    std::printf("token %u = %.17g\n", token, live.variable(token));
+  if (!live.faults().empty()) {
+    std::fflush(stdout);
+    std::fprintf(stderr, "%s: %zu gauge(s) stopped by a fault\n", panel.name.c_str(), live.faults().size());
+    return 1;
+  }
+  return 0;
+}
+
+}  // namespace
+
+const Verb kWindowVerb{
+    .name = "window",
+    .usage = "PANEL.txt [--profile FILE]",
+    .summary = "run the panel's gauges live in a window, with the mouse, the keys and a profile",
+    .details =
+        "--profile FILE  plays the profile once, in real time, from the window's opening\n"
+        "The window is the panel's size and shows what panel draws; each frame runs every\n"
+        "gauge's Update and Draw, at the display's rate while anything moves and not at all\n"
+        "while nothing does. The mouse goes to the gauges' mouse areas as --click does; holding\n"
+        "the button, moves repeat the call. The title bar shows the help number and cursor code\n"
+        "under the pointer and the variables. Keys: Tab / Shift+Tab choose a variable, Up / Down\n"
+        "step it, Page Up / Page Down ten steps, Escape closes. On closing every gauge's Kill\n"
+        "runs and the final variables are printed; a gauge that faults is stopped (shown in\n"
+        "red), the others run on, and the exit status is then 1. Needs an X display (DISPLAY).\n",
+    .run = window,
+    .inWorker = true,
+};
+
+}  // namespace cli
