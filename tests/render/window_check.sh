@@ -1,0 +1,120 @@
+#!/usr/bin/env bash
+# window_check.sh MODULE_DIR WORK_DIR -- GAUGEHOST...
+# gaugehost window on an X server of this test's own (Xvfb on a free display number, stopped
+# by its pid): the window opens at the panel's size and shows, pixel for pixel, what
+# `gaugehost panel` draws; the title names the help number and cursor code under the pointer;
+# a press and drag on the throttle knob sets token 128 to 16384 - 225 x (pointer height in the
+# knob's area) and moves the knob; presses outside every child area change nothing; Escape
+# closes the window, every gauge's Kill runs and the exit status is 0.
+# Every wait is for a condition, bounded; none is a guess at how long something takes.
+set -uo pipefail
+modules=$1
+work=$2
+shift 3
+gaugehost=("$@")
+rm -rf "$work"
+mkdir -p "$work"
+cd "$work" || exit 1
+
+fail() {
+  echo "window: $*" >&2
+  [ -f out.log ] && { echo "--- stdout" >&2; cat out.log >&2; }
+  [ -f err.log ] && { echo "--- stderr" >&2; cat err.log >&2; }
+  exit 1
+}
+
+# until SECONDS COMMAND...: runs COMMAND every 50 ms until it succeeds; fails after SECONDS.
+until_true() {
+  local deadline=$((SECONDS + $1))
+  shift
+  until "$@"; do
+    [ "$SECONDS" -lt "$deadline" ] || return 1
+    sleep 0.05
+  done
+}
+
+# xdotool warns on every key and button that a server without a window manager focuses no
+# window; nothing else it says is dropped.
+xdotool() { command xdotool "$@" 2> >(grep -v 'XGetInputFocus returned the focused window' >&2); }
+
+xvfb=""
+window_pid=""
+cleanup() {
+  [ -n "$window_pid" ] && kill "$window_pid" 2>/dev/null
+  [ -n "$xvfb" ] && kill "$xvfb" 2>/dev/null && wait "$xvfb" 2>/dev/null
+}
+trap cleanup EXIT
+
+# A display number nobody uses: from 199 down, one without a lock file whose server starts and
+# holds the lock itself (two tests racing for a number: the loser moves on).
+server_up() { [ -S "/tmp/.X11-unix/X$display" ] && [ "$(tr -d ' ' <"/tmp/.X$display-lock" 2>/dev/null)" = "$xvfb" ]; }
+server_gone() { ! kill -0 "$xvfb" 2>/dev/null; }
+for display in $(seq 199 -1 100); do
+  [ -e "/tmp/.X$display-lock" ] && continue
+  Xvfb ":$display" -nolisten tcp -screen 0 1280x1024x24 >/dev/null 2>&1 &
+  xvfb=$!
+  if until_true 20 eval 'server_up || server_gone' && server_up; then break; fi
+  kill "$xvfb" 2>/dev/null
+  wait "$xvfb" 2>/dev/null
+  xvfb=""
+done
+[ -n "$xvfb" ] || fail "no free X display from :100 to :199"
+export DISPLAY=":$display"
+
+# The RPM gauge and the throttle; the throttle's knob area is (0,15) to (59,105) of the gauge.
+panel() {
+  printf '%s\n' "$modules/VELK_TORVANE_RPM.gau VELK_TORVANE_RPM 0 0" \
+    "$modules/k.throttle.gau k.throttle 310 100" "set 135=2400" "set 154=65536" "$@"
+}
+panel "set 128=12000" >panel.txt
+panel "set 128=7384" >dragged.txt  # 16384 - 225 x 40
+"${gaugehost[@]}" panel panel.txt --out start.png >start.log || fail "panel failed"
+"${gaugehost[@]}" panel dragged.txt --out dragged.png >/dev/null || fail "panel failed"
+pngtopnm start.png >start.ppm
+pngtopnm dragged.png >dragged.ppm
+size=$(sed -n 's/^wrote .* (\([0-9]*\) x \([0-9]*\) pixels)$/\1x\2/p' start.log)
+
+WINE_RUN_DISPLAY=$DISPLAY "${gaugehost[@]}" window panel.txt >out.log 2>err.log &
+window_pid=$!
+find_window() { window=$(xdotool search --name '^panel\.txt' 2>/dev/null | head -n 1); [ -n "$window" ]; }
+until_true 60 find_window || fail "no window appeared within 60 seconds"
+
+geometry=$(xdotool getwindowgeometry "$window" | sed -n 's/^ *Geometry: //p')
+[ "$geometry" = "$size" ] || fail "window is $geometry, the panel $size"
+
+shows() { xwd -id "$window" -silent 2>/dev/null | xwdtopnm 2>/dev/null | cmp -s - "$1"; }
+until_true 20 shows start.ppm || fail "the window does not show what panel draws"
+
+# Over the knob: the title names the throttle's help number and the child's cursor code.
+xdotool mousemove --window "$window" 340 125
+titled() { xdotool getwindowname "$window" | grep -q "k.throttle, help 40985, cursor 5"; }
+until_true 20 titled || fail "title without the help number: $(xdotool getwindowname "$window")"
+
+# Press 10 rows into the knob's area, drag to 40 rows in, let go.
+said() { grep -qF -- "$1" out.log; }
+xdotool mousemove --window "$window" 340 125 mousedown 1
+until_true 20 said "k.throttle: click (30,25): MouseArea[1] box (0,15,59,90) at (30,10), flags 0x00800000, returned 0; token 128 = 14134" ||
+  fail "the press did not reach the knob"
+xdotool mousemove --window "$window" 340 140 mousemove --window "$window" 340 155 mouseup 1
+until_true 20 said "at (30,40), flags 0x00800000, returned 0; token 128 = 7384" || fail "the drag did not reach the knob"
+until_true 20 shows dragged.ppm || fail "the knob did not move to lever 7384"
+
+# Presses outside every child: on the dial (a gauge without children) and on the bare panel.
+xdotool mousemove --window "$window" 150 150 click 1
+until_true 20 said "VELK_TORVANE_RPM: click (150,150): outside every mouse area, nothing called" ||
+  fail "the press on the dial was not reported"
+xdotool mousemove --window "$window" 330 20 click 1
+until_true 20 said "click (330,20): on no gauge, nothing called" || fail "the press on the panel was not reported"
+shows dragged.ppm || fail "a press outside every child area changed the picture"
+
+xdotool key --window "$window" Escape
+ended() { ! kill -0 "$window_pid" 2>/dev/null; }
+until_true 30 ended || fail "Escape did not close the window"
+wait "$window_pid"
+status=$?
+window_pid=""
+[ "$status" = 0 ] || fail "exit status $status"
+for line in "VELK_TORVANE_RPM: killed" "k.throttle: killed" "token 128 = 7384" "token 135 = 2400"; do
+  grep -qxF "$line" out.log || fail "no line \"$line\""
+done
+exit 0
