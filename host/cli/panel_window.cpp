@@ -66,6 +66,7 @@ struct Window {
   size_t faultsShown = 0;
   std::string shownTitle{};
   double titleAt = -1e9;
+  WindowStats stats{};
 };
 
 Window* current = nullptr;
@@ -139,7 +140,9 @@ void step(Window& w) {
     for (const host::render::TokenSetting& s : host::render::profileState(*w.profile, t))
       w.panel.setVariable(s.token, s.value);
   }
+  ++w.stats.frames;
   if (w.panel.frame()) {
+    ++w.stats.redrawn;
     show(w);
     w.calmFrames = 0;
   } else {
@@ -229,7 +232,7 @@ LRESULT CALLBACK windowProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lPara
 }  // namespace
 
 bool runPanelWindow(host::render::LivePanel& panel, const host::render::Profile* profile,
-                    const std::string& title, std::string& error) {
+                    const std::string& title, WindowStats& stats, std::string& error) {
   char display[256] = {};
   const DWORD length = GetEnvironmentVariableA("DISPLAY", display, sizeof display);
   if (length == 0 || length >= sizeof display) {
@@ -281,9 +284,11 @@ bool runPanelWindow(host::render::LivePanel& panel, const host::render::Profile*
   }
   w.bits = static_cast<uint32_t*>(bits);
   w.former = SelectObject(w.memory, w.dib);
+  w.stats.refresh = refresh;
+  const double opened = nowMs();
   if (profile) {
     w.playing = true;
-    w.profileStart = nowMs();
+    w.profileStart = opened;
   }
   step(w);
   ShowWindow(w.hwnd, SW_SHOW);
@@ -314,6 +319,8 @@ bool runPanelWindow(host::render::LivePanel& panel, const host::render::Profile*
     }
     wasMoving = w.moving;
   }
+  w.stats.seconds = (nowMs() - opened) / 1000.0;
+  stats = w.stats;
   SelectObject(w.memory, w.former);
   DeleteDC(w.memory);
   DeleteObject(w.dib);

@@ -25,10 +25,18 @@
 
 namespace cli {
 
+/// How the window spent its time, for the benchmark.
+struct WindowStats {
+  long frames = 0;  // frames run (every gauge's Update and Draw)
+  long redrawn = 0;  // frames whose picture changed and was blitted
+  double seconds = 0;  // from the window's opening to its closing
+  int refresh = 0;  // frames a second while anything moves
+};
+
 /// Runs the window until it is closed (Escape or the close box); `profile` (may be null) plays
 /// once from the window's opening, in real time. Prints each mouse call and each gauge's fault
 /// as it happens. False and the reason when no window can be opened.
 bool runPanelWindow(host::render::LivePanel& panel, const host::render::Profile* profile,
-                    const std::string& title, std::string& error);
+                    const std::string& title, WindowStats& stats, std::string& error);
 
 }  // namespace cli

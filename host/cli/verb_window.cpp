@@ -35,12 +35,15 @@ int window(const std::vector<std::string>& args) {
   }
   host::render::LivePanel live;
   if (!live.start(panel, error)) return failure(error);
-  const bool shown = runPanelWindow(live, flying ? &profile : nullptr, panel.name, error);
+  WindowStats stats;
+  const bool shown = runPanelWindow(live, flying ? &profile : nullptr, panel.name, stats, error);
   live.stop();
   if (!shown) return failure(error);
   for (size_t i = 0; i < live.gaugeCount(); ++i)
     std::printf("%s: %s\n", live.gaugeName(static_cast<int>(i)).c_str(),
                 live.killed(static_cast<int>(i)) ? "killed" : "stopped by a fault, not killed");
+  std::printf("window: open %.1f s, %ld frames run at up to %d a second, %ld redrawn\n",
+              stats.seconds, stats.frames, stats.refresh, stats.redrawn);
   for (uint32_t token : {135u, 154u, 147u, 148u, 128u, 130u})
     std::printf("token %u = %.17g\n", token, live.variable(token));
   if (!live.faults().empty()) {

@@ -14,6 +14,7 @@ shift 3
 gaugehost=("$@")
 rm -rf "$work"
 mkdir -p "$work"
+here=$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)
 cd "$work" || exit 1
 
 fail() {
@@ -23,43 +24,14 @@ fail() {
   exit 1
 }
 
-# until SECONDS COMMAND...: runs COMMAND every 50 ms until it succeeds; fails after SECONDS.
-until_true() {
-  local deadline=$((SECONDS + $1))
-  shift
-  until "$@"; do
-    [ "$SECONDS" -lt "$deadline" ] || return 1
-    sleep 0.05
-  done
-}
-
-# xdotool warns on every key and button that a server without a window manager focuses no
-# window; nothing else it says is dropped.
-xdotool() { command xdotool "$@" 2> >(grep -v 'XGetInputFocus returned the focused window' >&2); }
-
-xvfb=""
+source "$here/../support/own_display.sh"
 window_pid=""
 cleanup() {
   [ -n "$window_pid" ] && kill "$window_pid" 2>/dev/null
-  [ -n "$xvfb" ] && kill "$xvfb" 2>/dev/null && wait "$xvfb" 2>/dev/null
+  stop_own_display
 }
 trap cleanup EXIT
-
-# A display number nobody uses: from 199 down, one without a lock file whose server starts and
-# holds the lock itself (two tests racing for a number: the loser moves on).
-server_up() { [ -S "/tmp/.X11-unix/X$display" ] && [ "$(tr -d ' ' <"/tmp/.X$display-lock" 2>/dev/null)" = "$xvfb" ]; }
-server_gone() { ! kill -0 "$xvfb" 2>/dev/null; }
-for display in $(seq 199 -1 100); do
-  [ -e "/tmp/.X$display-lock" ] && continue
-  Xvfb ":$display" -nolisten tcp -screen 0 1280x1024x24 >/dev/null 2>&1 &
-  xvfb=$!
-  if until_true 20 eval 'server_up || server_gone' && server_up; then break; fi
-  kill "$xvfb" 2>/dev/null
-  wait "$xvfb" 2>/dev/null
-  xvfb=""
-done
-[ -n "$xvfb" ] || fail "no free X display from :100 to :199"
-export DISPLAY=":$display"
+start_own_display || fail "no free X display from :100 to :199"
 
 # The RPM gauge and the throttle; the throttle's knob area is (0,15) to (59,105) of the gauge.
 panel() {
