@@ -86,7 +86,7 @@ const Verb kRecordVerb{
         "                keyframes that name it; # starts a comment line\n"
         "--fps N         frames a second of profile time, 1 to 100: frame k shows the profile\n"
         "                at k/N seconds, up to its last keyframe\n"
-        "--out FILE.png  the animated PNG (assembled by apngasm), played once\n"
+        "--out FILE.png  the animated PNG (assembled by apngasm), played over and over\n"
         "The panel's gauges start (Install, Initialize) at the panel's settings and the profile's\n"
         "first state; each frame sets the profile's state and runs Update and Draw, as the panel\n"
         "verb draws. Any gauge fault ends the recording with one line and no file.\n",

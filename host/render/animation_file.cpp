@@ -170,9 +170,9 @@ bool AnimationWriter::finish(std::string& error) {
   const std::string script = folder_ + "/assemble.sh";
   {
     std::ofstream out(script, std::ios::binary);
-    // Delay 1/fps seconds a frame, zlib compression (the quickest), played once.
+    // Delay 1/fps seconds a frame, zlib compression (the quickest), played over and over.
     out << shellQuoted(tool) << " " << shellQuoted(unixPath(path_)) << " "
-        << shellQuoted(unixPath(framePath(0))) << " 1 " << fps_ << " -z0 -l1 >"
+        << shellQuoted(unixPath(framePath(0))) << " 1 " << fps_ << " -z0 -l0 >"
         << shellQuoted(folder + "/apngasm.log") << " 2>&1\n"
         << "echo $? >" << shellQuoted(folder + "/status.part") << "\n"
         << "mv " << shellQuoted(folder + "/status.part") << " " << shellQuoted(folder + "/status") << "\n";

@@ -1,0 +1,57 @@
+#!/usr/bin/env bash
+# The live panel's cost (a benchmark, not a test): gaugehost window on panels/preview.txt, on
+# an X server of its own, once playing panels/flight.txt and once with nothing moving. For each,
+# the frames a second that the window ran and redrew, and the share of one core that the
+# gaugehost processes (the supervising command and its worker, which runs the gauges and the
+# window) used over the measured seconds, from their CPU times in /proc.
+# bench-window.sh [SECONDS]: seconds measured in each case (default 20), after 3 to settle.
+set -euo pipefail
+cd "$(dirname "$0")/.."
+measure=${1:-20}
+source tests/support/own_display.sh
+trap stop_own_display EXIT
+start_own_display || { echo "bench-window: no free X display" >&2; exit 1; }
+[ -x dist/gaugehost ] || { echo "bench-window: run ./build.sh first (dist/gaugehost)" >&2; exit 1; }
+
+ticks() {  # CPU time of the gaugehost.exe processes in clock ticks
+  local total=0 pid
+  for pid in $(pgrep -f 'gaugehost\.exe' || true); do
+    read -r -a stat <"/proc/$pid/stat" || continue
+    total=$((total + stat[13] + stat[14]))
+  done
+  echo "$total"
+}
+
+run() {  # run NAME ARGS...: one window, measured
+  local name=$1
+  shift
+  local log
+  log=$(mktemp)
+  WINE_RUN_DISPLAY=$DISPLAY dist/gaugehost window panels/preview.txt "$@" >"$log" 2>&1 &
+  local pid=$!
+  find_window() { window=$(xdotool search --name '^preview\.txt' 2>/dev/null | head -n 1); [ -n "$window" ]; }
+  until_true 60 find_window || { echo "bench-window: no window" >&2; cat "$log" >&2; exit 1; }
+  sleep 3
+  local t0 c0 t1 c1
+  t0=$(date +%s.%N)
+  c0=$(ticks)
+  sleep "$measure"
+  t1=$(date +%s.%N)
+  c1=$(ticks)
+  xdotool key --window "$window" Escape
+  wait "$pid"
+  local hz
+  hz=$(getconf CLK_TCK)
+  local stats
+  stats=$(grep '^window: ' "$log")
+  awk -v name="$name" -v c="$((c1 - c0))" -v hz="$hz" -v t0="$t0" -v t1="$t1" -v stats="$stats" 'BEGIN {
+    split(stats, f, " ");  # window: open S s, N frames run at up to R a second, D redrawn
+    open = f[3]; frames = f[5]; redrawn = f[14];
+    printf "%s: %.1f frames a second run, %.1f redrawn (over %.1f s open); %.1f %% of one core over %.1f s\n",
+      name, frames / open, redrawn / open, open, 100 * c / hz / (t1 - t0), t1 - t0 }'
+  rm -f "$log"
+}
+
+echo "machine: $(nproc) processors, $(grep -m1 'model name' /proc/cpuinfo | cut -d: -f2- | sed 's/^ *//'), load $(cut -d' ' -f1 /proc/loadavg)"
+run "profile playing" --profile panels/flight.txt
+run "nothing moving"
