@@ -5,7 +5,9 @@
 # `gaugehost panel` draws; the title names the help number and cursor code under the pointer;
 # a press and drag on the throttle knob sets token 128 to 16384 - 225 x (pointer height in the
 # knob's area) and moves the knob; presses outside every child area change nothing; Escape
-# closes the window, every gauge's Kill runs and the exit status is 0.
+# closes the window, every gauge's Kill runs and the exit status is 0. Then a gauge that
+# crashes in a frame: reported in one line, framed in red, the other gauge still answering
+# the mouse, exit status 1.
 # Every wait is for a condition, bounded; none is a guess at how long something takes.
 set -uo pipefail
 modules=$1
@@ -48,8 +50,8 @@ size=$(sed -n 's/^wrote .* (\([0-9]*\) x \([0-9]*\) pixels)$/\1x\2/p' start.log)
 
 WINE_RUN_DISPLAY=$DISPLAY "${gaugehost[@]}" window panel.txt >out.log 2>err.log &
 window_pid=$!
-find_window() { window=$(xdotool search --name '^panel\.txt' 2>/dev/null | head -n 1); [ -n "$window" ]; }
-until_true 60 find_window || fail "no window appeared within 60 seconds"
+find_window() { window=$(xdotool search --name "^$1" 2>/dev/null | head -n 1); [ -n "$window" ]; }
+until_true 60 find_window 'panel\.txt' || fail "no window appeared within 60 seconds"
 
 geometry=$(xdotool getwindowgeometry "$window" | sed -n 's/^ *Geometry: //p')
 [ "$geometry" = "$size" ] || fail "window is $geometry, the panel $size"
@@ -89,4 +91,31 @@ window_pid=""
 for line in "VELK_TORVANE_RPM: killed" "k.throttle: killed" "token 128 = 7384" "token 135 = 2400"; do
   grep -qxF "$line" out.log || fail "no line \"$line\""
 done
+
+# A gauge that crashes in its first Update is stopped (framed in red where it stands) and gets
+# no further call; the throttle beside it runs on; closing exits 1.
+printf '%s\n' "$modules/fixture.faulty.gau fixture 0 0" "$modules/k.throttle.gau k.throttle 100 0" >faulty.txt
+WINE_RUN_DISPLAY=$DISPLAY "${gaugehost[@]}" window faulty.txt >out.log 2>err.log &
+window_pid=$!
+until_true 60 find_window 'faulty\.txt' || fail "no window appeared within 60 seconds"
+fault="faulty.txt:1: fixture.faulty.gau: value callback of NeedleElement[1] raised exception 0xC0000005 (access violation)"
+reported() { grep -qF -- "$fault" err.log; }
+until_true 20 reported || fail "the fault was not reported"
+corner() { xwd -id "$window" -silent 2>/dev/null | xwdtopnm 2>/dev/null | pamcut -left 0 -top 0 -width 1 -height 1 | pnmtoplainpnm | tr -s ' \n' ' '; }
+framed() { [ "$(corner)" = "P3 1 1 255 230 20 20 " ]; }
+until_true 20 framed || fail "the stopped gauge is not framed in red: $(corner)"
+xdotool mousemove --window "$window" 130 25 click 1
+until_true 20 said "k.throttle: click (30,25): MouseArea[1] box (0,15,59,90) at (30,10), flags 0x00800000, returned 0; token 128 = 14134" ||
+  fail "the throttle did not run on beside the stopped gauge"
+xdotool key --window "$window" Escape
+until_true 30 ended || fail "Escape did not close the window"
+wait "$window_pid"
+status=$?
+window_pid=""
+[ "$status" = 1 ] || fail "exit status $status with a stopped gauge, expected 1"
+for line in "fixture: stopped by a fault, not killed" "k.throttle: killed"; do
+  grep -qxF "$line" out.log || fail "no line \"$line\""
+done
+[ "$(tail -n 1 err.log)" = "faulty.txt: 1 gauge(s) stopped by a fault" ] || fail "no closing line"
+[ "$(grep -c . err.log)" = 2 ] || fail "more on stderr than the fault and the closing line"
 exit 0
