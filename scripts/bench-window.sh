@@ -15,8 +15,8 @@ start_own_display || { echo "bench-window: no free X display" >&2; exit 1; }
 
 ticks() {  # CPU time of the gaugehost.exe processes in clock ticks
   local total=0 pid
-  for pid in $(pgrep -f 'gaugehost\.exe' || true); do
-    read -r -a stat <"/proc/$pid/stat" || continue
+  for pid in $(pgrep -f "gaugehost\.exe.* window .*$PWD/panels/preview\.txt" || true); do
+    read -r -a stat <"/proc/$pid/stat" 2>/dev/null || continue
     total=$((total + stat[13] + stat[14]))
   done
   echo "$total"
