@@ -137,8 +137,7 @@ void step(Window& w) {
       t = w.profile->duration();
       w.playing = false;
     }
-    for (const host::render::TokenSetting& s : host::render::profileState(*w.profile, t))
-      w.panel.setVariable(s.token, s.value);
+    w.panel.setVariables(host::render::profileState(*w.profile, t));
   }
   ++w.stats.frames;
   if (w.panel.frame()) {

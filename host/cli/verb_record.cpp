@@ -51,19 +51,14 @@ int record(const std::vector<std::string>& args) {
   if (!host::render::readPanel(options.input, panel, error) ||
       !host::render::readProfile(options.profile, profile, error))
     return failure(error);
-  // The profile's first state is the start, over the panel's settings.
-  for (const host::render::TokenSetting& setting : host::render::profileState(profile, 0))
-    panel.settings.push_back(setting);
   host::render::LivePanel live;
-  if (!live.start(panel, error)) return failure(error);
+  if (!live.start(panel, error, host::render::profileState(profile, 0))) return failure(error);
   host::render::AnimationWriter animation;
   if (!animation.begin(options.out, options.fps, error)) return failure(error);
   // Frame k shows the profile at k / fps seconds, up to its last keyframe.
   const int frames = static_cast<int>(profile.duration() * options.fps + 1e-9) + 1;
   for (int k = 0; k < frames && live.faults().empty(); ++k) {
-    for (const host::render::TokenSetting& setting :
-         host::render::profileState(profile, static_cast<double>(k) / options.fps))
-      live.setVariable(setting.token, setting.value);
+    live.setVariables(host::render::profileState(profile, static_cast<double>(k) / options.fps));
     live.frame();
     if (!animation.add(live.picture(), error)) return failure(error);
   }

@@ -27,14 +27,11 @@ int window(const std::vector<std::string>& args) {
   std::string error;
   if (!host::render::readPanel(options.input, panel, error)) return failure(error);
   const bool flying = !options.profile.empty();
-  if (flying) {
-    if (!host::render::readProfile(options.profile, profile, error)) return failure(error);
-    // The profile's first state is the start, over the panel's settings.
-    for (const host::render::TokenSetting& setting : host::render::profileState(profile, 0))
-      panel.settings.push_back(setting);
-  }
+  if (flying && !host::render::readProfile(options.profile, profile, error)) return failure(error);
   host::render::LivePanel live;
-  if (!live.start(panel, error)) return failure(error);
+  if (!live.start(panel, error, flying ? host::render::profileState(profile, 0)
+                                       : std::vector<host::render::TokenSetting>{}))
+    return failure(error);
   WindowStats stats;
   const bool shown = runPanelWindow(live, flying ? &profile : nullptr, panel.name, stats, error);
   live.stop();

@@ -34,7 +34,7 @@ std::string PanelClick::text(const LivePanel& panel) const {
 
 LivePanel::~LivePanel() { stop(); }
 
-bool LivePanel::start(const Panel& panel, std::string& error) {
+bool LivePanel::start(const Panel& panel, std::string& error, const std::vector<TokenSetting>& over) {
   stop();
   gauges_.clear();
   faults_.clear();
@@ -46,10 +46,12 @@ bool LivePanel::start(const Panel& panel, std::string& error) {
     gauge.module = Module::load(resolveModulePath(panel.folder, entry.module), why);
     if (!gauge.module) {
       error = where + why;
+      gauges_.clear();
       return false;
     }
     if (entry.gauge != gauge.module->gauge().name) {
       error = where + "gauge \"" + entry.gauge + "\" not in " + gauge.module->fileName();
+      gauges_.clear();
       return false;
     }
     gauge.entry = entry;
@@ -58,8 +60,8 @@ bool LivePanel::start(const Panel& panel, std::string& error) {
   width_ = height_ = 0;
   for (Running& gauge : gauges_) {
     gauge.host = std::make_unique<Host>(*gauge.module);
-    for (const TokenSetting& setting : panel.settings)
-      gauge.host->setVariable(setting.token, setting.value);
+    for (const auto* settings : {&panel.settings, &over})
+      for (const TokenSetting& setting : *settings) gauge.host->setVariable(setting.token, setting.value);
     run(gauge, {Routine::Install, Routine::Initialize});
     width_ = std::max(width_, gauge.entry.x + rootSize(*gauge.host, false));
     height_ = std::max(height_, gauge.entry.y + rootSize(*gauge.host, true));
@@ -95,6 +97,10 @@ void LivePanel::stopGauge(Running& gauge, const std::string& why) {
 
 void LivePanel::setVariable(uint32_t token, double value) {
   for (Running& gauge : gauges_) gauge.host->setVariable(token, value);
+}
+
+void LivePanel::setVariables(const std::vector<TokenSetting>& settings) {
+  for (const TokenSetting& setting : settings) setVariable(setting.token, setting.value);
 }
 
 double LivePanel::variable(uint32_t token) const {

@@ -53,8 +53,8 @@ class LivePanel {
 
   /// Loads and checks every gauge of `panel` (false and the one-line error for a module that
   /// cannot be loaded, fails its checks or lacks the named gauge), hands it the panel's
-  /// settings, and runs Install and Initialize.
-  bool start(const Panel& panel, std::string& error);
+  /// settings and then `over` (a profile's first state), and runs Install and Initialize.
+  bool start(const Panel& panel, std::string& error, const std::vector<TokenSetting>& over = {});
   /// Kills every running gauge. Safe to call twice; the destructor calls it.
   void stop();
   /// Whether the gauge ran its Kill (false: still running, or stopped by a fault).
@@ -67,6 +67,7 @@ class LivePanel {
 
   /// Sets a simulation variable for every gauge; it shows at the next frame's Update.
   void setVariable(uint32_t token, double value);
+  void setVariables(const std::vector<TokenSetting>& settings);
   double variable(uint32_t token) const;
 
   /// One frame: Update and Draw of every running gauge, each drawn at the values it showed

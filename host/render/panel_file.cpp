@@ -52,22 +52,15 @@ bool parsePanel(const std::string& text, const std::string& name, const std::str
   panel = Panel();
   panel.name = name;
   panel.folder = folder;
-  std::istringstream in(text);
-  std::string line;
-  for (int number = 1; std::getline(in, line); ++number) {
-    if (!line.empty() && line.back() == '\r') line.pop_back();
-    auto failed = [&](const std::string& why) {
-      error = name + ":" + std::to_string(number) + ": " + why;
-      return false;
-    };
+  const bool read = eachLine(text, name, error, [&](const std::string& line, int number, const LineFailure& failed) {
     std::vector<std::string> fields;
     const bool split = splitFields(line, fields);
-    if (split && (fields.empty() || fields[0][0] == '#')) continue;
+    if (split && (fields.empty() || fields[0][0] == '#')) return true;
     if (split && fields[0] == "set") {
       const auto setting = fields.size() == 2 ? parseTokenSetting(fields[1]) : std::nullopt;
       if (!setting) return failed("expected set TOKEN=VALUE");
       panel.settings.push_back(*setting);
-      continue;
+      return true;
     }
     PanelGauge gauge;
     gauge.line = number;
@@ -79,7 +72,9 @@ bool parsePanel(const std::string& text, const std::string& name, const std::str
     gauge.module = fields[0];
     gauge.gauge = fields[1];
     panel.gauges.push_back(gauge);
-  }
+    return true;
+  });
+  if (!read) return false;
   if (panel.gauges.empty()) {
     error = name + ": no gauges (expected lines MODULE GAUGE X Y)";
     return false;

@@ -24,17 +24,10 @@ bool parseProfile(const std::string& text, const std::string& name, Profile& pro
                   std::string& error) {
   profile = Profile();
   profile.name = name;
-  std::istringstream in(text);
-  std::string line;
-  for (int number = 1; std::getline(in, line); ++number) {
-    if (!line.empty() && line.back() == '\r') line.pop_back();
-    auto failed = [&](const std::string& why) {
-      error = name + ":" + std::to_string(number) + ": " + why;
-      return false;
-    };
+  const bool read = eachLine(text, name, error, [&](const std::string& line, int number, const LineFailure& failed) {
     std::istringstream fields(line);
     std::string field;
-    if (!(fields >> field) || field[0] == '#') continue;
+    if (!(fields >> field) || field[0] == '#') return true;
     Keyframe keyframe;
     keyframe.line = number;
     if (!seconds(field, keyframe.seconds)) return failed("expected SECONDS TOKEN=VALUE...");
@@ -55,7 +48,9 @@ bool parseProfile(const std::string& text, const std::string& name, Profile& pro
       return failed(why.str());
     }
     profile.keyframes.push_back(std::move(keyframe));
-  }
+    return true;
+  });
+  if (!read) return false;
   if (profile.keyframes.empty()) {
     error = name + ": no keyframes (expected lines SECONDS TOKEN=VALUE...)";
     return false;

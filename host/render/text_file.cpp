@@ -25,4 +25,19 @@ bool readTextFile(const std::string& path, std::string& text, std::string& error
   return true;
 }
 
+bool eachLine(const std::string& text, const std::string& name, std::string& error,
+              const std::function<bool(const std::string& line, int number, const LineFailure& failed)>& take) {
+  std::istringstream in(text);
+  std::string line;
+  for (int number = 1; std::getline(in, line); ++number) {
+    if (!line.empty() && line.back() == '\r') line.pop_back();
+    const LineFailure failed = [&](const std::string& why) {
+      error = name + ":" + std::to_string(number) + ": " + why;
+      return false;
+    };
+    if (!take(line, number, failed)) return false;
+  }
+  return true;
+}
+
 }  // namespace host::render

@@ -34,6 +34,9 @@ cleanup() {
 }
 trap cleanup EXIT
 start_own_display || fail "no free X display from :100 to :199"
+# Every program of this test, the panel pictures too, runs with the display: a display-less
+# program in the prefix could start Wine's desktop without one.
+export WINE_RUN_DISPLAY=$DISPLAY
 
 # The RPM gauge and the throttle; the throttle's knob area is (0,15) to (59,105) of the gauge.
 panel() {
@@ -48,10 +51,16 @@ pngtopnm start.png >start.ppm
 pngtopnm dragged.png >dragged.ppm
 size=$(sed -n 's/^wrote .* (\([0-9]*\) x \([0-9]*\) pixels)$/\1x\2/p' start.log)
 
-WINE_RUN_DISPLAY=$DISPLAY "${gaugehost[@]}" window panel.txt >out.log 2>err.log &
+"${gaugehost[@]}" window panel.txt >out.log 2>err.log &
 window_pid=$!
-find_window() { window=$(xdotool search --name "^$1" 2>/dev/null | head -n 1); [ -n "$window" ]; }
+# The window, or the end of its program: a program that ended without one has failed.
+find_window() {
+  window=$(xdotool search --name "^$1" 2>/dev/null | head -n 1)
+  [ -n "$window" ] || ! kill -0 "$window_pid" 2>/dev/null
+}
+window_open() { [ -n "$window" ] || fail "the window program ended without a window"; }
 until_true 60 find_window 'panel\.txt' || fail "no window appeared within 60 seconds"
+window_open
 
 geometry=$(xdotool getwindowgeometry "$window" | sed -n 's/^ *Geometry: //p')
 [ "$geometry" = "$size" ] || fail "window is $geometry, the panel $size"
@@ -95,9 +104,10 @@ done
 # A gauge that crashes in its first Update is stopped (framed in red where it stands) and gets
 # no further call; the throttle beside it runs on; closing exits 1.
 printf '%s\n' "$modules/fixture.faulty.gau fixture 0 0" "$modules/k.throttle.gau k.throttle 100 0" >faulty.txt
-WINE_RUN_DISPLAY=$DISPLAY "${gaugehost[@]}" window faulty.txt >out.log 2>err.log &
+"${gaugehost[@]}" window faulty.txt >out.log 2>err.log &
 window_pid=$!
 until_true 60 find_window 'faulty\.txt' || fail "no window appeared within 60 seconds"
+window_open
 fault="faulty.txt:1: fixture.faulty.gau: value callback of NeedleElement[1] raised exception 0xC0000005 (access violation)"
 reported() { grep -qF -- "$fault" err.log; }
 until_true 20 reported || fail "the fault was not reported"
