@@ -15,6 +15,9 @@ int32_t rootSize(const Host& host, bool height) {
   return height ? root.height : root.width;
 }
 
+/// A stopped gauge is shown at least this big, even one that never drew.
+constexpr int kStoppedSmallest = 24;
+
 bool inBox(const gauge::PixelBox& box, gauge::PixelPoint p) {
   return p.x >= box.x && p.y >= box.y && int64_t{p.x} < int64_t{box.x} + box.width &&
          int64_t{p.y} < int64_t{box.y} + box.height;
@@ -26,6 +29,9 @@ std::string PanelClick::text(const LivePanel& panel) const {
   if (gauge < 0)
     return "click (" + std::to_string(click.point.x) + "," + std::to_string(click.point.y) +
            "): on no gauge, nothing called";
+  if (stopped)
+    return panel.gaugeName(gauge) + ": click (" + std::to_string(click.point.x) + "," +
+           std::to_string(click.point.y) + "): the gauge is stopped, nothing called";
   std::string line = panel.gaugeName(gauge) + ": " + click.text();
   for (const TokenSetting& setting : moved)
     line += "; token " + std::to_string(setting.token) + " = " + formatDouble(setting.value);
@@ -131,7 +137,8 @@ bool LivePanel::frame() {
   for (const Running& gauge : gauges_) {
     picture_.compose(gauge.picture, gauge.entry.x, gauge.entry.y);
     if (!gauge.faulted) continue;
-    const int w = std::max(gauge.picture.width(), 24), h = std::max(gauge.picture.height(), 24);
+    const int w = std::max(gauge.picture.width(), kStoppedSmallest);
+    const int h = std::max(gauge.picture.height(), kStoppedSmallest);
     for (int y = 0; y < h; ++y)
       for (int x = 0; x < w; ++x) {
         const bool edge = x < 2 || y < 2 || x >= w - 2 || y >= h - 2;
@@ -160,7 +167,9 @@ std::vector<std::string> LivePanel::shownValues() const {
 
 bool LivePanel::within(const Running& gauge, gauge::PixelPoint point) const {
   const gauge::PixelPoint p{point.x - gauge.entry.x, point.y - gauge.entry.y};
-  if (p.x >= 0 && p.y >= 0 && p.x < rootSize(*gauge.host, false) && p.y < rootSize(*gauge.host, true))
+  const int smallest = gauge.faulted ? kStoppedSmallest : 0;
+  if (p.x >= 0 && p.y >= 0 && p.x < std::max(rootSize(*gauge.host, false), smallest) &&
+      p.y < std::max(rootSize(*gauge.host, true), smallest))
     return true;
   // A child's box may reach past the background.
   const gauge::MouseArea* list = gauge.host->mouseAreas();
@@ -216,6 +225,8 @@ PanelClick LivePanel::press(gauge::PixelPoint point) {
     Running& gauge = gauges_[i];
     if (!within(gauge, point)) continue;
     out.gauge = i;
+    out.click.point = {point.x - gauge.entry.x, point.y - gauge.entry.y};
+    out.stopped = gauge.stopped;
     if (gauge.stopped) return out;
     const std::map<uint32_t, double> before = gauge.host->variables();
     out.click = gauge.host->click({point.x - gauge.entry.x, point.y - gauge.entry.y});

@@ -36,11 +36,13 @@ struct PointerInfo {
 /// A mouse call the panel made: which gauge, and the gauge run's account of it.
 struct PanelClick {
   int gauge = -1;  // -1: the point lies on no gauge, nothing called
+  bool stopped = false;  // the gauge under the point is stopped: nothing called
   Click click;
   /// The variables that the mouse function's events set, now set for every gauge.
   std::vector<TokenSetting> moved;
-  /// "k.throttle: click (30,15): MouseArea[1] box ... returned 0; token 128 = 8192", or
-  /// "click (5,5): on no gauge, nothing called".
+  /// "k.throttle: click (30,15): MouseArea[1] box ... returned 0; token 128 = 8192",
+  /// "fixture: click (5,5): the gauge is stopped, nothing called", or "click (5,5): on no
+  /// gauge, nothing called".
   std::string text(const class LivePanel& panel) const;
 };
 

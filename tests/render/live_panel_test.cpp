@@ -119,6 +119,7 @@ TEST(LivePanel, GaugeThatFaultsInAFrameIsStoppedAndTheOthersRunOn) {
   // Framed in red where it stands.
   EXPECT_EQ(live.picture().at(0, 0), host::render::kStoppedFrame);
   EXPECT_EQ(live.press({340, 125}).moved.size(), 1u);
+  EXPECT_EQ(live.press({5, 5}).text(live), "fixture: click (5,5): the gauge is stopped, nothing called");
   EXPECT_TRUE(live.frame());
   EXPECT_EQ(live.faults().size(), 1u);
   live.stop();
