@@ -4,7 +4,8 @@
 # by its pid): the window opens at the panel's size and shows, pixel for pixel, what
 # `gaugehost panel` draws; the title names the help number and cursor code under the pointer;
 # a press and drag on the throttle knob sets token 128 to 16384 - 225 x (pointer height in the
-# knob's area) and moves the knob; presses outside every child area change nothing; Escape
+# knob's area) and moves the knob; presses outside every child area change nothing; the keys
+# step the chosen variable and the window shows it as panel draws it; Escape
 # closes the window, every gauge's Kill runs and the exit status is 0. Then a gauge that
 # crashes in a frame: reported in one line, framed in red, the other gauge still answering
 # the mouse, exit status 1.
@@ -45,10 +46,11 @@ panel() {
 }
 panel "set 128=12000" >panel.txt
 panel "set 128=7384" >dragged.txt  # 16384 - 225 x 40
+panel "set 128=6872" "set 135=2450" >keyed.txt  # then Up on 135, Down on 128
 "${gaugehost[@]}" panel panel.txt --out start.png >start.log || fail "panel failed"
 "${gaugehost[@]}" panel dragged.txt --out dragged.png >/dev/null || fail "panel failed"
-pngtopnm start.png >start.ppm
-pngtopnm dragged.png >dragged.ppm
+"${gaugehost[@]}" panel keyed.txt --out keyed.png >/dev/null || fail "panel failed"
+for picture in start dragged keyed; do pngtopnm "$picture.png" >"$picture.ppm"; done
 size=$(sed -n 's/^wrote .* (\([0-9]*\) x \([0-9]*\) pixels)$/\1x\2/p' start.log)
 
 "${gaugehost[@]}" window panel.txt >out.log 2>err.log &
@@ -90,6 +92,13 @@ xdotool mousemove --window "$window" 330 20 click 1
 until_true 20 said "click (330,20): on no gauge, nothing called" || fail "the press on the panel was not reported"
 shows dragged.ppm || fail "a press outside every child area changed the picture"
 
+# Keys: Up steps token 135 (chosen first) by 50; four Tabs choose 128, Down steps it by 512.
+xdotool key --window "$window" Up
+until_true 20 said "set token 135 = 2450" || fail "Up did not step token 135"
+xdotool key --window "$window" Tab Tab Tab Tab Down
+until_true 20 said "set token 128 = 6872" || fail "Tab and Down did not step token 128"
+until_true 20 shows keyed.ppm || fail "the window does not show the keyed state as panel draws it"
+
 xdotool key --window "$window" Escape
 ended() { ! kill -0 "$window_pid" 2>/dev/null; }
 until_true 30 ended || fail "Escape did not close the window"
@@ -97,7 +106,7 @@ wait "$window_pid"
 status=$?
 window_pid=""
 [ "$status" = 0 ] || fail "exit status $status"
-for line in "VELK_TORVANE_RPM: killed" "k.throttle: killed" "token 128 = 7384" "token 135 = 2400"; do
+for line in "VELK_TORVANE_RPM: killed" "k.throttle: killed" "token 128 = 6872" "token 135 = 2450"; do
   grep -qxF "$line" out.log || fail "no line \"$line\""
 done
 
