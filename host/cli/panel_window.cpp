@@ -203,8 +203,11 @@ LRESULT CALLBACK windowProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lPara
       printClick(*w, w->panel.press(point));
       return 0;
     case WM_LBUTTONUP:
-      w->panel.release();
       ReleaseCapture();
+      w->panel.release();
+      return 0;
+    case WM_CAPTURECHANGED:  // the button's release went elsewhere: the knob is let go
+      w->panel.release();
       return 0;
     case WM_KEYDOWN:
       switch (wParam) {
