@@ -4,8 +4,6 @@
 #include <algorithm>
 #include <cerrno>
 #include <cstdlib>
-#include <cstring>
-#include <sstream>
 
 #include "live_panel.h"
 #include "text_file.h"
