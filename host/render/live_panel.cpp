@@ -90,7 +90,7 @@ void LivePanel::stop() {
 bool LivePanel::run(Running& gauge, std::initializer_list<Routine> routines) {
   if (gauge.stopped) return false;
   if (gauge.host->run(routines)) return true;
-  stopGauge(gauge, gauge.module->fileName() + ": " + gauge.host->fault());
+  stopGauge(gauge, gauge.host->faultLine());
   return false;
 }
 
@@ -180,7 +180,7 @@ bool LivePanel::within(const Running& gauge, gauge::PixelPoint point) const {
 
 void LivePanel::afterMouse(Running& gauge, const std::map<uint32_t, double>& before, PanelClick& out) {
   if (!gauge.host->fault().empty()) {
-    stopGauge(gauge, gauge.module->fileName() + ": " + gauge.host->fault());
+    stopGauge(gauge, gauge.host->faultLine());
     return;
   }
   for (const auto& [token, value] : gauge.host->variables()) {

@@ -112,8 +112,8 @@ TEST(LivePanel, GaugeThatFaultsInAFrameIsStoppedAndTheOthersRunOn) {
   EXPECT_TRUE(live.faults().empty());
   EXPECT_TRUE(live.frame());
   ASSERT_EQ(live.faults().size(), 1u);
-  EXPECT_EQ(live.faults()[0].rfind("test.txt:1: fixture.faulty.gau: value callback of NeedleElement[1] "
-                                   "raised exception 0xC0000005 (access violation)", 0),
+  EXPECT_EQ(live.faults()[0].rfind("test.txt:1: fixture.faulty.gau: value callback of NeedleElement[1]: "
+                                   "module code crashed (access violation at 0x", 0),
             0u)
       << live.faults()[0];
   // Framed in red where it stands.

@@ -117,7 +117,7 @@ printf '%s\n' "$modules/fixture.faulty.gau fixture 0 0" "$modules/k.throttle.gau
 window_pid=$!
 until_true 60 find_window 'faulty\.txt' || fail "no window appeared within 60 seconds"
 window_open
-fault="faulty.txt:1: fixture.faulty.gau: value callback of NeedleElement[1] raised exception 0xC0000005 (access violation)"
+fault="faulty.txt:1: fixture.faulty.gau: value callback of NeedleElement[1]: module code crashed (access violation at 0x"
 reported() { grep -qF -- "$fault" err.log; }
 until_true 20 reported || fail "the fault was not reported"
 corner() { xwd -id "$window" -silent 2>/dev/null | xwdtopnm 2>/dev/null | pamcut -left 0 -top 0 -width 1 -height 1 | pnmtoplainpnm | tr -s ' \n' ' '; }
