@@ -27,7 +27,7 @@ run() {  # run NAME ARGS...: one window, measured
   shift
   local log
   log=$(mktemp)
-  WINE_RUN_DISPLAY=$DISPLAY dist/gaugehost window panels/preview.txt "$@" >"$log" 2>&1 &
+  WINE_RUN_DISPLAY=$DISPLAY dist/gaugehost window "$PWD/panels/preview.txt" "$@" >"$log" 2>&1 &
   local pid=$!
   find_window() { window=$(xdotool search --name '^preview\.txt' 2>/dev/null | head -n 1); [ -n "$window" ]; }
   until_true 60 find_window || { echo "bench-window: no window" >&2; cat "$log" >&2; exit 1; }
