@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include "live_panel.h"
+#include "module_folder.h"
 
 namespace render_test {
 namespace {
@@ -17,7 +18,7 @@ using host::render::Panel;
 Panel dialAndThrottle(const char* first = "VELK_TORVANE_RPM.gau", const char* firstGauge = "VELK_TORVANE_RPM") {
   Panel panel;
   panel.name = "test.txt";
-  panel.folder = GAUGE_MODULE_DIR;
+  panel.folder = test_modules::moduleDir();
   panel.gauges = {{.module = first, .gauge = firstGauge, .x = 0, .y = 0, .line = 1},
                   {.module = "k.throttle.gau", .gauge = "k.throttle", .x = 310, .y = 100, .line = 2}};
   panel.settings = {{135, 2400}, {154, 65536}, {128, 12000}};
