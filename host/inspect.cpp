@@ -57,7 +57,7 @@ void dumpElement(Lines& out, Module& module, ElementHeader* element) {
   const ElementHeader& h = *element;
   const char* kind = elementKindName(h.kind);
   out.add(name, addr(module, element));
-  out.add(name + ".kind", std::string(kind) + " (" + std::to_string(static_cast<uint32_t>(h.kind)) + ")");
+  out.add(name + ".kind", std::string(kind ? kind : "unknown") + " (" + std::to_string(static_cast<uint32_t>(h.kind)) + ")");
   out.add(name + ".resourceId", std::to_string(h.resourceId));
   out.add(name + ".position", point(h.position));
   out.add(name + ".imageAnchor", point(h.imageAnchor));
@@ -192,8 +192,10 @@ std::string dumpMouseAreas(const Host& run) {
   for (size_t i = 0; i < run.mouseAreaCount(); ++i) {
     const gauge::MouseArea& a = areas[i];
     const std::string name = "MouseArea[" + std::to_string(i) + "]";
+    // Checked when the gauge handed the list over; module code may have written it since.
     const uint32_t kind = static_cast<uint32_t>(a.kind);
-    out.add(name + ".kind", std::string(mouseAreaKindName(a.kind)) + " (" + std::to_string(kind) + ")");
+    const char* kindName = mouseAreaKindName(a.kind);
+    out.add(name + ".kind", std::string(kindName ? kindName : "unknown") + " (" + std::to_string(kind) + ")");
     out.add(name + ".box", "(" + std::to_string(a.box.x) + ", " + std::to_string(a.box.y) + ", " +
                                std::to_string(a.box.width) + ", " + std::to_string(a.box.height) + ")");
     out.add(name + ".cursor", std::to_string(a.cursor));

@@ -219,7 +219,9 @@ int Module::elementIndex(const gauge::ElementHeader* element) const {
 std::string Module::elementName(const gauge::ElementHeader* element) const {
   const int index = elementIndex(element);
   if (index < 0) return "element " + formatAddress(address(element));
-  return std::string(elementRecordName(element->kind)) + "[" + std::to_string(index) + "]";
+  // The kind was checked on load, but module code may have written it since: name what is there.
+  const char* record = elementRecordName(element->kind);
+  return std::string(record ? record : "Element") + "[" + std::to_string(index) + "]";
 }
 
 // ---------------------------------------------------------------------------------------------
