@@ -20,7 +20,10 @@
 //                 or a mismatch: the loaded module fails a check that the hand-mapped one passed
 // A crash or hang while module code runs in this process (all of trace and render, whose verbs
 // the child runs itself as gaugehost's worker would) is counted apart: it is the module's.
-// inspect's Install step runs in a worker of this same program (`--worker`), as gaugehost's does.
+// inspect's Install step runs in a worker of this same program (`--worker`), as gaugehost's does,
+// so inspect's own process never runs module code: any crash or hang of it is the host's. Its
+// worker's call limit is set well inside this program's own time limit, so that a module that
+// loops in Install ends as the module fault that the command reports, not as a hang here.
 #ifndef NOMINMAX
 #define NOMINMAX
 #endif
@@ -28,6 +31,7 @@
 #include <io.h>
 #include <windows.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstring>
 #include <fstream>
@@ -284,6 +288,8 @@ int child(const std::string& mode, uint64_t seed, uint64_t from, uint64_t to,
   if (!gProgress) gProgress = &alone;
   SetErrorMode(SEM_FAILCRITICALERRORS | SEM_NOGPFAULTERRORBOX | SEM_NOOPENFILEERRORBOX);
   SetUnhandledExceptionFilter(crashed);
+  const std::string callLimit = std::to_string(std::max<DWORD>(1, timeLimitMs() / 4000));
+  SetEnvironmentVariableA("GAUGEHOST_CALL_LIMIT", callLimit.c_str());
   const std::string tag = scratch + "\\f" + std::to_string(from);
   // One verdict line per input, on disk at once, so a crash loses none of the earlier ones.
   std::FILE* verdicts = std::fopen((tag + ".verdicts").c_str(), "wb");
@@ -385,8 +391,9 @@ uint64_t runChild(const std::string& self, const std::string& mode, uint64_t see
   auto count = [&](const std::string& verdict, uint64_t index) {
     const std::string kind = verdict.substr(0, verdict.find(' '));
     ++tally.counts[kind];
-    // Host failures, and files the loader refused after the checks passed them, are listed.
-    if (kind.rfind("host-", 0) == 0 || kind == "loader-refused")
+    // Host failures, files the loader refused after the checks passed them, and module code
+    // that crashed or hung this process are listed.
+    if (kind.rfind("host-", 0) == 0 || kind == "loader-refused" || kind.rfind("-in-process") != std::string::npos)
       tally.failures.push_back(std::to_string(index) + " " + verdict);
   };
   uint64_t next = from;
@@ -401,9 +408,8 @@ uint64_t runChild(const std::string& self, const std::string& mode, uint64_t see
   }
   if (next < to && (progress->running || hung)) {
     // The input it was on: whose code was running decides whose failure it is. inspect runs
-    // module code only once the dump is out; trace and render from the start, unless the
-    // checks refuse the file.
-    const bool moduleRan = mode == "inspect" ? !readText(tag + ".out").empty() : !progress->refusedByChecks;
+    // none; trace and render run it from the start, unless the checks refuse the file.
+    const bool moduleRan = mode != "inspect" && !progress->refusedByChecks;
     const std::string crash = progress->crash;
     const std::string what = hung ? "hang" : "crash";
     const std::string detail = crash.empty() ? "exit code " + std::to_string(exitCode) : crash;
