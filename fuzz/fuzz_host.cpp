@@ -21,7 +21,8 @@
 // A crash or hang while module code runs in this process (all of trace and render, whose verbs
 // the child runs itself as gaugehost's worker would) is counted apart: it is the module's.
 // inspect's Install step runs in a worker of this same program (`--worker`), as gaugehost's does,
-// so inspect's own process never runs module code: any crash or hang of it is the host's. Its
+// so inspect's own process never runs module code: any crash or hang of it is the host's, except
+// while the judge loads a failed file again to tell the loader's refusal from a gauge fault. Its
 // worker's call limit is set well inside this program's own time limit, so that a module that
 // loops in Install ends as the module fault that the command reports, not as a hang here.
 #ifndef NOMINMAX
@@ -166,6 +167,7 @@ struct Progress {
   volatile LONG64 index;  // the input being run, or the next one when idle
   volatile LONG running;  // 1 between the start and the verdict of `index`
   volatile LONG refusedByChecks;  // trace and render: the no-code checks refused `index`
+  volatile LONG reloading;  // 1 while the judge loads `index` again, running its entry point here
   volatile LONG steps;  // changes with every step, so the supervisor sees a live child
   char crash[120];  // "0xC0000005 0x10001042 module", set by the crash handler
 };
@@ -273,7 +275,10 @@ std::string judge(const std::string& mode, const std::string& path, const std::s
   // again tells the loader's refusal, or a check that the loaded image fails but the
   // hand-mapped one passed, from a fault of the gauge.
   std::string loadError;
-  if (host::Module::load(path, loadError)) return "module-fault " + oneLine(error);
+  gProgress->reloading = 1;
+  const bool loaded = host::Module::load(path, loadError) != nullptr;
+  gProgress->reloading = 0;
+  if (loaded) return "module-fault " + oneLine(error);
   // Module code that ran in this process may have written over the host's own strings.
   if (loadError.rfind(name + ": ", 0) != 0)
     return "module-fault (host memory damaged) " + oneLine(error);
@@ -299,6 +304,7 @@ int child(const std::string& mode, uint64_t seed, uint64_t from, uint64_t to,
     const std::string path = scratch + "\\" + name;
     if (!writeFile(path, makeInput(seed, i, moduleDir))) return 1;
     gProgress->refusedByChecks = 0;
+    gProgress->reloading = 0;
     gProgress->index = i;
     gProgress->running = 1;
     InterlockedIncrement(&gProgress->steps);
@@ -408,8 +414,9 @@ uint64_t runChild(const std::string& self, const std::string& mode, uint64_t see
   }
   if (next < to && (progress->running || hung)) {
     // The input it was on: whose code was running decides whose failure it is. inspect runs
-    // none; trace and render run it from the start, unless the checks refuse the file.
-    const bool moduleRan = mode != "inspect" && !progress->refusedByChecks;
+    // none; trace and render run it from the start, unless the checks refuse the file; and
+    // the judge's own second load of a file that failed runs its entry point here.
+    const bool moduleRan = (mode != "inspect" && !progress->refusedByChecks) || progress->reloading;
     const std::string crash = progress->crash;
     const std::string what = hung ? "hang" : "crash";
     const std::string detail = crash.empty() ? "exit code " + std::to_string(exitCode) : crash;
