@@ -43,11 +43,9 @@ int window(const std::vector<std::string>& args) {
               stats.seconds, stats.frames, stats.refresh, stats.redrawn);
   for (uint32_t token : {135u, 154u, 147u, 148u, 128u, 130u})
     std::printf("token %u = %.17g\n", token, live.variable(token));
-  if (!live.faults().empty()) {
-    std::fflush(stdout);
-    std::fprintf(stderr, "%s: %zu gauge(s) stopped by a fault\n", panel.name.c_str(), live.faults().size());
-    return 1;
-  }
+  if (!live.faults().empty())
+    return failure(panel.name + ": " + std::to_string(live.faults().size()) +
+                   " gauge(s) stopped by a fault");
   return 0;
 }
 
