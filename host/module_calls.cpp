@@ -16,4 +16,12 @@ void leftModuleCode() {
   if (listener) listener->left();
 }
 
+WaitingOutsideModuleCode::WaitingOutsideModuleCode() {
+  if (listener) listener->waiting(true);
+}
+
+WaitingOutsideModuleCode::~WaitingOutsideModuleCode() {
+  if (listener) listener->waiting(false);
+}
+
 }  // namespace host

@@ -1,7 +1,8 @@
 // Who is told of every call into module code. The stand-in host runs module code in two places:
 // the module's entry point (when the loader maps and unmaps it) and the guarded calls of a gauge
 // run. A worker process listens so that the command supervising it always knows which module
-// call is running; with no listener the host runs as a library and nobody is told.
+// call is running, and that the worker is making progress; with no listener the host runs as a
+// library and nobody is told.
 #pragma once
 
 namespace host {
@@ -12,6 +13,9 @@ namespace host {
 struct ModuleCallListener {
   void (*entering)(const char* file, const char* what);
   void (*left)();
+  /// The host begins (true) or ends (false) a wait outside module code that may be long and
+  /// is meant: a window waiting for the user, a tool it started.
+  void (*waiting)(bool waiting);
 };
 
 /// nullptr: nobody listens (the default).
@@ -20,5 +24,14 @@ void setModuleCallListener(const ModuleCallListener* listener);
 /// Told by the host around each module call.
 void enteringModuleCode(const char* file, const char* what);
 void leftModuleCode();
+
+/// Marks a meant wait of the host's own while it lives (see ModuleCallListener::waiting).
+class WaitingOutsideModuleCode {
+ public:
+  WaitingOutsideModuleCode();
+  ~WaitingOutsideModuleCode();
+  WaitingOutsideModuleCode(const WaitingOutsideModuleCode&) = delete;
+  WaitingOutsideModuleCode& operator=(const WaitingOutsideModuleCode&) = delete;
+};
 
 }  // namespace host

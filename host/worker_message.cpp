@@ -27,12 +27,6 @@ bool hexWord(const std::string& text, uint32_t& value) {
 std::optional<WorkerMessage> parseWorkerMessage(const std::string& line) {
   using Kind = WorkerMessage::Kind;
   if (line.size() > kLongestMessage) return std::nullopt;
-  if (startsWith(line, "call ")) {
-    const size_t tab = line.find('\t', 5);
-    if (tab == std::string::npos || tab == 5 || tab + 1 == line.size()) return std::nullopt;
-    return WorkerMessage{.kind = Kind::Call, .file = line.substr(5, tab - 5), .text = line.substr(tab + 1)};
-  }
-  if (line == "return") return WorkerMessage{.kind = Kind::Return};
   if (startsWith(line, "reply ")) return WorkerMessage{.kind = Kind::Reply, .text = line.substr(6)};
   if (startsWith(line, "exit ") && line.size() > 5 && line.size() <= 8) {
     int status = 0;

@@ -12,6 +12,8 @@
 #include <cstdio>
 #include <iterator>
 
+#include "module_calls.h"
+
 namespace cli {
 namespace {
 
@@ -304,7 +306,11 @@ bool runPanelWindow(host::render::LivePanel& panel, const host::render::Profile*
     if (w.moving && !wasMoving) next = now;  // input woke the panel: a frame at once
     wasMoving = w.moving;
     const DWORD wait = !w.moving ? INFINITE : now >= next ? 0 : static_cast<DWORD>(next - now + 0.999);
-    if (wait) MsgWaitForMultipleObjectsEx(0, nullptr, wait, QS_ALLINPUT, MWMO_INPUTAVAILABLE);
+    if (wait) {
+      // Waiting for the user may take for ever, and is no hang.
+      const host::WaitingOutsideModuleCode waiting;
+      MsgWaitForMultipleObjectsEx(0, nullptr, wait, QS_ALLINPUT, MWMO_INPUTAVAILABLE);
+    }
     bool quit = false;
     while (PeekMessageA(&message, nullptr, 0, 0, PM_REMOVE)) {
       if (message.message == WM_QUIT) quit = true;

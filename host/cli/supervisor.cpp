@@ -1,7 +1,7 @@
-// The supervising command's side of worker_protocol.h. A reader thread takes the worker's
-// messages off the channel; the command waits for the worker to end, stopping it when one
-// module call outlasts the time limit or a message is malformed, and then says in one line what
-// happened unless the verb itself finished.
+// The supervising command's side of worker_message.h. A reader thread takes the worker's
+// messages off the channel; the command waits for the worker to end, looking at its board a few
+// times a second, stops it when its steps stand still past the time limit or a message is
+// malformed, and then says in one line what happened unless the verb itself finished.
 #ifndef NOMINMAX
 #define NOMINMAX
 #endif
@@ -15,14 +15,18 @@
 #include "exception_names.h"
 #include "text_format.h"
 #include "worker.h"
+#include "worker_board.h"
 #include "worker_message.h"
 
 namespace cli {
 namespace {
 
 unsigned callLimitSeconds() {
-  const char* text = std::getenv("GAUGEHOST_CALL_LIMIT");
-  if (!text || !*text) return host::kDefaultCallLimitSeconds;
+  // The process's environment as Windows keeps it, which a caller in this process may have
+  // changed since the C runtime copied it.
+  char text[32] = {};
+  const DWORD length = GetEnvironmentVariableA("GAUGEHOST_CALL_LIMIT", text, sizeof text);
+  if (length == 0 || length >= sizeof text) return host::kDefaultCallLimitSeconds;
   char* end = nullptr;
   const unsigned long value = std::strtoul(text, &end, 10);
   return *end == 0 && value >= 1 && value <= 3600 ? static_cast<unsigned>(value)
@@ -47,17 +51,11 @@ std::string quoted(const std::string& arg) {
   return out + "\"";
 }
 
-struct Call {
-  std::string file, what;
-};
-
 /// What the reader thread learnt; guarded by `lock`.
 struct Watch {
   CRITICAL_SECTION lock;
   HANDLE activity = nullptr;  // set on every message
   HANDLE channel = nullptr;
-  std::vector<Call> calls;  // the module calls running now, innermost last
-  Call last;  // the latest module call, whether or not it is still running
   bool exited = false;
   int exitStatus = 0;
   bool crashed = false;
@@ -73,19 +71,10 @@ bool take(Watch& w, const std::string& line) {
   const auto message = host::parseWorkerMessage(line);
   if (!message || w.exited) return false;
   switch (message->kind) {
-    case Kind::Call:
-      w.last = {message->file, message->text};
-      w.calls.push_back(w.last);
-      return true;
-    case Kind::Return:
-      if (w.calls.empty()) return false;
-      w.calls.pop_back();
-      return true;
     case Kind::Reply:
       w.replies.push_back(message->text);
       return true;
     case Kind::Exit:
-      if (!w.calls.empty()) return false;
       w.exited = true;
       w.exitStatus = message->status;
       return true;
@@ -145,8 +134,33 @@ void noDebugger() {
   SetEnvironmentVariableA("WINEDLLOVERRIDES", overrides.c_str());
 }
 
+/// The worker's board, in a section the worker inherits; zero when made.
+struct Board {
+  HANDLE section = nullptr;
+  host::WorkerBoard* view = nullptr;
+  bool make(SECURITY_ATTRIBUTES& inherited) {
+    section = CreateFileMappingA(INVALID_HANDLE_VALUE, &inherited, PAGE_READWRITE, 0,
+                                 sizeof(host::WorkerBoard), nullptr);
+    if (section)
+      view = static_cast<host::WorkerBoard*>(MapViewOfFile(section, FILE_MAP_READ, 0, 0, sizeof(host::WorkerBoard)));
+    return view != nullptr;
+  }
+  ~Board() {
+    if (view) UnmapViewOfFile(view);
+    if (section) CloseHandle(section);
+  }
+  /// The module calls running now, as far as the board is to be believed.
+  int depth() const { return view->depth < 0 ? 0 : view->depth; }
+  /// The innermost running call, or the latest when none runs (or the running one is nested
+  /// too deep to be named).
+  host::BoardCall current() const {
+    const int d = depth();
+    return readBoardCall(d > 0 && d <= host::WorkerBoard::kNamedCalls ? view->calls[d - 1] : view->latest);
+  }
+};
+
 /// "FILE: WHAT: " for the line that reports the failure, from the call it happened in.
-std::string where(const Call& call) {
+std::string where(const host::BoardCall& call) {
   if (call.file.empty()) return "gaugehost: ";
   return call.file + ": " + call.what + ": ";
 }
@@ -154,7 +168,7 @@ std::string where(const Call& call) {
 }  // namespace
 
 int superviseWorker(const std::vector<std::string>& job, std::vector<std::string>* replies,
-                    std::string* failureLine) {
+                    std::string* failureLine, const std::string& program) {
   const auto failure = [&](const std::string& line) {
     if (!failureLine) return cli::failure(line);
     *failureLine = line;
@@ -163,19 +177,28 @@ int superviseWorker(const std::vector<std::string>& job, std::vector<std::string
   std::fflush(stdout);
   std::fflush(stderr);
   char exe[MAX_PATH];
-  const DWORD exeLength = GetModuleFileNameA(nullptr, exe, sizeof exe);
-  if (exeLength == 0 || exeLength >= sizeof exe) return failure("gaugehost: cannot find its own program file");
+  const DWORD exeLength = program.empty() ? GetModuleFileNameA(nullptr, exe, sizeof exe)
+                                          : static_cast<DWORD>(program.copy(exe, sizeof exe - 1));
+  if (exeLength == 0 || exeLength >= sizeof exe - 1) return failure("gaugehost: cannot find its own program file");
+  exe[exeLength] = 0;
 
   SECURITY_ATTRIBUTES attributes{.nLength = sizeof attributes, .lpSecurityDescriptor = nullptr,
                                  .bInheritHandle = TRUE};
+  Board board;
+  if (!board.make(attributes))
+    return failure("gaugehost: cannot make the worker's board (Windows error " +
+                   std::to_string(GetLastError()) + ")");
   HANDLE readEnd = nullptr, writeEnd = nullptr;
   if (!CreatePipe(&readEnd, &writeEnd, &attributes, 0))
     return failure("gaugehost: cannot make the worker's channel (Windows error " +
                    std::to_string(GetLastError()) + ")");
   SetHandleInformation(readEnd, HANDLE_FLAG_INHERIT, 0);
 
-  std::string command = quoted(exe) + " " + host::kWorkerFlag + " " +
-                        host::formatHex(static_cast<uint32_t>(reinterpret_cast<uintptr_t>(writeEnd)));
+  const auto handleText = [](HANDLE h) {
+    return host::formatHex(static_cast<uint32_t>(reinterpret_cast<uintptr_t>(h)));
+  };
+  std::string command = quoted(exe) + " " + host::kWorkerFlag + " " + handleText(writeEnd) + " " +
+                        handleText(board.section);
   for (const std::string& arg : job) command += " " + quoted(arg);
 
   STARTUPINFOA startup{};
@@ -215,37 +238,54 @@ int superviseWorker(const std::vector<std::string>& job, std::vector<std::string
   w.channel = readEnd;
   HANDLE reader = CreateThread(nullptr, 0, readChannel, &w, 0, nullptr);
 
+  // The board is looked at twenty times in a time limit, so a stuck worker is stopped within
+  // a twentieth of the limit after it; it costs the worker nothing.
   const unsigned limit = callLimitSeconds();
   const ULONGLONG limitMs = ULONGLONG{limit} * 1000;
-  ULONGLONG lastActivity = GetTickCount64();
+  const DWORD lookMs = static_cast<DWORD>(limitMs / 20);
+  ULONGLONG lastProgress = GetTickCount64();
+  int32_t stepsSeen = 0;
+  bool up = false;  // the worker has made its first step
   std::string stopped;  // why the supervisor stopped the worker, "" when it did not
   while (true) {
     EnterCriticalSection(&w.lock);
-    const bool inCall = !w.calls.empty();
-    // A worker that has said it is done gets as long as a module call to end, then is ended:
-    // its verb's outcome is known, and nothing of the module runs any more.
-    const bool timed = inCall || w.exited;
-    const Call current = inCall ? w.calls.back() : w.last;
+    const bool exited = w.exited;
     const std::string malformed = w.malformed;
     LeaveCriticalSection(&w.lock);
     if (!malformed.empty()) {
       TerminateProcess(process.hProcess, 1);
-      stopped = where(current) + "the worker answered with a malformed reply (\"" + malformed + "\")";
+      stopped = where(board.current()) + "the worker answered with a malformed reply (\"" + malformed + "\")";
       break;
     }
     const ULONGLONG now = GetTickCount64();
-    if (timed && now - lastActivity >= limitMs) {
+    const int32_t steps = board.view->steps;
+    if (steps != stepsSeen) {
+      stepsSeen = steps;
+      lastProgress = now;
+      up = true;
+    }
+    // Timed: a worker that is up (its first step: Wine's start of a process can take long on
+    // a busy machine) and not waiting on purpose; and a worker that has said it is done, which
+    // gets as long to end: its verb's outcome is known, and nothing of the module runs any more.
+    const bool timed = exited || (up && !board.view->waiting);
+    if (timed && now - lastProgress >= limitMs) {
       TerminateProcess(process.hProcess, 1);
-      if (!inCall) break;
-      stopped = where(current) + "module code did not return within " + std::to_string(limit) +
-                " seconds; the worker was stopped";
+      WaitForSingleObject(process.hProcess, INFINITE);
+      if (exited) break;
+      const host::BoardCall call = board.current();
+      if (board.depth() > 0)
+        stopped = where(call) + "module code did not return within " + std::to_string(limit) +
+                  " seconds; the worker was stopped";
+      else
+        stopped = (call.file.empty() ? "gaugehost: " : call.file + ": after " + call.what + ": ") +
+                  "the worker made no progress for " + std::to_string(limit) +
+                  " seconds; it was stopped";
       break;
     }
-    const DWORD wait = timed ? static_cast<DWORD>(limitMs - (now - lastActivity)) : INFINITE;
     HANDLE handles[] = {process.hProcess, w.activity};
-    const DWORD woke = WaitForMultipleObjects(2, handles, FALSE, wait);
+    const DWORD woke = WaitForMultipleObjects(2, handles, FALSE, lookMs);
     if (woke == WAIT_OBJECT_0) break;
-    if (woke == WAIT_OBJECT_0 + 1) lastActivity = GetTickCount64();
+    if (woke == WAIT_OBJECT_0 + 1) lastProgress = GetTickCount64();
   }
   WaitForSingleObject(process.hProcess, INFINITE);
   // The channel closes with the worker: the reader has every message once it ends.
@@ -260,22 +300,22 @@ int superviseWorker(const std::vector<std::string>& job, std::vector<std::string
   DeleteCriticalSection(&w.lock);
 
   if (!stopped.empty()) return failure(stopped);
+  // The worker has ended: what its board says now is what it last wrote.
+  const host::BoardCall call = board.current();
   if (!w.malformed.empty())
-    return failure(where(w.calls.empty() ? w.last : w.calls.back()) +
-                   "the worker answered with a malformed reply (\"" + w.malformed + "\")");
+    return failure(where(call) + "the worker answered with a malformed reply (\"" + w.malformed + "\")");
   if (w.crashed) {
     const char* name = host::exceptionName(w.crashCode);
     const std::string what = (name ? std::string(name) : "exception " + host::formatHex(w.crashCode, 8)) +
                              " at " + host::formatHex(w.crashAddress, 8);
-    const Call call = w.calls.empty() ? w.last : w.calls.back();
     return failure(where(call) + (w.crashInModule ? "module code crashed (" : "the host crashed (") +
                    what + ")");
   }
-  if (!w.calls.empty())
-    return failure(where(w.calls.back()) + "module code crashed (the worker died without a report, exit status " +
+  if (board.depth() > 0 && !w.exited)
+    return failure(where(call) + "module code crashed (the worker died without a report, exit status " +
                    host::formatHex(status, 8) + ")");
   if (!w.exited)
-    return failure((w.last.file.empty() ? "gaugehost" : w.last.file) + ": the worker ended with status " +
+    return failure((call.file.empty() ? "gaugehost" : call.file) + ": the worker ended with status " +
                    host::formatHex(status, 8) + " before it finished, outside module code");
   if (replies) *replies = std::move(w.replies);
   return w.exitStatus;

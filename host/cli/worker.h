@@ -1,4 +1,4 @@
-// Running module code in a worker process (see worker_protocol.h): the worker's side, and the
+// Running module code in a worker process (see worker_message.h): the worker's side, and the
 // supervising command's side.
 #pragma once
 
@@ -12,8 +12,8 @@ namespace cli {
 /// Whether this process is a worker: set once `runAsWorker` has begun.
 bool isWorker();
 
-/// The worker: `argv` is "--worker CHANNEL VERB ARGS..."; runs the verb as `run` does and
-/// returns its exit status, having told the supervisor of every module call and of the end.
+/// The worker: `argv` is "--worker CHANNEL BOARD VERB ARGS..."; runs the verb as `run` does
+/// and returns its exit status, having told the supervisor of every module call and of the end.
 int runAsWorker(int argc, char** argv, const std::vector<const Verb*>& jobs);
 
 /// In a worker, hands the supervisor one line of a job's answer (no line breaks).
@@ -22,8 +22,8 @@ void sendReply(const std::string& text);
 /// The supervising command: runs `job` (a verb and its arguments) in a worker and watches it.
 /// Returns the verb's exit status, or 1 after printing the one line that says what went wrong.
 /// `replies` (optional) gets the job's reply lines; with `failureLine` the line is stored there
-/// instead of printed.
+/// instead of printed. `program` plays the worker: this program when "".
 int superviseWorker(const std::vector<std::string>& job, std::vector<std::string>* replies = nullptr,
-                    std::string* failureLine = nullptr);
+                    std::string* failureLine = nullptr, const std::string& program = "");
 
 }  // namespace cli

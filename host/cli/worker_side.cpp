@@ -1,6 +1,6 @@
-// The worker's side of worker_protocol.h: every module call announced before it is made, the
-// verb's end reported, and an exception that no guard caught reported from a last-chance filter
-// that allocates nothing, after which the worker ends at once. No crash dialog and no debugger:
+// The worker's side of worker_message.h: every module call written on the board before it is
+// made, the verb's end reported, and an exception that no guard caught reported from a
+// last-chance filter that allocates nothing, after which the worker ends at once. No crash dialog and no debugger:
 // the filter ends the process itself, and the error mode forbids the system's dialogs.
 #ifndef NOMINMAX
 #define NOMINMAX
@@ -13,12 +13,14 @@
 #include "exception_names.h"
 #include "module_calls.h"
 #include "worker.h"
+#include "worker_board.h"
 #include "worker_message.h"
 
 namespace cli {
 namespace {
 
 HANDLE channel = nullptr;
+host::WorkerBoard* board = nullptr;
 
 void send(const char* text, size_t length) {
   DWORD written = 0;
@@ -52,23 +54,28 @@ struct Line {
   }
 };
 
-Line callLine;
-
 void entering(const char* file, const char* what) {
   // What the verb printed so far reaches the terminal even if the call never returns.
   std::fflush(stdout);
   std::fflush(stderr);
-  callLine.length = 0;
-  callLine.addRaw("call ");
-  callLine.add(file);
-  callLine.addRaw("\t");
-  callLine.add(what);
-  callLine.send();
+  const int32_t depth = board->depth;
+  if (depth >= 0 && depth < host::WorkerBoard::kNamedCalls) host::writeBoardCall(board->calls[depth], file, what);
+  host::writeBoardCall(board->latest, file, what);
+  board->depth = depth + 1;
+  board->steps = board->steps + 1;
 }
 
-void left() { send("return\n", 7); }
+void left() {
+  board->depth = board->depth - 1;
+  board->steps = board->steps + 1;
+}
 
-const host::ModuleCallListener kListener{.entering = entering, .left = left};
+void waiting(bool on) {
+  board->waiting = on ? 1 : 0;
+  board->steps = board->steps + 1;
+}
+
+const host::ModuleCallListener kListener{.entering = entering, .left = left, .waiting = waiting};
 
 /// Whether `address` lies in a loaded gauge module (a file ending in .gau) rather than in the
 /// host program or a system library.
@@ -127,19 +134,29 @@ int runAsWorker(int argc, char** argv, const std::vector<const Verb*>& jobs) {
   SetErrorMode(SEM_FAILCRITICALERRORS | SEM_NOGPFAULTERRORBOX | SEM_NOOPENFILEERRORBOX);
   SetUnhandledExceptionFilter(lastChance);
   AddVectoredExceptionHandler(0, moduleCrash);
-  char* end = nullptr;
-  const unsigned long long value = argc >= 3 ? std::strtoull(argv[2], &end, 16) : 0;
-  if (argc < 4 || !end || *end != 0 || value == 0) {
+  const auto handle = [&](int index) -> HANDLE {
+    char* end = nullptr;
+    const unsigned long long value = index < argc ? std::strtoull(argv[index], &end, 16) : 0;
+    return end && *end == 0 ? reinterpret_cast<HANDLE>(static_cast<uintptr_t>(value)) : nullptr;
+  };
+  channel = handle(2);
+  const HANDLE section = handle(3);
+  if (argc >= 5 && section)
+    board = static_cast<host::WorkerBoard*>(
+        MapViewOfFile(section, FILE_MAP_WRITE, 0, 0, sizeof(host::WorkerBoard)));
+  if (argc < 5 || !channel || !board) {
     std::fprintf(stderr, "gaugehost: %s is started by gaugehost itself\n", host::kWorkerFlag);
     return 2;
   }
-  channel = reinterpret_cast<HANDLE>(static_cast<uintptr_t>(value));
-  // A worker that starts a worker of its own hands this channel on to no one.
+  // A worker that starts a worker of its own hands these on to no one.
   SetHandleInformation(channel, HANDLE_FLAG_INHERIT, 0);
+  SetHandleInformation(section, HANDLE_FLAG_INHERIT, 0);
   host::setModuleCallListener(&kListener);
+  // The first step: the worker is up, and from now on the command times its silences.
+  board->steps = board->steps + 1;
   int status = 2;
-  const std::string name = argv[3];
-  const std::vector<std::string> args(argv + 4, argv + argc);
+  const std::string name = argv[4];
+  const std::vector<std::string> args(argv + 5, argv + argc);
   bool known = false;
   for (const Verb* job : jobs)
     if (name == job->name) {

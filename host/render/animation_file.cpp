@@ -19,6 +19,8 @@
 #include <stb_image_write.h>
 #pragma GCC diagnostic pop
 
+#include "module_calls.h"
+
 namespace host::render {
 namespace {
 
@@ -198,6 +200,8 @@ bool AnimationWriter::finish(std::string& error) {
   const std::string status = folder_ + "/status";
   const ULONGLONG started = GetTickCount64();
   int exitStatus = -1;
+  // apngasm's time grows with the frames; it is bounded here, not by the worker's time limit.
+  const host::WaitingOutsideModuleCode waiting;
   while (GetTickCount64() - started < kAssemblyLimitSeconds * 1000ull) {
     if (std::FILE* file = std::fopen(status.c_str(), "rb")) {
       if (std::fscanf(file, "%d", &exitStatus) != 1) exitStatus = -1;

@@ -9,16 +9,6 @@ namespace {
 using Kind = host::WorkerMessage::Kind;
 
 TEST(WorkerMessage, WellFormedMessagesReadBack) {
-  auto call = host::parseWorkerMessage("call k.throttle.gau\tvalue callback of SliderElement[1] (x axis)");
-  ASSERT_TRUE(call);
-  EXPECT_EQ(call->kind, Kind::Call);
-  EXPECT_EQ(call->file, "k.throttle.gau");
-  EXPECT_EQ(call->text, "value callback of SliderElement[1] (x axis)");
-
-  auto back = host::parseWorkerMessage("return");
-  ASSERT_TRUE(back);
-  EXPECT_EQ(back->kind, Kind::Return);
-
   auto reply = host::parseWorkerMessage("reply areas 0x10002060 4");
   ASSERT_TRUE(reply);
   EXPECT_EQ(reply->kind, Kind::Reply);
@@ -41,11 +31,9 @@ TEST(WorkerMessage, WellFormedMessagesReadBack) {
 const char* const kMalformed[] = {
     "",
     "hello",
-    "call k.throttle.gau",  // no tab before what is called
-    "call \tInstall",  // no file
-    "call k.throttle.gau\t",  // nothing called
-    "return now",
-    "Return",
+    "call k.throttle.gau\tInstall",  // module calls go on the board, not through the channel
+    "return",
+    "Reply x",
     "exit",
     "exit 256",
     "exit -1",

@@ -1,0 +1,47 @@
+// The worker's board: a few pages of memory that the worker and the command supervising it both
+// map. The worker keeps on it, with plain stores and no system call, the module calls that are
+// running (calls nest: Update around the callbacks it makes the host call) and a count of its
+// steps; the command looks at it a few times a second, to stop a worker that makes no progress,
+// and reads it once the worker has ended, to name the call it ended in. Announcing a call costs
+// a few stores, so a frame of a live panel with its dozens of calls costs no more than the calls.
+//
+// Module code runs in the worker and may have written anywhere there, this board too: the
+// command takes nothing on it for granted (readBoardCall keeps a name printable and within
+// its field; the depth is held to the calls named).
+#pragma once
+
+#include <cstdint>
+#include <string>
+
+namespace host {
+
+struct WorkerBoard {
+  /// Module calls kept by name, innermost last; deeper calls are counted but not named.
+  static constexpr int kNamedCalls = 8;
+  struct Call {
+    char file[200];  // the module's file name
+    char what[120];  // the routine, callback or entry point
+  };
+  /// One more at every call, return and wait: a worker whose count stands still is stuck.
+  volatile int32_t steps;
+  /// Module calls running now; calls[depth - 1] is the innermost while depth <= kNamedCalls.
+  volatile int32_t depth;
+  /// Not 0 while the worker waits on purpose outside module code (a window waiting for the
+  /// user, a tool it started): such a wait is not timed.
+  volatile int32_t waiting;
+  Call calls[kNamedCalls];
+  Call latest;  // the latest call, running or not
+};
+
+/// The name of a call as the command reports it: printable characters only, at most its
+/// field's size, "" when the field is empty.
+struct BoardCall {
+  std::string file, what;
+};
+BoardCall readBoardCall(const WorkerBoard::Call& call);
+
+/// Writes `file` and `what` into `call`, cut to fit, without allocating (the worker does this
+/// around every module call and in its crash handler).
+void writeBoardCall(WorkerBoard::Call& call, const char* file, const char* what);
+
+}  // namespace host

@@ -1,0 +1,70 @@
+// The supervising command's side: a worker that stops making progress is stopped, in a module
+// call or in the host's own code after one, and the line names the call; a worker that waits
+// on purpose, or makes many short calls over more than the limit, is left to finish; a worker
+// that ends without its exit message is reported as such. The worker is a program of jobs that
+// behave that way (supervised/stalling_worker.cpp), beside this test.
+#include <gtest/gtest.h>
+#include <windows.h>
+
+#include <cstdio>
+#include <ostream>
+#include <string>
+#include <vector>
+
+#include "worker.h"
+
+namespace cli {
+int failure(const std::string& line) {
+  std::fprintf(stderr, "%s\n", line.c_str());
+  return 1;
+}
+}  // namespace cli
+
+namespace {
+
+std::string stallingWorker() {
+  char self[MAX_PATH];
+  const DWORD length = GetModuleFileNameA(nullptr, self, sizeof self);
+  std::string path(self, length);
+  return path.substr(0, path.find_last_of("\\/") + 1) + "stalling_worker.exe";
+}
+
+struct Case {
+  const char* job;
+  int status;
+  const char* failure;  // the one line, "" when none
+};
+
+const Case kCases[] = {
+    {"stalls-in-call", 1, "stall.gau: Install: module code did not return within 2 seconds; the worker was stopped"},
+    {"stalls-after-call", 1, "stall.gau: after Install: the worker made no progress for 2 seconds; it was stopped"},
+    {"waits-on-purpose", 0, ""},
+    {"many-short-calls", 3, ""},
+    {"ends-in-call", 1,
+     "stall.gau: Draw: module code crashed (the worker died without a report, exit status 0x00000009)"},
+    {"ends-after-call", 1,
+     "stall.gau: the worker ended with status 0x00000007 before it finished, outside module code"},
+};
+
+void PrintTo(const Case& c, std::ostream* out) { *out << c.job; }
+
+class Supervisor : public testing::TestWithParam<Case> {};
+
+TEST_P(Supervisor, StopsAWorkerOnlyWhenItMakesNoProgressAndNamesTheCall) {
+  const Case& c = GetParam();
+  SetEnvironmentVariableA("GAUGEHOST_CALL_LIMIT", "2");
+  std::vector<std::string> replies;
+  std::string failure;
+  EXPECT_EQ(cli::superviseWorker({c.job}, &replies, &failure, stallingWorker()), c.status);
+  EXPECT_EQ(failure, c.failure);
+  if (c.status == 3) EXPECT_EQ(replies, std::vector<std::string>{"done"});
+}
+
+INSTANTIATE_TEST_SUITE_P(Jobs, Supervisor, testing::ValuesIn(kCases), [](const auto& info) {
+  std::string name = info.param.job;
+  for (char& c : name)
+    if (c == '-') c = '_';
+  return name;
+});
+
+}  // namespace
