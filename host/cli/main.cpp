@@ -32,11 +32,12 @@ void printHelp(std::FILE* out) {
       "Loads gauge modules (.gau), checks every record the host reads, and drives them the way\n"
       "the host does. Errors are one line on stderr with exit status 1; bad usage exits 2.\n"
       "Module code runs in a worker process that gaugehost starts and watches: a module call\n"
-      "that crashes the worker or runs longer than the time limit ends the verb with one line\n"
-      "naming the file and the call, exit status 1, and no output file.\n",
+      "that crashes the worker, or a worker that makes no progress for the time limit (in a\n"
+      "module call or in the host's own work after one), ends the verb with one line naming\n"
+      "the file and the call, exit status 1, and no output file.\n",
       out);
   std::fprintf(out,
-               "Time limit: %u seconds per module call; GAUGEHOST_CALL_LIMIT=SECONDS (1 to 3600)\n"
+               "Time limit: %u seconds without progress; GAUGEHOST_CALL_LIMIT=SECONDS (1 to 3600)\n"
                "sets another.\n\nverbs:\n",
                host::kDefaultCallLimitSeconds);
   for (const Verb* verb : kVerbs) {

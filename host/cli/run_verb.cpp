@@ -12,9 +12,9 @@ int runVerb(const Verb& verb, const std::vector<std::string>& args) {
       std::printf("usage: gaugehost %s %s\n%s\n%s", verb.name, verb.usage, verb.summary,
                   verb.details);
       if (verb.inWorker)
-        std::printf("Module code runs in a worker process; a module call that crashes it or runs\n"
-                    "longer than %u seconds (GAUGEHOST_CALL_LIMIT=SECONDS sets another limit)\n"
-                    "ends the verb with one line naming the file and the call.\n",
+        std::printf("Module code runs in a worker process; a module call that crashes it, or a\n"
+                    "worker that makes no progress for %u seconds (GAUGEHOST_CALL_LIMIT=SECONDS sets\n"
+                    "another limit), ends the verb with one line naming the file and the call.\n",
                     host::kDefaultCallLimitSeconds);
       return 0;
     }
