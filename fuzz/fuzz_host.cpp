@@ -8,23 +8,28 @@
 // runs the inputs in a child process of its own (the same program), chunk after chunk, reading
 // its progress in shared memory and one verdict line per input from a file; a child that dies
 // or makes no progress within the time limit (FUZZ_TIME_LIMIT_MS, 10 s) is ended and its input
-// counted, and the next child goes on after it. Each input runs the verb exactly as gaugehost
-// does, its stdout and stderr captured in files, and is judged:
+// counted, and the next child goes on after it. The child plays the command: each input runs
+// the verb exactly as gaugehost does, inspect in the child itself (it runs no module code) with
+// its Install step in a worker, trace and render wholly in a worker; the workers are this same
+// program (`--worker`), supervised as gaugehost supervises its own. stdout and stderr are
+// captured in files, and each input is judged:
 //   accepted      exit 0, clean output (inspect: the dump; render: a PNG)
 //   refused       exit 1 and one line naming the file, from the checks before any module code
 //   module fault  exit 1 and one line naming the file, from or after module code
 //   loader refused  exit 1: LoadLibraryA refused a file that the checks passed (or its entry
 //                 point failed)
-//   host failure  a crash, a hang, or broken output (an exit status other than 0 or 1, an
-//                 error line not naming the file, more than one line, bytes that are no text),
-//                 or a mismatch: the loaded module fails a check that the hand-mapped one passed
-// A crash or hang while module code runs in this process (all of trace and render, whose verbs
-// the child runs itself as gaugehost's worker would) is counted apart: it is the module's.
-// inspect's Install step runs in a worker of this same program (`--worker`), as gaugehost's does,
-// so inspect's own process never runs module code: any crash or hang of it is the host's, except
-// while the judge loads a failed file again to tell the loader's refusal from a gauge fault. Its
-// worker's call limit is set well inside this program's own time limit, so that a module that
-// loops in Install ends as the module fault that the command reports, not as a hang here.
+//   worker crash or hang in host code
+//                 exit 1 and the one line the command prints when the worker's own code
+//                 crashed, or made no progress, after module code ran in it (which may have
+//                 damaged it): contained, and listed to be looked at
+//   host failure  a crash or hang of the child, or broken output (an exit status other than 0
+//                 or 1, an error line not naming the file, more than one line, bytes that are
+//                 no text), or a mismatch: the loaded module fails a check that the hand-mapped
+//                 one passed
+// The child runs module code itself only while the judge loads a failed file again to tell the
+// loader's refusal from a gauge fault: a crash or hang then is counted apart, as the module's.
+// The workers' time limit is set well inside this program's own, so that a module that loops
+// ends as the fault that the command reports, not as a hang here.
 #ifndef NOMINMAX
 #define NOMINMAX
 #endif
@@ -166,7 +171,6 @@ bool writeFile(const std::string& path, const std::vector<uint8_t>& bytes) {
 struct Progress {
   volatile LONG64 index;  // the input being run, or the next one when idle
   volatile LONG running;  // 1 between the start and the verdict of `index`
-  volatile LONG refusedByChecks;  // trace and render: the no-code checks refused `index`
   volatile LONG reloading;  // 1 while the judge loads `index` again, running its entry point here
   volatile LONG steps;  // changes with every step, so the supervisor sees a live child
   char crash[120];  // "0xC0000005 0x10001042 module", set by the crash handler
@@ -234,15 +238,22 @@ std::string judge(const std::string& mode, const std::string& path, const std::s
                           : mode == "trace" ? cli::kTraceVerb
                                             : cli::kRenderVerb;
   DeleteFileA(png.c_str());
+  // The worker inherits these as its standard output and error.
   std::freopen(out.c_str(), "wb", stdout);
   std::freopen(err.c_str(), "wb", stderr);
   int status;
-  try {
-    status = verb.run(args);
-  } catch (const cli::UsageError& e) {
-    status = 2;
-  } catch (const std::exception& e) {
-    status = cli::failure(std::string("gaugehost: ") + e.what());
+  if (verb.inWorker) {
+    std::vector<std::string> job{verb.name};
+    job.insert(job.end(), args.begin(), args.end());
+    status = cli::superviseWorker(job);
+  } else {
+    try {
+      status = verb.run(args);
+    } catch (const cli::UsageError& e) {
+      status = 2;
+    } catch (const std::exception& e) {
+      status = cli::failure(std::string("gaugehost: ") + e.what());
+    }
   }
   std::fflush(stdout);
   std::fflush(stderr);
@@ -271,7 +282,11 @@ std::string judge(const std::string& mode, const std::string& path, const std::s
       return "host-mismatch " + oneLine(error) + " / " + checkError;
     return "refused";
   }
-  // The checks passed the file, so the failure came with or after module code. Loading it
+  // The checks passed the file, so the failure came with or after module code.
+  if (error.find(": the host crashed (") != std::string::npos) return "worker-crash-in-host-code " + oneLine(error);
+  if (error.find(": the worker made no progress for ") != std::string::npos)
+    return "worker-hang-in-host-code " + oneLine(error);
+  // Loading it
   // again tells the loader's refusal, or a check that the loaded image fails but the
   // hand-mapped one passed, from a fault of the gauge.
   std::string loadError;
@@ -279,9 +294,6 @@ std::string judge(const std::string& mode, const std::string& path, const std::s
   const bool loaded = host::Module::load(path, loadError) != nullptr;
   gProgress->reloading = 0;
   if (loaded) return "module-fault " + oneLine(error);
-  // Module code that ran in this process may have written over the host's own strings.
-  if (loadError.rfind(name + ": ", 0) != 0)
-    return "module-fault (host memory damaged) " + oneLine(error);
   if (loadError.find("LoadLibrary failed") != std::string::npos) return "loader-refused " + oneLine(loadError);
   return "host-mismatch " + oneLine(loadError);
 }
@@ -303,16 +315,14 @@ int child(const std::string& mode, uint64_t seed, uint64_t from, uint64_t to,
     const std::string name = "fuzz" + std::to_string(i) + ".gau";
     const std::string path = scratch + "\\" + name;
     if (!writeFile(path, makeInput(seed, i, moduleDir))) return 1;
-    gProgress->refusedByChecks = 0;
     gProgress->reloading = 0;
     gProgress->index = i;
     gProgress->running = 1;
     InterlockedIncrement(&gProgress->steps);
+    // What the checks, which run no module code, make of it: trace and render must refuse it
+    // with the same line.
     std::string checkError;
-    if (mode != "inspect") {
-      // Whether the checks, which run no module code, refuse it: a crash then is the host's.
-      gProgress->refusedByChecks = host::Module::map(path, checkError) ? 0 : 1;
-    }
+    if (mode != "inspect") host::Module::map(path, checkError);
     const std::string verdict =
         judge(mode, path, name, tag + ".out", tag + ".err", tag + ".png", checkError);
     DeleteFileA(path.c_str());
@@ -397,9 +407,10 @@ uint64_t runChild(const std::string& self, const std::string& mode, uint64_t see
   auto count = [&](const std::string& verdict, uint64_t index) {
     const std::string kind = verdict.substr(0, verdict.find(' '));
     ++tally.counts[kind];
-    // Host failures, files the loader refused after the checks passed them, and module code
-    // that crashed or hung this process are listed.
-    if (kind.rfind("host-", 0) == 0 || kind == "loader-refused" || kind.rfind("-in-process") != std::string::npos)
+    // Host failures, files the loader refused after the checks passed them, workers whose own
+    // code failed, and module code that crashed or hung this process are listed.
+    if (kind.rfind("host-", 0) == 0 || kind == "loader-refused" || kind.rfind("worker-", 0) == 0 ||
+        kind.rfind("-in-process") != std::string::npos)
       tally.failures.push_back(std::to_string(index) + " " + verdict);
   };
   uint64_t next = from;
@@ -413,19 +424,16 @@ uint64_t runChild(const std::string& self, const std::string& mode, uint64_t see
     }
   }
   if (next < to && (progress->running || hung)) {
-    // The input it was on: whose code was running decides whose failure it is. inspect runs
-    // none; trace and render run it from the start, unless the checks refuse the file; and
-    // the judge's own second load of a file that failed runs its entry point here.
-    const bool moduleRan = (mode != "inspect" && !progress->refusedByChecks) || progress->reloading;
+    // The input it was on: whose code was running decides whose failure it is. The child runs
+    // module code only in the judge's own second load of a file that failed.
+    const bool moduleRan = progress->reloading;
     const std::string crash = progress->crash;
     const std::string what = hung ? "hang" : "crash";
     const std::string detail = crash.empty() ? "exit code " + std::to_string(exitCode) : crash;
     if (!moduleRan)
       count("host-" + what + " " + detail, next);
-    else if (crash.empty() || crash.find(" host") == std::string::npos)
-      count("module-" + what + "-in-process " + detail, next);
     else
-      count("host-" + what + "-after-module-code " + detail, next);
+      count("module-" + what + "-in-process " + detail, next);
     ++next;
   }
   UnmapViewOfFile(progress);
@@ -458,9 +466,10 @@ int supervise(const std::string& mode, uint64_t seed, uint64_t from, uint64_t to
 
 int main(int argc, char** argv) {
   _setmode(_fileno(stdout), _O_BINARY);
-  // inspect learns the installed records from a worker: this same program, in worker mode.
+  _setmode(_fileno(stderr), _O_BINARY);
+  // The workers: this same program, in worker mode.
   if (argc > 1 && std::string(argv[1]) == host::kWorkerFlag)
-    return cli::runAsWorker(argc, argv, {&cli::kInstalledRecordsJob});
+    return cli::runAsWorker(argc, argv, {&cli::kInstalledRecordsJob, &cli::kTraceVerb, &cli::kRenderVerb});
   const std::vector<std::string> a(argv + 1, argv + argc);
   auto number = [](const std::string& s) { return std::strtoull(s.c_str(), nullptr, 10); };
   const bool knownMode = a.size() > 1 && (a[1] == "inspect" || a[1] == "trace" || a[1] == "render");

@@ -5,9 +5,10 @@
 # overwritten words, truncations, damaged headers and records; input I of SEED is always the
 # same file) through the chosen verb (inspect by default), split over one supervisor per
 # processor. Every outcome is counted as accepted, refused, module fault or host failure; a
-# crash or hang while module code runs in the host's own process is counted apart. Prints the
-# counts and every host failure with the command that rebuilds its input; exits 1 when there
-# was a host failure. FUZZ_TIME_LIMIT_MS bounds each input (10000 by default).
+# worker whose own code crashed or hung after module code ran in it (the command reports it in
+# one line) and a crash or hang while the judge runs module code in its own process are counted
+# apart. Prints the counts, every host failure and every such note with the command that
+# rebuilds its input; exits 1 when there was a host failure. FUZZ_TIME_LIMIT_MS bounds each input (10000 by default).
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
@@ -52,8 +53,8 @@ cat "$work"/*.txt | awk -v mode="$mode" -v seed="$seed" -v total="$total" -v ela
     hostFailures = 0
     for (k in n) { all += n[k]; if (k ~ /^host-/) hostFailures += n[k] }
     printf "fuzz-host: %s, seed %s: %d of %d inputs in %d s\n", mode, seed, all, total, elapsed
-    split("accepted refused module-fault loader-refused module-crash-in-process module-hang-in-process " \
-          "host-crash-after-module-code host-hang-after-module-code host-crash host-hang host-output host-mismatch", order, " ")
+    split("accepted refused module-fault loader-refused worker-crash-in-host-code worker-hang-in-host-code " \
+          "module-crash-in-process module-hang-in-process host-crash host-hang host-output host-mismatch", order, " ")
     for (i = 1; i in order; i++) printf "  %-28s %d\n", order[i], n[order[i]]
     for (k in n) { known = 0; for (i = 1; i in order; i++) known = known || k == order[i]; if (!known) printf "  %-28s %d\n", k, n[k] }
     for (i = 1; i <= f; i++) {
