@@ -256,9 +256,14 @@ bool runPanelWindow(host::render::LivePanel& panel, const host::render::Profile*
   RECT frame{0, 0, panel.width(), panel.height()};
   AdjustWindowRect(&frame, style, FALSE);
   current = &w;
-  w.hwnd = CreateWindowA(kClassName, title.c_str(), style, CW_USEDEFAULT, CW_USEDEFAULT,
-                         frame.right - frame.left, frame.bottom - frame.top, nullptr, nullptr,
-                         instance, nullptr);
+  {
+    // The first window of a process waits for Wine's desktop, which may be starting in a
+    // process of its own: on a busy machine that takes its time, and is no hang.
+    const host::WaitingOutsideModuleCode waiting;
+    w.hwnd = CreateWindowA(kClassName, title.c_str(), style, CW_USEDEFAULT, CW_USEDEFAULT,
+                           frame.right - frame.left, frame.bottom - frame.top, nullptr, nullptr,
+                           instance, nullptr);
+  }
   if (!w.hwnd) {
     current = nullptr;
     error = std::string("gaugehost window: cannot open a window on display ") + display +

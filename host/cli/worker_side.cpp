@@ -11,6 +11,7 @@
 #include <cstring>
 
 #include "exception_names.h"
+#include "fault_origin.h"
 #include "module_calls.h"
 #include "worker.h"
 #include "worker_board.h"
@@ -92,28 +93,37 @@ bool inGaugeModule(const void* address) {
 
 Line crashLine;
 
-[[noreturn]] void reportCrash(const EXCEPTION_RECORD& record) {
+/// Whether module code made the fault: it lies in a gauge module's code, or the jump to where
+/// no code lies came from a call there.
+bool madeByModule(const EXCEPTION_POINTERS& pointers) {
+  const EXCEPTION_RECORD& record = *pointers.ExceptionRecord;
+  if (inGaugeModule(record.ExceptionAddress)) return true;
+  const uint32_t from = host::wildCallReturnAddress(record, *pointers.ContextRecord);
+  return from != 0 && inGaugeModule(reinterpret_cast<const void*>(static_cast<uintptr_t>(from)));
+}
+
+[[noreturn]] void reportCrash(const EXCEPTION_POINTERS& pointers) {
+  const EXCEPTION_RECORD& record = *pointers.ExceptionRecord;
   crashLine.length = 0;
   crashLine.addRaw("crash ");
   crashLine.addHex(record.ExceptionCode);
   crashLine.addRaw(" ");
   crashLine.addHex(static_cast<uint32_t>(reinterpret_cast<uintptr_t>(record.ExceptionAddress)));
-  crashLine.addRaw(inGaugeModule(record.ExceptionAddress) ? " module" : " host");
+  crashLine.addRaw(madeByModule(pointers) ? " module" : " host");
   crashLine.send();
   TerminateProcess(GetCurrentProcess(), record.ExceptionCode);
   ExitProcess(record.ExceptionCode);
 }
 
-LONG WINAPI lastChance(EXCEPTION_POINTERS* pointers) { reportCrash(*pointers->ExceptionRecord); }
+LONG WINAPI lastChance(EXCEPTION_POINTERS* pointers) { reportCrash(*pointers); }
 
 /// Module code outside a gauge run's guard (the entry point, run by the loader, which would
 /// swallow the exception and fail the load without naming it): a crash there ends the worker
 /// at once. The guard's own handler comes first and takes what happens inside its calls.
 LONG CALLBACK moduleCrash(EXCEPTION_POINTERS* pointers) {
-  const EXCEPTION_RECORD& record = *pointers->ExceptionRecord;
-  if (host::isNotification(record.ExceptionCode)) return EXCEPTION_CONTINUE_SEARCH;
-  if (!inGaugeModule(record.ExceptionAddress)) return EXCEPTION_CONTINUE_SEARCH;
-  reportCrash(record);
+  if (host::isNotification(pointers->ExceptionRecord->ExceptionCode)) return EXCEPTION_CONTINUE_SEARCH;
+  if (!madeByModule(*pointers)) return EXCEPTION_CONTINUE_SEARCH;
+  reportCrash(*pointers);
 }
 
 bool worker = false;

@@ -134,7 +134,7 @@ TEST_F(CallGuard, CrashOutsideTheModulesCodeIsTheHostsOwn) {
   EXPECT_EQ(host_->fault(), "");
 }
 
-// Module code that breaks the rules, in the module's own code: each a fault of its routine, after
+// Module code that breaks the rules, from the module's own code: each a fault of its routine, after
 // which the guard has put the caller's state back (direction flag clear, x87 as it was).
 struct MisbehavingCase {
   const char* fileName;
@@ -148,6 +148,9 @@ const MisbehavingCase kMisbehaving[] = {
     {"misbehaving.install_sets_df.gau", "Install left the direction flag set", 0},
     // int1 traps after its one byte
     {"misbehaving.install_int1.gau", "Install: module code crashed (single step at 0x%08X)", 1},
+    // a call to address 0: the fault lies in no module, the call that made it in Install
+    {"misbehaving.install_calls_null.gau",
+     "Install: module code crashed (access violation at 0x00000000, executing 0x00000000)", 0},
 };
 
 uint32_t flags() {

@@ -18,6 +18,7 @@ cases=(
   "install_sets_df|Install left the direction flag set"
   "install_pops_esp|Install: module code crashed \(the worker died without a report, exit status 0x[0-9A-F]{8}\)"
   "install_int1|Install: module code crashed \(single step at 0x10001039\)"
+  "install_calls_null|Install: module code crashed \(access violation at 0x00000000, executing 0x00000000\)"
   "entry_crash|entry point: module code crashed \(access violation at 0x1000103A\)"
   "entry_loop|entry point: module code did not return within 3 seconds; the worker was stopped"
 )
