@@ -55,6 +55,8 @@ namespace cli {
 int failure(const std::string& line) {
   std::fflush(stdout);
   std::fprintf(stderr, "%s\n", line.c_str());
+  std::fflush(stderr);
+  noteFailurePrinted();
   return 1;
 }
 }  // namespace cli

@@ -60,6 +60,8 @@ void printHelp(std::FILE* out) {
 int failure(const std::string& line) {
   std::fflush(stdout);
   std::fprintf(stderr, "%s\n", line.c_str());
+  std::fflush(stderr);
+  noteFailurePrinted();
   return 1;
 }
 

@@ -19,6 +19,11 @@ int runAsWorker(int argc, char** argv, const std::vector<const Verb*>& jobs);
 /// In a worker, hands the supervisor one line of a job's answer (no line breaks).
 void sendReply(const std::string& text);
 
+/// In a worker, notes that the verb has printed the one line of its failure (failure() calls
+/// it): a crash after that, as a module that misbehaved is unloaded, ends the worker with the
+/// verb's exit status 1 and no second line.
+void noteFailurePrinted();
+
 /// The supervising command: runs `job` (a verb and its arguments) in a worker and watches it.
 /// Returns the verb's exit status, or 1 after printing the one line that says what went wrong.
 /// `replies` (optional) gets the job's reply lines; with `failureLine` the line is stored there

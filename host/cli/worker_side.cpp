@@ -92,6 +92,7 @@ bool inGaugeModule(const void* address) {
 }
 
 Line crashLine;
+volatile bool failurePrinted = false;
 
 /// Whether module code made the fault: it lies in a gauge module's code, or the jump to where
 /// no code lies came from a call there.
@@ -104,6 +105,13 @@ bool madeByModule(const EXCEPTION_POINTERS& pointers) {
 
 [[noreturn]] void reportCrash(const EXCEPTION_POINTERS& pointers) {
   const EXCEPTION_RECORD& record = *pointers.ExceptionRecord;
+  if (failurePrinted) {
+    // The line already printed names the first fault; what the module does after it is its
+    // consequence.
+    send("exit 1\n", 7);
+    TerminateProcess(GetCurrentProcess(), 1);
+    ExitProcess(1);
+  }
   crashLine.length = 0;
   crashLine.addRaw("crash ");
   crashLine.addHex(record.ExceptionCode);
@@ -131,6 +139,8 @@ bool worker = false;
 }  // namespace
 
 bool isWorker() { return worker; }
+
+void noteFailurePrinted() { failurePrinted = true; }
 
 void sendReply(const std::string& text) {
   Line line;

@@ -47,6 +47,28 @@ for entry in "${cases[@]}"; do
     fi
   done
 done
+# An entry point that crashes when the module is unloaded: after a verb that went well, that
+# crash is the one line; after one that failed, the verb's own line stays the only one (here
+# render's: the fixture names a bitmap it does not have).
+module="$modules/misbehaving.entry_crash_on_unload.gau"
+for entry in \
+  "trace|entry point: module code crashed \(access violation at 0x100010[0-9A-F]{2}\)" \
+  "render|StaticImageElement\[0\]: the module has no bitmap 1"; do
+  verb=${entry%%|*}
+  line="misbehaving\.entry_crash_on_unload\.gau: ${entry#*|}"
+  extra=()
+  [ "$verb" = render ] && extra=(--out "$scratch/unload.png")
+  "$gaugehost" "$verb" "$module" "${extra[@]}" >/dev/null 2>"$scratch.err"
+  status=$?
+  got=$(cat "$scratch.err")
+  if [ "$status" != 1 ] || ! printf '%s' "$got" | grep -Eqx -- "$line"; then
+    echo "$verb entry_crash_on_unload: exit status $status, stderr:" >&2
+    printf '%s\n' "$got" >&2
+    echo "expected exit status 1 and: $line" >&2
+    fail=1
+  fi
+done
+
 leftovers=$(ls -A "$scratch")
 if [ -n "$leftovers" ]; then
   echo "files left behind: $leftovers" >&2
