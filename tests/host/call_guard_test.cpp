@@ -138,8 +138,9 @@ TEST_F(CallGuard, CrashOutsideTheModulesCodeIsTheHostsOwn) {
 // which the guard has put the caller's state back (direction flag clear, x87 as it was).
 struct MisbehavingCase {
   const char* fileName;
-  const char* fault;  // with %08X for the address where it happened
+  const char* fault;  // with %08X for the address where it happened (twice: the same one)
   uint32_t offset;  // that address from Install's first byte
+  bool atImportTable = false;  // that address is the module's ImportTable instead
 };
 const MisbehavingCase kMisbehaving[] = {
     // xor eax, eax (2 bytes), then the read of address 0
@@ -151,6 +152,9 @@ const MisbehavingCase kMisbehaving[] = {
     // a call to address 0: the fault lies in no module, the call that made it in Install
     {"misbehaving.install_calls_null.gau",
      "Install: module code crashed (access violation at 0x00000000, executing 0x00000000)", 0},
+    // a jump into the module's own data (ImportTable)
+    {"misbehaving.install_jumps_into_data.gau",
+     "Install: module code crashed (access violation at 0x%08X, executing 0x%08X)", 0, true},
 };
 
 uint32_t flags() {
@@ -167,10 +171,11 @@ TEST(MisbehavingModule, IsAFaultOfItsRoutineAndTheHostGoesOn) {
     host::Host host(*module);
     const uint16_t word = controlWord();
     EXPECT_FALSE(host.run({host::Routine::Install}));
+    const auto address = [](const void* p) { return static_cast<unsigned>(reinterpret_cast<uintptr_t>(p)); };
+    const unsigned at = c.atImportTable ? address(&module->importTable())
+                                        : address(reinterpret_cast<const void*>(module->gauge().routines.install)) + c.offset;
     char fault[120];
-    std::snprintf(fault, sizeof fault, c.fault,
-                  static_cast<unsigned>(reinterpret_cast<uintptr_t>(module->gauge().routines.install)) +
-                      c.offset);
+    std::snprintf(fault, sizeof fault, c.fault, at, at);
     EXPECT_EQ(host.fault(), fault);
     EXPECT_EQ(flags() & host::kDirectionFlag, 0u);
     EXPECT_EQ(controlWord(), word);
