@@ -51,16 +51,6 @@
 #include "worker_message.h"
 #include "gauge_host.h"
 
-namespace cli {
-int failure(const std::string& line) {
-  std::fflush(stdout);
-  std::fprintf(stderr, "%s\n", line.c_str());
-  std::fflush(stderr);
-  noteFailurePrinted();
-  return 1;
-}
-}  // namespace cli
-
 namespace {
 
 const char* const kModules[] = {"VELK_TORVANE_RPM.gau", "Quon.Oil.gau", "k.throttle.gau", "k.mixture.gau"};

@@ -57,14 +57,6 @@ void printHelp(std::FILE* out) {
 
 }  // namespace
 
-int failure(const std::string& line) {
-  std::fflush(stdout);
-  std::fprintf(stderr, "%s\n", line.c_str());
-  std::fflush(stderr);
-  noteFailurePrinted();
-  return 1;
-}
-
 }  // namespace cli
 
 int main(int argc, char** argv) {

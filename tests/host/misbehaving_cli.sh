@@ -24,50 +24,36 @@ cases=(
 )
 
 fail=0
-for entry in "${cases[@]}"; do
-  name=${entry%%|*}
-  line="misbehaving\.$name\.gau: ${entry#*|}"
-  module="$modules/misbehaving.$name.gau"
-  for verb in trace render inspect; do
-    out="$scratch/$name.$verb.png"
-    extra=()
-    [ "$verb" = render ] && extra=(--out "$out")
-    printed=$("$gaugehost" "$verb" "$module" "${extra[@]}" 2>"$scratch.err")
-    status=$?
-    got=$(cat "$scratch.err")
-    if [ "$verb" = inspect ] && ! grep -qx 'GaugeHeader.name: "fixture"' <<<"$printed"; then
-      echo "inspect $name: the records were not printed" >&2
-      fail=1
-    fi
-    if [ "$status" != 1 ] || ! printf '%s' "$got" | grep -Eqx -- "$line"; then
-      echo "$verb $name: exit status $status, stderr:" >&2
-      printf '%s\n' "$got" >&2
-      echo "expected exit status 1 and: $line" >&2
-      fail=1
-    fi
-  done
-done
-# An entry point that crashes when the module is unloaded: after a verb that went well, that
-# crash is the one line; after one that failed, the verb's own line stays the only one (here
-# render's: the fixture names a bitmap it does not have).
-module="$modules/misbehaving.entry_crash_on_unload.gau"
-for entry in \
-  "trace|entry point: module code crashed \(access violation at 0x100010[0-9A-F]{2}\)" \
-  "render|StaticImageElement\[0\]: the module has no bitmap 1"; do
-  verb=${entry%%|*}
-  line="misbehaving\.entry_crash_on_unload\.gau: ${entry#*|}"
-  extra=()
-  [ "$verb" = render ] && extra=(--out "$scratch/unload.png")
-  "$gaugehost" "$verb" "$module" "${extra[@]}" >/dev/null 2>"$scratch.err"
+# check NAME VERB LINE: the verb on misbehaving.NAME.gau ends with exit status 1 and exactly the
+# line "misbehaving.NAME.gau: LINE" on stderr; inspect prints the records first.
+check() {
+  local name=$1 verb=$2 line="misbehaving\.$1\.gau: $3"
+  local extra=()
+  [ "$verb" = render ] && extra=(--out "$scratch/$name.$verb.png")
+  local printed status got
+  printed=$("$gaugehost" "$verb" "$modules/misbehaving.$name.gau" "${extra[@]}" 2>"$scratch.err")
   status=$?
   got=$(cat "$scratch.err")
+  if [ "$verb" = inspect ] && ! grep -qx 'GaugeHeader.name: "fixture"' <<<"$printed"; then
+    echo "inspect $name: the records were not printed" >&2
+    fail=1
+  fi
   if [ "$status" != 1 ] || ! printf '%s' "$got" | grep -Eqx -- "$line"; then
-    echo "$verb entry_crash_on_unload: exit status $status, stderr:" >&2
+    echo "$verb $name: exit status $status, stderr:" >&2
     printf '%s\n' "$got" >&2
     echo "expected exit status 1 and: $line" >&2
     fail=1
   fi
+}
+
+for entry in "${cases[@]}"; do
+  for verb in trace render inspect; do check "${entry%%|*}" "$verb" "${entry#*|}"; done
 done
+# An entry point that crashes when the module is unloaded: after a verb that went well, that
+# crash is the one line; after one that failed, the verb's own line stays the only one (here
+# render's: the fixture names a bitmap it does not have).
+check entry_crash_on_unload trace "entry point: module code crashed \(access violation at 0x100010[0-9A-F]{2}\)"
+check entry_crash_on_unload render "StaticImageElement\[0\]: the module has no bitmap 1"
 
 leftovers=$(ls -A "$scratch")
 if [ -n "$leftovers" ]; then

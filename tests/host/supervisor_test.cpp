@@ -6,19 +6,11 @@
 #include <gtest/gtest.h>
 #include <windows.h>
 
-#include <cstdio>
 #include <ostream>
 #include <string>
 #include <vector>
 
 #include "worker.h"
-
-namespace cli {
-int failure(const std::string& line) {
-  std::fprintf(stderr, "%s\n", line.c_str());
-  return 1;
-}
-}  // namespace cli
 
 namespace {
 

@@ -3,20 +3,13 @@
 // It runs no module code; "stall.gau" and its calls are names on the board only.
 #include <windows.h>
 
-#include <cstdio>
+#include <cstdlib>
 #include <string>
 #include <vector>
 
 #include "module_calls.h"
 #include "verbs.h"
 #include "worker.h"
-
-namespace cli {
-int failure(const std::string& line) {
-  std::fprintf(stderr, "%s\n", line.c_str());
-  return 1;
-}
-}  // namespace cli
 
 namespace {
 
