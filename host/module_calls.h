@@ -13,8 +13,9 @@ namespace host {
 struct ModuleCallListener {
   void (*entering)(const char* file, const char* what);
   void (*left)();
-  /// The host begins (true) or ends (false) a wait outside module code that may be long and
-  /// is meant: a window waiting for the user, a tool it started.
+  /// The host begins (true) or ends (false) a stretch of its own code that may wait long, and
+  /// is meant to: a window that waits for the user and talks to the display, a tool it
+  /// started. Such stretches nest; module calls made inside one are told as ever.
   void (*waiting)(bool waiting);
 };
 

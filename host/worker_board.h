@@ -26,8 +26,8 @@ struct WorkerBoard {
   volatile int32_t steps;
   /// Module calls running now; calls[depth - 1] is the innermost while depth <= kNamedCalls.
   volatile int32_t depth;
-  /// Not 0 while the worker waits on purpose outside module code (a window waiting for the
-  /// user, a tool it started): such a wait is not timed.
+  /// Above 0 while the worker's host code waits on purpose (for the user or the display, for a
+  /// tool it started; such waits nest): the host's code is not timed then, its module calls are.
   volatile int32_t waiting;
   Call calls[kNamedCalls];
   Call latest;  // the latest call, running or not

@@ -12,8 +12,6 @@
 #include <cstdio>
 #include <iterator>
 
-#include "module_calls.h"
-
 namespace cli {
 namespace {
 
@@ -256,14 +254,9 @@ bool runPanelWindow(host::render::LivePanel& panel, const host::render::Profile*
   RECT frame{0, 0, panel.width(), panel.height()};
   AdjustWindowRect(&frame, style, FALSE);
   current = &w;
-  {
-    // The first window of a process waits for Wine's desktop, which may be starting in a
-    // process of its own: on a busy machine that takes its time, and is no hang.
-    const host::WaitingOutsideModuleCode waiting;
-    w.hwnd = CreateWindowA(kClassName, title.c_str(), style, CW_USEDEFAULT, CW_USEDEFAULT,
-                           frame.right - frame.left, frame.bottom - frame.top, nullptr, nullptr,
-                           instance, nullptr);
-  }
+  w.hwnd = CreateWindowA(kClassName, title.c_str(), style, CW_USEDEFAULT, CW_USEDEFAULT,
+                         frame.right - frame.left, frame.bottom - frame.top, nullptr, nullptr,
+                         instance, nullptr);
   if (!w.hwnd) {
     current = nullptr;
     error = std::string("gaugehost window: cannot open a window on display ") + display +
@@ -311,11 +304,7 @@ bool runPanelWindow(host::render::LivePanel& panel, const host::render::Profile*
     if (w.moving && !wasMoving) next = now;  // input woke the panel: a frame at once
     wasMoving = w.moving;
     const DWORD wait = !w.moving ? INFINITE : now >= next ? 0 : static_cast<DWORD>(next - now + 0.999);
-    if (wait) {
-      // Waiting for the user may take for ever, and is no hang.
-      const host::WaitingOutsideModuleCode waiting;
-      MsgWaitForMultipleObjectsEx(0, nullptr, wait, QS_ALLINPUT, MWMO_INPUTAVAILABLE);
-    }
+    if (wait) MsgWaitForMultipleObjectsEx(0, nullptr, wait, QS_ALLINPUT, MWMO_INPUTAVAILABLE);
     bool quit = false;
     while (PeekMessageA(&message, nullptr, 0, 0, PM_REMOVE)) {
       if (message.message == WM_QUIT) quit = true;

@@ -265,9 +265,10 @@ int superviseWorker(const std::vector<std::string>& job, std::vector<std::string
       up = true;
     }
     // Timed: a worker that is up (its first step: Wine's start of a process can take long on
-    // a busy machine) and not waiting on purpose; and a worker that has said it is done, which
-    // gets as long to end: its verb's outcome is known, and nothing of the module runs any more.
-    const bool timed = exited || (up && !board.view->waiting);
+    // a busy machine) and in a module call, or in host code that does not wait on purpose; and
+    // a worker that has said it is done, which gets as long to end: its verb's outcome is
+    // known, and nothing of the module runs any more.
+    const bool timed = exited || (up && (board.depth() > 0 || board.view->waiting <= 0));
     if (timed && now - lastProgress >= limitMs) {
       TerminateProcess(process.hProcess, 1);
       WaitForSingleObject(process.hProcess, INFINITE);

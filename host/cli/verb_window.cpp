@@ -3,6 +3,7 @@
 #include <cstdio>
 
 #include "live_panel.h"
+#include "module_calls.h"
 #include "panel_window.h"
 #include "profile_file.h"
 #include "verb_options.h"
@@ -33,7 +34,13 @@ int window(const std::vector<std::string>& args) {
                                        : std::vector<host::render::TokenSetting>{}))
     return failure(error);
   WindowStats stats;
-  const bool shown = runPanelWindow(live, flying ? &profile : nullptr, panel.name, stats, error);
+  bool shown;
+  {
+    // The window waits for the user, and for the display and Wine's desktop, which on a busy
+    // machine can take long: its own code is not timed. Its gauges' calls are.
+    const host::WaitingOutsideModuleCode withTheUser;
+    shown = runPanelWindow(live, flying ? &profile : nullptr, panel.name, stats, error);
+  }
   live.stop();
   if (!shown) return failure(error);
   for (size_t i = 0; i < live.gaugeCount(); ++i)

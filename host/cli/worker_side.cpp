@@ -72,7 +72,7 @@ void left() {
 }
 
 void waiting(bool on) {
-  board->waiting = on ? 1 : 0;
+  board->waiting = board->waiting + (on ? 1 : -1);
   board->steps = board->steps + 1;
 }
 

@@ -1,6 +1,7 @@
 // The supervising command's side: a worker that stops making progress is stopped, in a module
 // call or in the host's own code after one, and the line names the call; a worker that waits
-// on purpose, or makes many short calls over more than the limit, is left to finish; a worker
+// on purpose, or makes many short calls over more than the limit, is left to finish, but a
+// module call that stalls while the host waits on purpose is stopped all the same; a worker
 // that ends without its exit message is reported as such. The worker is a program of jobs that
 // behave that way (supervised/stalling_worker.cpp), beside this test.
 #include <gtest/gtest.h>
@@ -31,6 +32,8 @@ const Case kCases[] = {
     {"stalls-in-call", 1, "stall.gau: Install: module code did not return within 2 seconds; the worker was stopped"},
     {"stalls-after-call", 1, "stall.gau: after Install: the worker made no progress for 2 seconds; it was stopped"},
     {"waits-on-purpose", 0, ""},
+    {"stalls-in-call-while-waiting", 1,
+     "stall.gau: Draw: module code did not return within 2 seconds; the worker was stopped"},
     {"many-short-calls", 3, ""},
     {"ends-in-call", 1,
      "stall.gau: Draw: module code crashed (the worker died without a report, exit status 0x00000009)"},

@@ -48,6 +48,13 @@ int waitsOnPurpose(const std::vector<std::string>&) {
   return 0;
 }
 
+int stallsInCallWhileWaiting(const std::vector<std::string>&) {
+  const host::WaitingOutsideModuleCode waiting;
+  call("Draw");
+  Sleep(INFINITE);
+  return 0;
+}
+
 int manyShortCalls(const std::vector<std::string>&) {
   // Twice the limit in all, never a twentieth of it without a step.
   for (int i = 0; i < 40; ++i) {
@@ -74,6 +81,7 @@ const cli::Verb kJobs[] = {
     {.name = "stalls-in-call", .usage = "", .summary = "", .details = "", .run = stallsInCall},
     {.name = "stalls-after-call", .usage = "", .summary = "", .details = "", .run = stallsAfterCall},
     {.name = "waits-on-purpose", .usage = "", .summary = "", .details = "", .run = waitsOnPurpose},
+    {.name = "stalls-in-call-while-waiting", .usage = "", .summary = "", .details = "", .run = stallsInCallWhileWaiting},
     {.name = "many-short-calls", .usage = "", .summary = "", .details = "", .run = manyShortCalls},
     {.name = "ends-in-call", .usage = "", .summary = "", .details = "", .run = endsInCall},
     {.name = "ends-after-call", .usage = "", .summary = "", .details = "", .run = endsAfterCall},
