@@ -6,6 +6,29 @@
 
 namespace host::render {
 
+Rect unite(const Rect& a, const Rect& b) {
+  if (a.empty()) return b;
+  if (b.empty()) return a;
+  const int left = std::min(a.left, b.left), top = std::min(a.top, b.top);
+  return {.left = left,
+          .top = top,
+          .width = std::max(a.right(), b.right()) - left,
+          .height = std::max(a.bottom(), b.bottom()) - top};
+}
+
+Rect intersect(const Rect& a, const Rect& b) {
+  const int left = std::max(a.left, b.left), top = std::max(a.top, b.top);
+  const Rect both{.left = left,
+                  .top = top,
+                  .width = std::min(a.right(), b.right()) - left,
+                  .height = std::min(a.bottom(), b.bottom()) - top};
+  return both.empty() ? Rect{} : both;
+}
+
+Rect moved(const Rect& rect, int dx, int dy) {
+  return {.left = rect.left + dx, .top = rect.top + dy, .width = rect.width, .height = rect.height};
+}
+
 Frame::Frame(int width, int height, Rgba fill)
     : width_(std::max(width, 0)),
       height_(std::max(height, 0)),
@@ -36,17 +59,20 @@ void Frame::blend(int x, int y, float r, float g, float b, float alpha) {
   pixel.a = channel(out * 255.0f);
 }
 
-void Frame::compose(const Frame& picture, int left, int top) {
-  for (int y = 0; y < picture.height(); ++y)
-    for (int x = 0; x < picture.width(); ++x) {
-      const Rgba& p = picture.at(x, y);
-      if (p.a == 0) continue;
-      if (p.a == 255 && contains(left + x, top + y)) {
-        at(left + x, top + y) = p;
+void Frame::compose(const Frame& picture, int left, int top, const Rect& within) {
+  const Rect target = intersect(intersect(within, area()), moved(picture.area(), left, top));
+  for (int y = target.top; y < target.bottom(); ++y) {
+    const Rgba* from = &picture.at(target.left - left, y - top);
+    Rgba* to = &at(target.left, y);
+    for (int n = 0; n < target.width; ++n, ++from, ++to) {
+      if (from->a == 0) continue;
+      if (from->a == 255) {
+        *to = *from;
         continue;
       }
-      blend(left + x, top + y, p.r, p.g, p.b, p.a / 255.0f);
+      blend(target.left + n, y, from->r, from->g, from->b, from->a / 255.0f);
     }
+  }
 }
 
 void Frame::fill(int left, int top, int width, int height, Rgba colour) {

@@ -13,6 +13,25 @@ struct Rgba {
   bool operator==(const Rgba&) const = default;
 };
 
+/// The pixels [left, left+width) × [top, top+height); empty when a side is 0 or less.
+struct Rect {
+  int left = 0;
+  int top = 0;
+  int width = 0;
+  int height = 0;
+  bool empty() const { return width <= 0 || height <= 0; }
+  int right() const { return left + width; }
+  int bottom() const { return top + height; }
+  bool operator==(const Rect&) const = default;
+};
+
+/// The smallest rectangle holding both; an empty one adds nothing.
+Rect unite(const Rect& a, const Rect& b);
+/// The pixels that both hold (an empty rectangle when none).
+Rect intersect(const Rect& a, const Rect& b);
+/// `rect` moved by (dx, dy).
+Rect moved(const Rect& rect, int dx, int dy);
+
 class Frame {
  public:
   Frame() = default;
@@ -24,6 +43,7 @@ class Frame {
   int width() const { return width_; }
   int height() const { return height_; }
   bool contains(int x, int y) const { return x >= 0 && y >= 0 && x < width_ && y < height_; }
+  Rect area() const { return {.left = 0, .top = 0, .width = width_, .height = height_}; }
   Rgba& at(int x, int y) { return pixels_[static_cast<size_t>(y) * width_ + x]; }
   const Rgba& at(int x, int y) const { return pixels_[static_cast<size_t>(y) * width_ + x]; }
   /// width × height × 4 bytes, R, G, B, A per pixel.
@@ -34,9 +54,13 @@ class Frame {
   void blend(int x, int y, float r, float g, float b, float alpha);
   /// Composites all of `picture` over this frame with its top-left corner at (left, top),
   /// clipped to this frame.
-  void compose(const Frame& picture, int left, int top);
+  void compose(const Frame& picture, int left, int top) { compose(picture, left, top, area()); }
+  /// The same, only for the pixels of this frame within `within`: each pixel comes out as the
+  /// whole composition makes it, so a changed part can be composed again on its own.
+  void compose(const Frame& picture, int left, int top, const Rect& within);
   /// Fills the rectangle [left, left+width) × [top, top+height), clipped, with `colour`.
   void fill(int left, int top, int width, int height, Rgba colour);
+  void fill(const Rect& rect, Rgba colour) { fill(rect.left, rect.top, rect.width, rect.height, colour); }
 
  private:
   int width_ = 0;
