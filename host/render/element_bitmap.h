@@ -18,6 +18,7 @@ struct ElementBitmap {
   std::array<std::array<uint8_t, 3>, 256> palette{};  // R, G, B; entries the file lacks are black
 
   static constexpr uint8_t kSurround = 0;
+  bool operator==(const ElementBitmap&) const = default;
 
   uint8_t index(int x, int y) const { return indices[static_cast<size_t>(y) * width + x]; }
   /// True for a pixel of the drawn shape: inside the bitmap and not the surround.

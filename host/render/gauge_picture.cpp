@@ -36,25 +36,26 @@ gauge::PixelPoint sliderCorner(const gauge::SliderElement& slider, double xValue
           slider.header.position.y + roundedOffset(yValue * slider.yScale)};
 }
 
-void drawImage(Frame& frame, const ElementBitmap& bitmap, int left, int top) {
-  const int x0 = std::max(0, -left), y0 = std::max(0, -top);
-  const int x1 = std::min(bitmap.width, frame.width() - left);
-  const int y1 = std::min(bitmap.height, frame.height() - top);
-  for (int y = y0; y < y1; ++y)
-    for (int x = x0; x < x1; ++x) {
-      const uint8_t index = bitmap.index(x, y);
-      if (index == ElementBitmap::kSurround) continue;
-      const auto& c = bitmap.palette[index];
-      frame.at(left + x, top + y) = {c[0], c[1], c[2], 255};
+void drawImage(Frame& frame, const ElementBitmap& bitmap, int left, int top, const Rect& within) {
+  const Rect placed{.left = left, .top = top, .width = bitmap.width, .height = bitmap.height};
+  const Rect target = intersect(intersect(placed, within), frame.area());
+  for (int y = target.top; y < target.bottom(); ++y) {
+    const uint8_t* index = &bitmap.indices[static_cast<size_t>(y - top) * bitmap.width + (target.left - left)];
+    Rgba* pixel = &frame.at(target.left, y);
+    for (int n = 0; n < target.width; ++n, ++index, ++pixel) {
+      if (*index == ElementBitmap::kSurround) continue;
+      const auto& c = bitmap.palette[*index];
+      *pixel = {c[0], c[1], c[2], 255};
     }
+  }
 }
 
-void drawNeedle(Frame& frame, const ElementBitmap& bitmap, gauge::PixelPoint anchor,
-                gauge::PixelPoint pivot, double direction) {
+Rect needleBounds(const ElementBitmap& bitmap, gauge::PixelPoint anchor, gauge::PixelPoint pivot,
+                  double direction) {
   const double c = std::cos(direction), s = std::sin(direction);
   // A bitmap offset (u along the needle, v downward across it) from the anchor lands at frame
-  // offset (u·c + v·s, -u·s + v·c) from the pivot; each frame pixel is sampled back through the
-  // inverse turn. Pixel centres sit on whole coordinates, so direction 0 copies pixel for pixel.
+  // offset (u·c + v·s, -u·s + v·c) from the pivot: the turned corners of the bitmap, one pixel
+  // wider on the anchor's side for the bilinear samples' reach, bound what it covers.
   double minX = 0, maxX = 0, minY = 0, maxY = 0;
   const double us[] = {-anchor.x - 1.0, bitmap.width - anchor.x + 0.0};
   const double vs[] = {-anchor.y - 1.0, bitmap.height - anchor.y + 0.0};
@@ -64,12 +65,22 @@ void drawNeedle(Frame& frame, const ElementBitmap& bitmap, gauge::PixelPoint anc
       minX = std::min(minX, dx), maxX = std::max(maxX, dx);
       minY = std::min(minY, dy), maxY = std::max(maxY, dy);
     }
-  const int x0 = std::max(0, pivot.x + static_cast<int>(std::floor(minX)));
-  const int x1 = std::min(frame.width() - 1, pivot.x + static_cast<int>(std::ceil(maxX)));
-  const int y0 = std::max(0, pivot.y + static_cast<int>(std::floor(minY)));
-  const int y1 = std::min(frame.height() - 1, pivot.y + static_cast<int>(std::ceil(maxY)));
-  for (int y = y0; y <= y1; ++y)
-    for (int x = x0; x <= x1; ++x) {
+  const int left = pivot.x + static_cast<int>(std::floor(minX));
+  const int right = pivot.x + static_cast<int>(std::ceil(maxX));  // the last column covered
+  const int top = pivot.y + static_cast<int>(std::floor(minY));
+  const int bottom = pivot.y + static_cast<int>(std::ceil(maxY));
+  return {.left = left, .top = top, .width = right - left + 1, .height = bottom - top + 1};
+}
+
+void drawNeedle(Frame& frame, const ElementBitmap& bitmap, gauge::PixelPoint anchor,
+                gauge::PixelPoint pivot, double direction, const Rect& within) {
+  const Rect target =
+      intersect(intersect(needleBounds(bitmap, anchor, pivot, direction), within), frame.area());
+  // Each frame pixel is sampled back through the inverse turn. Pixel centres sit on whole
+  // coordinates, so direction 0 copies pixel for pixel.
+  const double c = std::cos(direction), s = std::sin(direction);
+  for (int y = target.top; y < target.bottom(); ++y)
+    for (int x = target.left; x < target.right(); ++x) {
       const double dx = x - pivot.x, dy = y - pivot.y;
       const double u = anchor.x + dx * c - dy * s;
       const double v = anchor.y + dx * s + dy * c;
@@ -93,61 +104,116 @@ void drawNeedle(Frame& frame, const ElementBitmap& bitmap, gauge::PixelPoint anc
     }
 }
 
-bool drawGauge(const Host& host, Frame& frame, std::string& error, const PictureOptions& options) {
+bool GaugePicture::Layer::drawsLike(const Layer& other) const {
+  if (drawn != other.drawn) return false;
+  if (!drawn) return true;
+  const auto same = [](gauge::PixelPoint a, gauge::PixelPoint b) { return a.x == b.x && a.y == b.y; };
+  const bool sameDirection =
+      direction == other.direction || (direction != direction && other.direction != other.direction);
+  return needle == other.needle && same(at, other.at) && same(anchor, other.anchor) &&
+         sameDirection && bitmap == other.bitmap;
+}
+
+bool GaugePicture::plan(const Host& host, std::string& error, const PictureOptions& options) {
   const Module& module = host.module();
-  auto failed = [&](const std::string& why) {
-    error = module.fileName() + ": " + why;
+  // The element's name is made only for an error: a draw that succeeds allocates nothing.
+  auto failed = [&](const gauge::ElementHeader* element, const std::string& why) {
+    error = module.fileName() + ": " + (element ? module.elementName(element) : "") + why;
     return false;
   };
-  if (host.images().empty()) return failed("nothing to draw: the elements are not installed");
-  auto bitmapOf = [&](const gauge::ElementHeader* element, ElementBitmap& bitmap) {
+  if (host.images().empty()) return failed(nullptr, "nothing to draw: the elements are not installed");
+  std::string why;
+  auto decoded = [&](const gauge::ElementHeader* element, ElementBitmap& bitmap) {
     const ImageRecord* image = host.image(element);
-    const std::string name = module.elementName(element);
     if (!image || !image->found)
-      return failed(name + ": the module has no bitmap " + std::to_string(element->resourceId));
-    std::string why;
+      return failed(element, ": the module has no bitmap " + std::to_string(element->resourceId));
     if (!decodeBitmap(image->bitmap, bitmap, why))
-      return failed(name + ": bitmap " + std::to_string(element->resourceId) + ": " + why);
+      return failed(element, ": bitmap " + std::to_string(element->resourceId) + ": " + why);
     return true;
   };
+  auto placeImage = [](Layer& layer, gauge::PixelPoint corner) {
+    layer.at = corner;
+    layer.bounds = {.left = corner.x, .top = corner.y, .width = layer.bitmap.width, .height = layer.bitmap.height};
+  };
 
-  const gauge::ElementHeader* root = module.elements().front();
-  ElementBitmap background;
-  if (!bitmapOf(root, background)) return false;
-  frame.reset(background.width, background.height);
-  if (options.background && (root->imageFlags & kDrawnFlag))
-    drawImage(frame, background, root->position.x - root->imageAnchor.x,
-              root->position.y - root->imageAnchor.y);
-
-  for (const gauge::ElementHeader* element : module.elements()) {
-    if (element == root || !(element->imageFlags & kDrawnFlag)) continue;
-    if (options.onlyElement && element != options.onlyElement) continue;
-    const std::string name = module.elementName(element);
+  const std::vector<gauge::ElementHeader*>& elements = module.elements();
+  next_.resize(elements.size());
+  for (size_t i = 0; i < elements.size(); ++i) {
+    const gauge::ElementHeader* element = elements[i];
+    Layer& layer = next_[i];
+    layer.needle = false;
+    const bool flagged = element->imageFlags & kDrawnFlag;
+    const gauge::PixelPoint atPosition{element->position.x - element->imageAnchor.x,
+                                       element->position.y - element->imageAnchor.y};
+    if (i == 0) {  // the root: its bitmap sizes the picture, drawn or not
+      layer.drawn = options.background && flagged;
+      if (!decoded(element, layer.bitmap)) return false;
+      placeImage(layer, atPosition);
+      continue;
+    }
+    layer.drawn = flagged && (!options.onlyElement || element == options.onlyElement);
+    if (!layer.drawn) continue;
     if (element->kind == gauge::ElementKind::Needle) {
       const auto& needle = *reinterpret_cast<const gauge::NeedleElement*>(element);
       const ShownValue* value = shown(host, element, 'n');
-      if (!value) return failed(name + " has shown no value yet (no element refresh)");
-      ElementBitmap bitmap;
-      if (!bitmapOf(element, bitmap)) return false;
-      drawNeedle(frame, bitmap, element->imageAnchor, element->position,
-                 needleDirection(needle, value->value));
+      if (!value) return failed(element, " has shown no value yet (no element refresh)");
+      if (!decoded(element, layer.bitmap)) return false;
+      layer.needle = true;
+      layer.at = element->position;
+      layer.anchor = element->imageAnchor;
+      layer.direction = needleDirection(needle, value->value);
+      layer.bounds = needleBounds(layer.bitmap, layer.anchor, layer.at, layer.direction);
     } else if (element->kind == gauge::ElementKind::Slider) {
       const auto& slider = *reinterpret_cast<const gauge::SliderElement*>(element);
       const ShownValue* x = shown(host, element, 'x');
       const ShownValue* y = shown(host, element, 'y');
-      if (!x || !y) return failed(name + " has shown no value yet (no element refresh)");
-      ElementBitmap bitmap;
-      if (!bitmapOf(element, bitmap)) return false;
+      if (!x || !y) return failed(element, " has shown no value yet (no element refresh)");
+      if (!decoded(element, layer.bitmap)) return false;
       const gauge::PixelPoint corner = sliderCorner(slider, x->value, y->value);
-      drawImage(frame, bitmap, corner.x - element->imageAnchor.x, corner.y - element->imageAnchor.y);
+      placeImage(layer, {corner.x - element->imageAnchor.x, corner.y - element->imageAnchor.y});
     } else {
       // A static image below the root: drawn where it stands.
-      ElementBitmap bitmap;
-      if (!bitmapOf(element, bitmap)) return false;
-      drawImage(frame, bitmap, element->position.x - element->imageAnchor.x,
-                element->position.y - element->imageAnchor.y);
+      if (!decoded(element, layer.bitmap)) return false;
+      placeImage(layer, atPosition);
     }
   }
+  return true;
+}
+
+void GaugePicture::drawLayer(const Layer& layer, const Rect& within) {
+  if (layer.needle)
+    drawNeedle(frame_, layer.bitmap, layer.anchor, layer.at, layer.direction, within);
+  else
+    drawImage(frame_, layer.bitmap, layer.at.x, layer.at.y, within);
+}
+
+bool GaugePicture::draw(const Host& host, std::string& error, const PictureOptions& options) {
+  if (!plan(host, error, options)) return false;
+  const ElementBitmap& root = next_.front().bitmap;
+  if (drawn_.size() != next_.size() || frame_.width() != root.width || frame_.height() != root.height) {
+    frame_.reset(root.width, root.height);
+    changed_ = frame_.area();
+  } else {
+    // Every pixel that an element covered or now covers, of each element that draws otherwise
+    // than before, is drawn again from the bottom up.
+    changed_ = {};
+    const auto covered = [](const Layer& layer) { return layer.drawn ? layer.bounds : Rect{}; };
+    for (size_t i = 0; i < next_.size(); ++i)
+      if (!next_[i].drawsLike(drawn_[i]))
+        changed_ = unite(changed_, unite(covered(drawn_[i]), covered(next_[i])));
+    changed_ = intersect(changed_, frame_.area());
+    frame_.fill(changed_, {0, 0, 0, 0});
+  }
+  for (const Layer& layer : next_)
+    if (layer.drawn && !intersect(layer.bounds, changed_).empty()) drawLayer(layer, changed_);
+  std::swap(drawn_, next_);
+  return true;
+}
+
+bool drawGauge(const Host& host, Frame& frame, std::string& error, const PictureOptions& options) {
+  GaugePicture picture;
+  if (!picture.draw(host, error, options)) return false;
+  frame = picture.frame();
   return true;
 }
 
