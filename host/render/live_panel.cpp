@@ -4,7 +4,6 @@
 #include <algorithm>
 #include <map>
 
-#include "gauge_picture.h"
 
 namespace host::render {
 namespace {
@@ -74,7 +73,7 @@ bool LivePanel::start(const Panel& panel, std::string& error, const std::vector<
   }
   width_ += kPanelMargin;
   height_ += kPanelMargin;
-  changed_ = true;
+  wholeChanged_ = true;
   return true;
 }
 
@@ -96,7 +95,7 @@ bool LivePanel::run(Running& gauge, std::initializer_list<Routine> routines) {
 
 void LivePanel::stopGauge(Running& gauge, const std::string& why) {
   gauge.stopped = gauge.faulted = true;
-  changed_ = true;
+  wholeChanged_ = true;
   if (held_.gauge >= 0 && &gauges_[held_.gauge] == &gauge) held_ = {};
   faults_.push_back(name_ + ":" + std::to_string(gauge.entry.line) + ": " + why);
 }
@@ -114,39 +113,53 @@ double LivePanel::variable(uint32_t token) const {
 }
 
 bool LivePanel::frame() {
+  changedAreas_.clear();
+  const Rect panelArea{.left = 0, .top = 0, .width = width_, .height = height_};
   for (Running& gauge : gauges_) {
     if (!run(gauge, {Routine::Update, Routine::Draw})) continue;
     // A picture is the images and the shown values: the same values draw the same pixels.
-    std::vector<double> shown;
-    for (const ShownValue& value : gauge.host->shownValues()) shown.push_back(value.value);
-    const auto same = [](double a, double b) { return a == b || (a != a && b != b); };
+    const std::vector<ShownValue>& shown = gauge.host->shownValues();
+    const auto same = [](const ShownValue& now, double was) {
+      return now.value == was || (now.value != now.value && was != was);
+    };
     if (gauge.drawn && std::equal(shown.begin(), shown.end(), gauge.shown.begin(), gauge.shown.end(), same))
       continue;
     std::string why;
-    if (!drawGauge(*gauge.host, gauge.picture, why)) {
+    if (!gauge.picture.draw(*gauge.host, why)) {
       stopGauge(gauge, why);
       continue;
     }
-    gauge.shown = std::move(shown);
+    gauge.shown.clear();
+    for (const ShownValue& value : shown) gauge.shown.push_back(value.value);
     gauge.drawn = true;
-    changed_ = true;
+    const Rect changed = intersect(moved(gauge.picture.changed(), gauge.entry.x, gauge.entry.y), panelArea);
+    if (!changed.empty()) changedAreas_.push_back(changed);
   }
-  if (!changed_) return false;
-  changed_ = false;
-  picture_.reset(width_, height_, kPanelColour);
+  if (wholeChanged_) {
+    wholeChanged_ = false;
+    picture_.reset(width_, height_);
+    changedAreas_.assign(1, panelArea);
+  }
+  for (const Rect& area : changedAreas_) compose(area);
+  return !changedAreas_.empty();
+}
+
+void LivePanel::compose(const Rect& area) {
+  picture_.fill(area, kPanelColour);
   for (const Running& gauge : gauges_) {
-    picture_.compose(gauge.picture, gauge.entry.x, gauge.entry.y);
+    const Frame& picture = gauge.picture.frame();
+    picture_.compose(picture, gauge.entry.x, gauge.entry.y, area);
     if (!gauge.faulted) continue;
-    const int w = std::max(gauge.picture.width(), kStoppedSmallest);
-    const int h = std::max(gauge.picture.height(), kStoppedSmallest);
-    for (int y = 0; y < h; ++y)
-      for (int x = 0; x < w; ++x) {
+    const int w = std::max(picture.width(), kStoppedSmallest);
+    const int h = std::max(picture.height(), kStoppedSmallest);
+    const Rect stopped = intersect(area, {.left = gauge.entry.x, .top = gauge.entry.y, .width = w, .height = h});
+    for (int y = stopped.top - gauge.entry.y; y < stopped.bottom() - gauge.entry.y; ++y)
+      for (int x = stopped.left - gauge.entry.x; x < stopped.right() - gauge.entry.x; ++x) {
         const bool edge = x < 2 || y < 2 || x >= w - 2 || y >= h - 2;
         const Rgba c = edge ? kStoppedFrame : kStoppedWash;
         picture_.blend(gauge.entry.x + x, gauge.entry.y + y, c.r, c.g, c.b, c.a / 255.0f);
       }
   }
-  return true;
 }
 
 std::vector<std::string> LivePanel::shownValues() const {

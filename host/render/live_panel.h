@@ -19,6 +19,7 @@
 
 #include "frame.h"
 #include "gauge_host.h"
+#include "gauge_picture.h"
 #include "panel_file.h"
 
 namespace host::render {
@@ -78,6 +79,9 @@ class LivePanel {
   bool frame();
   /// The panel as the latest frame left it (width() × height()).
   const Frame& picture() const { return picture_; }
+  /// The parts of the panel that the latest frame changed (none when it returned false; they
+  /// may overlap). Only these are composed again, from every gauge that covers them.
+  const std::vector<Rect>& changedAreas() const { return changedAreas_; }
 
   /// Faults of stopped gauges, in the order they happened, one line each.
   const std::vector<std::string>& faults() const { return faults_; }
@@ -101,7 +105,7 @@ class LivePanel {
     std::unique_ptr<Module> module;  // declared first: outlives its run
     std::unique_ptr<Host> host;
     PanelGauge entry;
-    Frame picture;  // the latest picture of the gauge
+    GaugePicture picture;  // the latest picture of the gauge
     std::vector<double> shown;  // the values it was drawn at
     bool drawn = false;
     bool stopped = false;  // no more calls: killed, or faulted
@@ -112,6 +116,8 @@ class LivePanel {
   bool run(Running& gauge, std::initializer_list<Routine> routines);
   void stopGauge(Running& gauge, const std::string& why);
   bool within(const Running& gauge, gauge::PixelPoint point) const;
+  /// Composes `area` of the panel afresh: the dark panel, then every gauge over it in panel order.
+  void compose(const Rect& area);
   /// After a mouse call on `gauge`: a fault stops it; variables its events changed are set for
   /// the whole panel and listed in `out`.
   void afterMouse(Running& gauge, const std::map<uint32_t, double>& before, PanelClick& out);
@@ -120,8 +126,9 @@ class LivePanel {
   std::vector<Running> gauges_;
   std::vector<std::string> faults_;
   Frame picture_;
+  std::vector<Rect> changedAreas_;
   int width_ = 0, height_ = 0;
-  bool changed_ = true;  // something differs from the frame last returned
+  bool wholeChanged_ = true;  // the whole panel is to be composed again (a start, a fault)
   struct Held {
     int gauge = -1;
     int area = -1;
