@@ -106,16 +106,21 @@ void blit(Window& w, HDC dc) {
   BitBlt(dc, 0, 0, w.panel.width(), w.panel.height(), w.memory, 0, 0, SRCCOPY);
 }
 
-/// Copies the panel's picture into the DIB section (BGRA, top-down) and onto the window.
+/// Copies the parts of the panel's picture that the latest frame changed into the DIB section
+/// (BGRA, top-down) and onto the window; the rest of both already shows the picture.
 void show(Window& w) {
-  GdiFlush();
+  GdiFlush();  // GDI may still be reading the DIB's pixels from the last blit
   const host::render::Frame& picture = w.panel.picture();
-  const size_t count = static_cast<size_t>(picture.width()) * picture.height();
-  const uint8_t* rgba = picture.bytes();
-  for (size_t i = 0; i < count; ++i, rgba += 4)
-    w.bits[i] = uint32_t{rgba[2]} | uint32_t{rgba[1]} << 8 | uint32_t{rgba[0]} << 16 | uint32_t{rgba[3]} << 24;
+  for (const host::render::Rect& area : w.panel.changedAreas())
+    for (int y = area.top; y < area.bottom(); ++y) {
+      const host::render::Rgba* from = &picture.at(area.left, y);
+      uint32_t* to = w.bits + static_cast<size_t>(y) * picture.width() + area.left;
+      for (int n = 0; n < area.width; ++n, ++from, ++to)
+        *to = uint32_t{from->b} | uint32_t{from->g} << 8 | uint32_t{from->r} << 16 | uint32_t{from->a} << 24;
+    }
   HDC dc = GetDC(w.hwnd);
-  blit(w, dc);
+  for (const host::render::Rect& area : w.panel.changedAreas())
+    BitBlt(dc, area.left, area.top, area.width, area.height, w.memory, area.left, area.top, SRCCOPY);
   ReleaseDC(w.hwnd, dc);
 }
 
