@@ -84,6 +84,9 @@ void drawNeedle(Frame& frame, const ElementBitmap& bitmap, gauge::PixelPoint anc
       const double dx = x - pivot.x, dy = y - pivot.y;
       const double u = anchor.x + dx * c - dy * s;
       const double v = anchor.y + dx * s + dy * c;
+      // Most of the box around a turned needle samples nothing: a point one pixel or more
+      // outside the bitmap has no sample inside it (the next ones have zero weight).
+      if (!(u > -1 && v > -1 && u < bitmap.width && v < bitmap.height)) continue;
       const int iu = floorToInt(u), iv = floorToInt(v);
       const double fu = u - iu, fv = v - iv;
       // Bilinear in coverage and in colour; colour is weighted by coverage, so the surround's
