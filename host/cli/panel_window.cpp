@@ -11,6 +11,7 @@
 #include <algorithm>
 #include <cstdio>
 #include <iterator>
+#include <vector>
 
 namespace cli {
 namespace {
@@ -61,6 +62,7 @@ struct Window {
   int calmFrames = 0;  // frames in a row that changed nothing
   bool playing = false;
   double profileStart = 0;
+  std::vector<host::render::TokenSetting> profileNow{};  // the profile's state at this frame
   size_t selected = 0;
   host::render::PointerInfo pointer{};
   size_t faultsShown = 0;
@@ -112,12 +114,7 @@ void show(Window& w) {
   GdiFlush();  // GDI may still be reading the DIB's pixels from the last blit
   const host::render::Frame& picture = w.panel.picture();
   for (const host::render::Rect& area : w.panel.changedAreas())
-    for (int y = area.top; y < area.bottom(); ++y) {
-      const host::render::Rgba* from = &picture.at(area.left, y);
-      uint32_t* to = w.bits + static_cast<size_t>(y) * picture.width() + area.left;
-      for (int n = 0; n < area.width; ++n, ++from, ++to)
-        *to = uint32_t{from->b} | uint32_t{from->g} << 8 | uint32_t{from->r} << 16 | uint32_t{from->a} << 24;
-    }
+    picture.copyAsBgra(area, w.bits, picture.width());
   HDC dc = GetDC(w.hwnd);
   for (const host::render::Rect& area : w.panel.changedAreas())
     BitBlt(dc, area.left, area.top, area.width, area.height, w.memory, area.left, area.top, SRCCOPY);
@@ -142,7 +139,8 @@ void step(Window& w) {
       t = w.profile->duration();
       w.playing = false;
     }
-    w.panel.setVariables(host::render::profileState(*w.profile, t));
+    host::render::profileState(*w.profile, t, w.profileNow);
+    w.panel.setVariables(w.profileNow);
   }
   ++w.stats.frames;
   if (w.panel.frame()) {

@@ -75,6 +75,15 @@ void Frame::compose(const Frame& picture, int left, int top, const Rect& within)
   }
 }
 
+void Frame::copyAsBgra(const Rect& area, uint32_t* rows, int rowLength) const {
+  for (int y = area.top; y < area.bottom(); ++y) {
+    const Rgba* from = &at(area.left, y);
+    uint32_t* to = rows + static_cast<size_t>(y) * rowLength + area.left;
+    for (int n = 0; n < area.width; ++n, ++from, ++to)
+      *to = uint32_t{from->b} | uint32_t{from->g} << 8 | uint32_t{from->r} << 16 | uint32_t{from->a} << 24;
+  }
+}
+
 void Frame::fill(int left, int top, int width, int height, Rgba colour) {
   const int x0 = std::max(left, 0), y0 = std::max(top, 0);
   const int x1 = std::min(left + width, width_), y1 = std::min(top + height, height_);

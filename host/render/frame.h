@@ -49,6 +49,10 @@ class Frame {
   /// width × height × 4 bytes, R, G, B, A per pixel.
   const uint8_t* bytes() const { return reinterpret_cast<const uint8_t*>(pixels_.data()); }
 
+  /// Writes the pixels of `area` (inside the frame) as 32-bit words 0xAARRGGBB, the pixel order
+  /// of a Windows 32-bit DIB: pixel (x, y) to rows[y × rowLength + x].
+  void copyAsBgra(const Rect& area, uint32_t* rows, int rowLength) const;
+
   /// Composites a colour (channels 0..255) with coverage `alpha` (0..1) over pixel (x, y)
   /// ("over": the pixel keeps what shows through); points outside the frame are ignored.
   void blend(int x, int y, float r, float g, float b, float alpha);

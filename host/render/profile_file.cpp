@@ -65,6 +65,12 @@ bool readProfile(const std::string& path, Profile& profile, std::string& error) 
 
 std::vector<TokenSetting> profileState(const Profile& profile, double seconds) {
   std::vector<TokenSetting> state;
+  profileState(profile, seconds, state);
+  return state;
+}
+
+void profileState(const Profile& profile, double seconds, std::vector<TokenSetting>& state) {
+  state.clear();
   for (const Keyframe& keyframe : profile.keyframes)
     for (const TokenSetting& setting : keyframe.settings) {
       bool named = false;
@@ -91,7 +97,6 @@ std::vector<TokenSetting> profileState(const Profile& profile, double seconds) {
       else value = before->value + (after->value - before->value) * ((seconds - t0) / (t1 - t0));
       state.push_back({setting.token, value});
     }
-  return state;
 }
 
 }  // namespace host::render

@@ -41,5 +41,7 @@ bool readProfile(const std::string& path, Profile& profile, std::string& error);
 
 /// Every token the profile names, in the order it first names them, at `seconds`.
 std::vector<TokenSetting> profileState(const Profile& profile, double seconds);
+/// The same into `state`, reusing its storage (a frame loop then allocates nothing).
+void profileState(const Profile& profile, double seconds, std::vector<TokenSetting>& state);
 
 }  // namespace host::render
