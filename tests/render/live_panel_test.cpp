@@ -1,8 +1,13 @@
 // The live panel without a window: a frame changes the picture only when a shown value
-// changed; the pointer's gauge, cursor code and help number; a press and drag on the throttle
+// changed; frame after frame the picture is, pixel for pixel, what a fresh panel draws for the
+// same state, and the areas a frame names as changed hold every pixel that changed; the pointer's gauge, cursor code and help number; a press and drag on the throttle
 // set the lever for every gauge of the panel; a gauge that faults in a frame is stopped and
 // the others run on.
 #include <gtest/gtest.h>
+
+#include <array>
+#include <string>
+#include <vector>
 
 #include "live_panel.h"
 #include "module_folder.h"
@@ -37,6 +42,107 @@ TEST(LivePanel, FrameChangesThePictureOnlyWhenAShownValueChanged) {
   EXPECT_TRUE(live.frame());
   EXPECT_FALSE(live.frame());
   EXPECT_TRUE(live.faults().empty());
+}
+
+/// The four gauges at (x, y) each, with the panel's lever and engine settings.
+Panel fourGauges(const char* name, const std::array<gauge::PixelPoint, 4>& at) {
+  Panel panel;
+  panel.name = name;
+  panel.folder = test_modules::moduleDir();
+  const char* modules[] = {"VELK_TORVANE_RPM.gau", "Quon.Oil.gau", "k.throttle.gau", "k.mixture.gau"};
+  const char* gauges[] = {"VELK_TORVANE_RPM", "quon.oil", "k.throttle", "k.mixture"};
+  for (int i = 0; i < 4; ++i)
+    panel.gauges.push_back({.module = modules[i], .gauge = gauges[i], .x = at[i].x, .y = at[i].y, .line = i + 1});
+  panel.settings = {{135, 0}, {154, 65536}, {147, 1755}, {148, 0}, {128, 0}, {130, 0}};
+  return panel;
+}
+
+/// The pixel where two pictures of one size first differ, as "(x,y)"; "" when none does.
+std::string firstDifference(const host::render::Frame& a, const host::render::Frame& b) {
+  for (int y = 0; y < a.height(); ++y)
+    for (int x = 0; x < a.width(); ++x)
+      if (!(a.at(x, y) == b.at(x, y))) return "(" + std::to_string(x) + "," + std::to_string(y) + ")";
+  return "";
+}
+
+bool inSomeArea(const std::vector<host::render::Rect>& areas, int x, int y) {
+  for (const host::render::Rect& r : areas)
+    if (x >= r.left && y >= r.top && x < r.right() && y < r.bottom()) return true;
+  return false;
+}
+
+// Each step sets some variables and runs a frame: needles turned far and a little, back again,
+// the knobs moved, nothing changed at all. Token 154 stays unscaled (the dial reads it for the
+// next frame).
+const std::vector<host::render::TokenSetting> kSteps[] = {
+    {{135, 2400}},
+    {{135, 2410}},
+    {{135, 2410}},
+    {{147, 8190}, {148, 15000}},
+    {{128, 12000}, {130, 16384}},
+    {{135, 300}, {147, 9000}, {128, 1500}},
+    {{148, 29000}, {130, 4000}},
+    {{135, 3500}, {147, 0}, {148, 0}, {128, 16384}, {130, 0}},
+};
+
+struct LayoutCase {
+  const char* what;
+  std::array<gauge::PixelPoint, 4> at;
+};
+
+const LayoutCase kLayouts[] = {
+    {"side by side", {{{16, 16}, {334, 16}, {656, 121}, {732, 126}}}},
+    {"overlapping", {{{16, 16}, {200, 60}, {250, 121}, {280, 126}}}},
+};
+
+TEST(LivePanel, EveryFrameIsWhatAFreshPanelDrawsAndItsChangedAreasHoldEveryChange) {
+  for (const LayoutCase& layout : kLayouts) {
+    SCOPED_TRACE(layout.what);
+    // A module runs one gauge at a time in this process: the fresh panels come first.
+    Panel panel = fourGauges("live.txt", layout.at);
+    std::vector<host::render::Frame> fresh(std::size(kSteps));
+    std::string error;
+    for (size_t step = 0; step < std::size(kSteps); ++step) {
+      for (const host::render::TokenSetting& setting : kSteps[step]) panel.settings.push_back(setting);
+      std::vector<std::string> report;
+      ASSERT_TRUE(host::render::drawPanel(panel, fresh[step], report, error)) << error;
+    }
+    LivePanel live;
+    ASSERT_TRUE(live.start(fourGauges("live.txt", layout.at), error)) << error;
+    ASSERT_TRUE(live.frame());
+    host::render::Frame before = live.picture();
+    for (size_t step = 0; step < std::size(kSteps); ++step) {
+      SCOPED_TRACE("step " + std::to_string(step));
+      live.setVariables(kSteps[step]);
+      const bool changed = live.frame();
+      const host::render::Frame& now = live.picture();
+      EXPECT_EQ(changed, !live.changedAreas().empty());
+      for (int y = 0; y < now.height(); ++y)
+        for (int x = 0; x < now.width(); ++x)
+          if (!(now.at(x, y) == before.at(x, y)) && !inSomeArea(live.changedAreas(), x, y))
+            ADD_FAILURE() << "pixel (" << x << "," << y << ") changed outside the changed areas";
+      ASSERT_EQ(now.width(), fresh[step].width());
+      ASSERT_EQ(now.height(), fresh[step].height());
+      EXPECT_EQ(firstDifference(now, fresh[step]), "") << "differs from a fresh panel";
+      before = now;
+    }
+    EXPECT_TRUE(live.faults().empty());
+  }
+}
+
+TEST(LivePanel, AFrameThatMovesOnlyTheKnobChangesOnlyPartOfTheThrottle) {
+  LivePanel live;
+  std::string error;
+  ASSERT_TRUE(live.start(dialAndThrottle(), error)) << error;
+  live.frame();
+  live.setVariable(128, 8000);
+  ASSERT_TRUE(live.frame());
+  ASSERT_FALSE(live.changedAreas().empty());
+  for (const host::render::Rect& area : live.changedAreas()) {
+    EXPECT_GE(area.left, 310);
+    EXPECT_GE(area.top, 100);
+    EXPECT_LT(area.width * area.height, live.width() * live.height() / 10);
+  }
 }
 
 struct PointerCase {
