@@ -3,6 +3,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 
 namespace host::render {
 
@@ -79,16 +80,20 @@ void Frame::copyAsBgra(const Rect& area, uint32_t* rows, int rowLength) const {
   for (int y = area.top; y < area.bottom(); ++y) {
     const Rgba* from = &at(area.left, y);
     uint32_t* to = rows + static_cast<size_t>(y) * rowLength + area.left;
-    for (int n = 0; n < area.width; ++n, ++from, ++to)
-      *to = uint32_t{from->b} | uint32_t{from->g} << 8 | uint32_t{from->r} << 16 | uint32_t{from->a} << 24;
+    for (int n = 0; n < area.width; ++n) {
+      // Read as one little-endian word, a pixel is 0xAABBGGRR: red and blue change places.
+      uint32_t rgba;
+      std::memcpy(&rgba, &from[n], sizeof rgba);
+      to[n] = (rgba & 0xFF00FF00u) | (rgba & 0x000000FFu) << 16 | (rgba & 0x00FF0000u) >> 16;
+    }
   }
 }
 
 void Frame::fill(int left, int top, int width, int height, Rgba colour) {
   const int x0 = std::max(left, 0), y0 = std::max(top, 0);
   const int x1 = std::min(left + width, width_), y1 = std::min(top + height, height_);
-  for (int y = y0; y < y1; ++y)
-    for (int x = x0; x < x1; ++x) at(x, y) = colour;
+  if (x0 >= x1) return;
+  for (int y = y0; y < y1; ++y) std::fill_n(&at(x0, y), x1 - x0, colour);
 }
 
 }  // namespace host::render
