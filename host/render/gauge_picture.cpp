@@ -113,8 +113,8 @@ bool GaugePicture::Layer::drawsLike(const Layer& other) const {
   const auto same = [](gauge::PixelPoint a, gauge::PixelPoint b) { return a.x == b.x && a.y == b.y; };
   const bool sameDirection =
       direction == other.direction || (direction != direction && other.direction != other.direction);
-  return needle == other.needle && same(at, other.at) && same(anchor, other.anchor) &&
-         sameDirection && bitmap == other.bitmap;
+  return needle == other.needle && bitmap == other.bitmap && same(at, other.at) &&
+         same(anchor, other.anchor) && sameDirection;
 }
 
 bool GaugePicture::plan(const Host& host, std::string& error, const PictureOptions& options) {
@@ -125,22 +125,37 @@ bool GaugePicture::plan(const Host& host, std::string& error, const PictureOptio
     return false;
   };
   if (host.images().empty()) return failed(nullptr, "nothing to draw: the elements are not installed");
+  const std::vector<gauge::ElementHeader*>& elements = module.elements();
+  bitmaps_.resize(elements.size());
+  next_.resize(elements.size());
   std::string why;
-  auto decoded = [&](const gauge::ElementHeader* element, ElementBitmap& bitmap) {
+  // The element's bitmap, decoded if its record is new, into bitmaps_[i] and the layer.
+  auto decoded = [&](size_t i, Layer& layer) {
+    const gauge::ElementHeader* element = elements[i];
     const ImageRecord* image = host.image(element);
     if (!image || !image->found)
       return failed(element, ": the module has no bitmap " + std::to_string(element->resourceId));
-    if (!decodeBitmap(image->bitmap, bitmap, why))
-      return failed(element, ": bitmap " + std::to_string(element->resourceId) + ": " + why);
+    Decoded& known = bitmaps_[i];
+    if (known.record != image || known.bytes != image->bitmap.data() ||
+        known.size != image->bitmap.size() || known.resourceId != image->resourceId) {
+      // decodeBitmap writes its output only once the bytes are known good.
+      if (!decodeBitmap(image->bitmap, known.bitmap, why))
+        return failed(element, ": bitmap " + std::to_string(element->resourceId) + ": " + why);
+      known.record = image;
+      known.bytes = image->bitmap.data();
+      known.size = image->bitmap.size();
+      known.resourceId = image->resourceId;
+      known.serial = ++decodes_;
+    }
+    layer.bitmap = known.serial;
     return true;
   };
-  auto placeImage = [](Layer& layer, gauge::PixelPoint corner) {
+  auto placeImage = [&](size_t i, Layer& layer, gauge::PixelPoint corner) {
     layer.at = corner;
-    layer.bounds = {.left = corner.x, .top = corner.y, .width = layer.bitmap.width, .height = layer.bitmap.height};
+    const ElementBitmap& bitmap = bitmaps_[i].bitmap;
+    layer.bounds = {.left = corner.x, .top = corner.y, .width = bitmap.width, .height = bitmap.height};
   };
 
-  const std::vector<gauge::ElementHeader*>& elements = module.elements();
-  next_.resize(elements.size());
   for (size_t i = 0; i < elements.size(); ++i) {
     const gauge::ElementHeader* element = elements[i];
     Layer& layer = next_[i];
@@ -150,8 +165,8 @@ bool GaugePicture::plan(const Host& host, std::string& error, const PictureOptio
                                        element->position.y - element->imageAnchor.y};
     if (i == 0) {  // the root: its bitmap sizes the picture, drawn or not
       layer.drawn = options.background && flagged;
-      if (!decoded(element, layer.bitmap)) return false;
-      placeImage(layer, atPosition);
+      if (!decoded(i, layer)) return false;
+      placeImage(i, layer, atPosition);
       continue;
     }
     layer.drawn = flagged && (!options.onlyElement || element == options.onlyElement);
@@ -160,39 +175,39 @@ bool GaugePicture::plan(const Host& host, std::string& error, const PictureOptio
       const auto& needle = *reinterpret_cast<const gauge::NeedleElement*>(element);
       const ShownValue* value = shown(host, element, 'n');
       if (!value) return failed(element, " has shown no value yet (no element refresh)");
-      if (!decoded(element, layer.bitmap)) return false;
+      if (!decoded(i, layer)) return false;
       layer.needle = true;
       layer.at = element->position;
       layer.anchor = element->imageAnchor;
       layer.direction = needleDirection(needle, value->value);
-      layer.bounds = needleBounds(layer.bitmap, layer.anchor, layer.at, layer.direction);
+      layer.bounds = needleBounds(bitmaps_[i].bitmap, layer.anchor, layer.at, layer.direction);
     } else if (element->kind == gauge::ElementKind::Slider) {
       const auto& slider = *reinterpret_cast<const gauge::SliderElement*>(element);
       const ShownValue* x = shown(host, element, 'x');
       const ShownValue* y = shown(host, element, 'y');
       if (!x || !y) return failed(element, " has shown no value yet (no element refresh)");
-      if (!decoded(element, layer.bitmap)) return false;
+      if (!decoded(i, layer)) return false;
       const gauge::PixelPoint corner = sliderCorner(slider, x->value, y->value);
-      placeImage(layer, {corner.x - element->imageAnchor.x, corner.y - element->imageAnchor.y});
+      placeImage(i, layer, {corner.x - element->imageAnchor.x, corner.y - element->imageAnchor.y});
     } else {
       // A static image below the root: drawn where it stands.
-      if (!decoded(element, layer.bitmap)) return false;
-      placeImage(layer, atPosition);
+      if (!decoded(i, layer)) return false;
+      placeImage(i, layer, atPosition);
     }
   }
   return true;
 }
 
-void GaugePicture::drawLayer(const Layer& layer, const Rect& within) {
+void GaugePicture::drawLayer(const Layer& layer, const ElementBitmap& bitmap, const Rect& within) {
   if (layer.needle)
-    drawNeedle(frame_, layer.bitmap, layer.anchor, layer.at, layer.direction, within);
+    drawNeedle(frame_, bitmap, layer.anchor, layer.at, layer.direction, within);
   else
-    drawImage(frame_, layer.bitmap, layer.at.x, layer.at.y, within);
+    drawImage(frame_, bitmap, layer.at.x, layer.at.y, within);
 }
 
 bool GaugePicture::draw(const Host& host, std::string& error, const PictureOptions& options) {
   if (!plan(host, error, options)) return false;
-  const ElementBitmap& root = next_.front().bitmap;
+  const ElementBitmap& root = bitmaps_.front().bitmap;
   if (drawn_.size() != next_.size() || frame_.width() != root.width || frame_.height() != root.height) {
     frame_.reset(root.width, root.height);
     changed_ = frame_.area();
@@ -207,8 +222,9 @@ bool GaugePicture::draw(const Host& host, std::string& error, const PictureOptio
     changed_ = intersect(changed_, frame_.area());
     frame_.fill(changed_, {0, 0, 0, 0});
   }
-  for (const Layer& layer : next_)
-    if (layer.drawn && !intersect(layer.bounds, changed_).empty()) drawLayer(layer, changed_);
+  for (size_t i = 0; i < next_.size(); ++i)
+    if (next_[i].drawn && !intersect(next_[i].bounds, changed_).empty())
+      drawLayer(next_[i], bitmaps_[i].bitmap, changed_);
   std::swap(drawn_, next_);
   return true;
 }

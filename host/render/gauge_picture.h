@@ -67,12 +67,22 @@ class GaugePicture {
   const Rect& changed() const { return changed_; }
 
  private:
-  /// One element as it is to be drawn. Its bitmap's storage is kept for a later draw, so that
-  /// draws after the first two allocate nothing.
+  /// An element's bitmap, decoded from its image record. InstallElements makes the records and
+  /// nothing changes them after, so the bitmap is decoded again only when the element's record
+  /// is another one (the gauge installed its elements anew).
+  struct Decoded {
+    const ImageRecord* record = nullptr;  // what it was decoded from: the record, its
+    const uint8_t* bytes = nullptr;       // bytes and their size, and its resource
+    size_t size = 0;
+    uint32_t resourceId = 0;
+    unsigned serial = 0;  // which decode of this picture made it: a layer tells a new bitmap by it
+    ElementBitmap bitmap;
+  };
+  /// One element as it is to be drawn.
   struct Layer {
     bool drawn = false;  // false: left out (by its flag or the options); the rest is unused
     bool needle = false;  // turned about `anchor` to `direction`; else drawn unturned
-    ElementBitmap bitmap;
+    unsigned bitmap = 0;  // the serial of the element's Decoded bitmap
     gauge::PixelPoint at{};  // the bitmap's top-left corner; a needle's: where its anchor lands
     gauge::PixelPoint anchor{};
     double direction = 0;
@@ -80,12 +90,14 @@ class GaugePicture {
     /// Whether the two draw the same pixels.
     bool drawsLike(const Layer& other) const;
   };
-  /// Fills next_ from the host's records and shown values.
+  /// Fills next_ from the host's records and shown values, decoding the bitmaps that changed.
   bool plan(const Host& host, std::string& error, const PictureOptions& options);
-  void drawLayer(const Layer& layer, const Rect& within);
+  void drawLayer(const Layer& layer, const ElementBitmap& bitmap, const Rect& within);
 
   Frame frame_;
-  std::vector<Layer> drawn_;  // per element of the module, in tree order, as last drawn
+  std::vector<Decoded> bitmaps_;  // per element of the module, in tree order
+  unsigned decodes_ = 0;
+  std::vector<Layer> drawn_;  // per element, as last drawn
   std::vector<Layer> next_;  // the coming draw's plan; then swapped with drawn_
   Rect changed_;
 };
