@@ -54,6 +54,7 @@ struct Window {
   const host::render::Profile* profile;
   std::string name;
   HWND hwnd = nullptr;
+  HDC own = nullptr;  // the window's own DC (CS_OWNDC): kept, not fetched again each frame
   HDC memory = nullptr;
   HBITMAP dib = nullptr;
   HGDIOBJ former = nullptr;
@@ -115,10 +116,8 @@ void show(Window& w) {
   const host::render::Frame& picture = w.panel.picture();
   for (const host::render::Rect& area : w.panel.changedAreas())
     picture.copyAsBgra(area, w.bits, picture.width());
-  HDC dc = GetDC(w.hwnd);
   for (const host::render::Rect& area : w.panel.changedAreas())
-    BitBlt(dc, area.left, area.top, area.width, area.height, w.memory, area.left, area.top, SRCCOPY);
-  ReleaseDC(w.hwnd, dc);
+    BitBlt(w.own, area.left, area.top, area.width, area.height, w.memory, area.left, area.top, SRCCOPY);
 }
 
 void reportFaults(Window& w) {
@@ -246,6 +245,7 @@ bool runPanelWindow(host::render::LivePanel& panel, const host::render::Profile*
   }
   HINSTANCE instance = GetModuleHandleA(nullptr);
   WNDCLASSA windowClass{};
+  windowClass.style = CS_OWNDC;
   windowClass.lpfnWndProc = windowProc;
   windowClass.hInstance = instance;
   windowClass.hCursor = LoadCursor(nullptr, IDC_ARROW);
@@ -273,13 +273,12 @@ bool runPanelWindow(host::render::LivePanel& panel, const host::render::Profile*
   info.bmiHeader.biPlanes = 1;
   info.bmiHeader.biBitCount = 32;
   info.bmiHeader.biCompression = BI_RGB;
-  HDC screen = GetDC(w.hwnd);
-  int refresh = GetDeviceCaps(screen, VREFRESH);
+  w.own = GetDC(w.hwnd);
+  int refresh = GetDeviceCaps(w.own, VREFRESH);
   if (refresh < 24 || refresh > 240) refresh = kDefaultRefresh;
   void* bits = nullptr;
-  w.dib = CreateDIBSection(screen, &info, DIB_RGB_COLORS, &bits, nullptr, 0);
-  w.memory = CreateCompatibleDC(screen);
-  ReleaseDC(w.hwnd, screen);
+  w.dib = CreateDIBSection(w.own, &info, DIB_RGB_COLORS, &bits, nullptr, 0);
+  w.memory = CreateCompatibleDC(w.own);
   if (!w.dib || !w.memory) {
     DestroyWindow(w.hwnd);
     current = nullptr;
