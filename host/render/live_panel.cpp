@@ -116,7 +116,11 @@ bool LivePanel::frame() {
   changedAreas_.clear();
   const Rect panelArea{.left = 0, .top = 0, .width = width_, .height = height_};
   for (Running& gauge : gauges_) {
-    if (!run(gauge, {Routine::Update, Routine::Draw})) continue;
+    const bool ran = run(gauge, {Routine::Update, Routine::Draw});
+    // Nothing here reads the gauge run's log of service calls: kept, it would grow by every
+    // frame's calls for as long as the panel runs.
+    gauge.host->clearCalls();
+    if (!ran) continue;
     // A picture is the images and the shown values: the same values draw the same pixels.
     const std::vector<ShownValue>& shown = gauge.host->shownValues();
     const auto same = [](const ShownValue& now, double was) {
