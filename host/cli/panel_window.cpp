@@ -69,6 +69,7 @@ struct Window {
   size_t faultsShown = 0;
   std::string shownTitle{};
   double titleAt = -1e9;
+  double closeAsked = 0;  // when Escape or the close box asked to close; 0: not yet
   WindowStats stats{};
 };
 
@@ -124,6 +125,13 @@ void reportFaults(Window& w) {
   for (; w.faultsShown < w.panel.faults().size(); ++w.faultsShown)
     std::fprintf(stderr, "%s\n", w.panel.faults()[w.faultsShown].c_str());
   std::fflush(stderr);
+}
+
+/// Closes the window. The time is taken first: under Wine destroying the window waits up to
+/// two seconds for the X server to withdraw it, which is no time the panel ran.
+void close(Window& w) {
+  if (!w.closeAsked) w.closeAsked = nowMs();
+  DestroyWindow(w.hwnd);
 }
 
 void wake(Window& w) {
@@ -213,7 +221,7 @@ LRESULT CALLBACK windowProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lPara
       return 0;
     case WM_KEYDOWN:
       switch (wParam) {
-        case VK_ESCAPE: DestroyWindow(hwnd); return 0;
+        case VK_ESCAPE: close(*w); return 0;
         case VK_TAB: {
           const size_t n = std::size(kKeyVariables);
           w->selected = (w->selected + (GetKeyState(VK_SHIFT) < 0 ? n - 1 : 1)) % n;
@@ -226,6 +234,9 @@ LRESULT CALLBACK windowProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lPara
         case VK_NEXT: changeVariable(*w, -10); return 0;
       }
       break;
+    case WM_CLOSE:
+      close(*w);
+      return 0;
     case WM_DESTROY:
       PostQuitMessage(0);
       return 0;
@@ -323,7 +334,7 @@ bool runPanelWindow(host::render::LivePanel& panel, const host::render::Profile*
     }
     wasMoving = w.moving;
   }
-  w.stats.seconds = (nowMs() - opened) / 1000.0;
+  w.stats.seconds = ((w.closeAsked ? w.closeAsked : nowMs()) - opened) / 1000.0;
   stats = w.stats;
   SelectObject(w.memory, w.former);
   DeleteDC(w.memory);

@@ -29,7 +29,7 @@ namespace cli {
 struct WindowStats {
   long frames = 0;  // frames run (every gauge's Update and Draw)
   long redrawn = 0;  // frames whose picture changed and was blitted
-  double seconds = 0;  // from the window's opening to its closing
+  double seconds = 0;  // from the window's opening until it was asked to close
   int refresh = 0;  // frames a second while anything moves
 };
 
