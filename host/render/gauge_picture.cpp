@@ -208,23 +208,29 @@ void GaugePicture::drawLayer(const Layer& layer, const ElementBitmap& bitmap, co
 bool GaugePicture::draw(const Host& host, std::string& error, const PictureOptions& options) {
   if (!plan(host, error, options)) return false;
   const ElementBitmap& root = bitmaps_.front().bitmap;
+  changed_.clear();
   if (drawn_.size() != next_.size() || frame_.width() != root.width || frame_.height() != root.height) {
     frame_.reset(root.width, root.height);
-    changed_ = frame_.area();
+    changed_.push_back(frame_.area());
   } else {
-    // Every pixel that an element covered or now covers, of each element that draws otherwise
-    // than before, is drawn again from the bottom up.
-    changed_ = {};
+    // Each element that draws otherwise than before changes the pixels it covered and now
+    // covers: a part of its own (needles turning on one pivot in different directions would
+    // make one rectangle around them all about twice as big).
     const auto covered = [](const Layer& layer) { return layer.drawn ? layer.bounds : Rect{}; };
-    for (size_t i = 0; i < next_.size(); ++i)
-      if (!next_[i].drawsLike(drawn_[i]))
-        changed_ = unite(changed_, unite(covered(drawn_[i]), covered(next_[i])));
-    changed_ = intersect(changed_, frame_.area());
-    frame_.fill(changed_, {0, 0, 0, 0});
+    for (size_t i = 0; i < next_.size(); ++i) {
+      if (next_[i].drawsLike(drawn_[i])) continue;
+      const Rect part = intersect(unite(covered(drawn_[i]), covered(next_[i])), frame_.area());
+      if (!part.empty()) changed_.push_back(part);
+    }
   }
-  for (size_t i = 0; i < next_.size(); ++i)
-    if (next_[i].drawn && !intersect(next_[i].bounds, changed_).empty())
-      drawLayer(next_[i], bitmaps_[i].bitmap, changed_);
+  // Each part is drawn again from the bottom up, every element over it in tree order; where
+  // parts overlap, the second drawing gives the same pixels as the first.
+  for (const Rect& part : changed_) {
+    frame_.fill(part, {0, 0, 0, 0});
+    for (size_t i = 0; i < next_.size(); ++i)
+      if (next_[i].drawn && !intersect(next_[i].bounds, part).empty())
+        drawLayer(next_[i], bitmaps_[i].bitmap, part);
+  }
   std::swap(drawn_, next_);
   return true;
 }

@@ -22,6 +22,7 @@
 #pragma once
 
 #include <string>
+#include <vector>
 
 #include "element_bitmap.h"
 #include "frame.h"
@@ -63,8 +64,9 @@ class GaugePicture {
   /// moving element has shown no value yet; the picture is then left as it was.
   bool draw(const Host& host, std::string& error, const PictureOptions& options = {});
   const Frame& frame() const { return frame_; }
-  /// The pixels that the latest draw changed (the whole picture at the first); empty: none.
-  const Rect& changed() const { return changed_; }
+  /// The parts of the picture that the latest draw changed (the whole picture at the first;
+  /// none when nothing changed). They may overlap.
+  const std::vector<Rect>& changed() const { return changed_; }
 
  private:
   /// An element's bitmap, decoded from its image record. InstallElements makes the records and
@@ -99,7 +101,7 @@ class GaugePicture {
   unsigned decodes_ = 0;
   std::vector<Layer> drawn_;  // per element, as last drawn
   std::vector<Layer> next_;  // the coming draw's plan; then swapped with drawn_
-  Rect changed_;
+  std::vector<Rect> changed_;
 };
 
 /// The gauge's picture drawn once (a GaugePicture's first draw), into `frame`.

@@ -136,8 +136,10 @@ bool LivePanel::frame() {
     gauge.shown.clear();
     for (const ShownValue& value : shown) gauge.shown.push_back(value.value);
     gauge.drawn = true;
-    const Rect changed = intersect(moved(gauge.picture.changed(), gauge.entry.x, gauge.entry.y), panelArea);
-    if (!changed.empty()) changedAreas_.push_back(changed);
+    for (const Rect& part : gauge.picture.changed()) {
+      const Rect changed = intersect(moved(part, gauge.entry.x, gauge.entry.y), panelArea);
+      if (!changed.empty()) changedAreas_.push_back(changed);
+    }
   }
   if (wholeChanged_) {
     wholeChanged_ = false;
