@@ -55,9 +55,11 @@ size=$(sed -n 's/^wrote .* (\([0-9]*\) x \([0-9]*\) pixels)$/\1x\2/p' start.log)
 
 "${gaugehost[@]}" window panel.txt >out.log 2>err.log &
 window_pid=$!
-# The window, or the end of its program: a program that ended without one has failed.
+# The window, or the end of its program: a program that ended without one has failed. The window
+# counts once it is shown: Wine names the X window while it is still being made, unmapped and
+# frame and all, and gives it the client area's size just before mapping it.
 find_window() {
-  window=$(xdotool search --name "^$1" 2>/dev/null | head -n 1)
+  window=$(xdotool search --onlyvisible --name "^$1" 2>/dev/null | head -n 1)
   [ -n "$window" ] || ! kill -0 "$window_pid" 2>/dev/null
 }
 window_open() { [ -n "$window" ] || fail "the window program ended without a window"; }
