@@ -1,5 +1,5 @@
 #!/usr/bin/env bash
-# window_check.sh MODULE_DIR WORK_DIR -- GAUGEHOST...
+# window_check.sh MODULE_DIR WORK_DIR [--slow-desktop PREFIX] -- GAUGEHOST...
 # gaugehost window on an X server of this test's own (Xvfb on a free display number, stopped
 # by its pid): the window opens at the panel's size and shows, pixel for pixel, what
 # `gaugehost panel` draws; the title names the help number and cursor code under the pointer;
@@ -9,11 +9,22 @@
 # closes the window, every gauge's Kill runs and the exit status is 0. Then a gauge that
 # crashes in a frame: reported in one line, framed in red, the other gauge still answering
 # the mouse, exit status 1.
+# With --slow-desktop, the first window meets Wine's desktop process (explorer.exe /desktop)
+# taking 15 seconds to open the X display, longer than the 10 seconds that Wine itself waits for
+# it, and everything above holds all the same. PREFIX is then the test's own Wine prefix (the one
+# GAUGEHOST runs in), its server stopped first so that the desktop process is the one this window
+# starts, not one left running by an earlier run.
 # Every wait is for a condition, bounded; none is a guess at how long something takes.
 set -uo pipefail
 modules=$1
 work=$2
-shift 3
+shift 2
+slow_prefix=""
+if [ "$1" = --slow-desktop ]; then
+  slow_prefix=$2
+  shift 2
+fi
+shift
 gaugehost=("$@")
 rm -rf "$work"
 mkdir -p "$work"
@@ -53,7 +64,16 @@ panel "set 128=6872" "set 135=2450" >keyed.txt  # then Up on 135, Down on 128
 for picture in start dragged keyed; do pngtopnm "$picture.png" >"$picture.ppm"; done
 size=$(sed -n 's/^wrote .* (\([0-9]*\) x \([0-9]*\) pixels)$/\1x\2/p' start.log)
 
-"${gaugehost[@]}" window panel.txt >out.log 2>err.log &
+slow=()
+if [ -n "$slow_prefix" ]; then
+  # The slow desktop: a library preloaded into the window's Wine programs (slow_desktop.c),
+  # built for Wine's 32-bit processes.
+  gcc -m32 -O2 -shared -fPIC -nostdlib -o slow_desktop.so "$here/../support/slow_desktop.c" \
+    /lib/i386-linux-gnu/libc.so.6 || fail "cannot build the slow desktop library"
+  WINEPREFIX=$slow_prefix wineserver -k 2>/dev/null
+  slow=(env "LD_PRELOAD=$PWD/slow_desktop.so" SLOW_DESKTOP_SECONDS=15 "SLOW_DESKTOP_MARK=$PWD/slow")
+fi
+"${slow[@]}" "${gaugehost[@]}" window panel.txt >out.log 2>err.log &
 window_pid=$!
 # The window, or the end of its program: a program that ended without one has failed. The window
 # counts once it is shown: Wine names the X window while it is still being made, unmapped and
@@ -65,6 +85,7 @@ find_window() {
 window_open() { [ -n "$window" ] || fail "the window program ended without a window"; }
 until_true 60 find_window 'panel\.txt' || fail "no window appeared within 60 seconds"
 window_open
+[ -z "$slow_prefix" ] || [ -e slow ] || fail "the window opened before the slow desktop process came up"
 
 geometry=$(xdotool getwindowgeometry "$window" | sed -n 's/^ *Geometry: //p')
 [ "$geometry" = "$size" ] || fail "window is $geometry, the panel $size"
