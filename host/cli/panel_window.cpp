@@ -32,7 +32,7 @@ constexpr KeyVariable kKeyVariables[] = {
     {.token = 130, .step = 512, .low = 0, .high = 16384},  // mixture lever
 };
 
-/// How long the window waits for Wine's desktop process to come up (wine_desktop.h).
+/// How long the window waits for its Wine desktop process to come up (wine_desktop.h).
 constexpr int kDesktopLimitSeconds = 120;
 /// Frames a second when the display names no refresh rate of its own.
 constexpr int kDefaultRefresh = 60;
@@ -257,7 +257,7 @@ bool runPanelWindow(host::render::LivePanel& panel, const host::render::Profile*
     error = "gaugehost window: no display (DISPLAY is not set)";
     return false;
   }
-  if (!waitForWineDesktop(kDesktopLimitSeconds, error)) return false;
+  if (!useOwnWineDesktop(kDesktopLimitSeconds, error)) return false;
   HINSTANCE instance = GetModuleHandleA(nullptr);
   WNDCLASSA windowClass{};
   windowClass.style = CS_OWNDC;

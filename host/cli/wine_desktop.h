@@ -1,23 +1,26 @@
-// Wine's desktop, made ready before a window is opened on it.
+// A Wine desktop of the window's own, ready before the window is opened on it.
 //
 // Under Wine the desktop window, and with it the display driver of every window on the
-// desktop, belongs to a desktop process (explorer.exe /desktop). The first program that needs the
-// desktop starts that process and waits for it only 10 seconds; when it takes longer (a heavily
-// loaded machine), Wine makes a desktop window of its own with no display driver behind it, and
-// every CreateWindow on that desktop fails for as long as any program uses it. The window verb
-// therefore starts the desktop process itself, as Wine would, and waits for it as long as it
-// takes, before its first use of the desktop.
+// desktop, belongs to a desktop process (explorer.exe /desktop) bound to the X display it was
+// started with. The first program that needs a desktop starts that process and waits for it only
+// 10 seconds; when it takes longer (a heavily loaded machine), Wine makes a desktop window of its
+// own with no display driver behind it, and every CreateWindow on that desktop fails for as long
+// as any program uses it. A desktop shared with other programs brings more of the same: one
+// started by a program without a display, one whose process belongs to a command that is ending.
+// So the window makes a desktop of its own, starts its desktop process itself, as Wine would, and
+// waits for it as long as it takes, before its first use of a desktop. The desktop process runs
+// in the command's job and ends with it.
 #pragma once
 
 #include <string>
 
 namespace cli {
 
-/// Under Wine: the desktop process of this Wine server runs and has come up (the one already
-/// running, else one started now), waited for up to `limitSeconds`. False and the reason when it
-/// does not come up in that time. True at once outside Wine, where the desktop always exists.
-/// Call before anything in this process uses the desktop (GetDesktopWindow, RegisterClass,
-/// CreateWindow).
-bool waitForWineDesktop(int limitSeconds, std::string& error);
+/// Under Wine: the calling thread moves to a new desktop of this process's own, whose desktop
+/// process has been started and has come up, waited for up to `limitSeconds`. False and the
+/// reason when it cannot be made or does not come up in that time. True at once outside Wine,
+/// where the desktop always exists. Call on the thread that makes the window, before anything on
+/// it uses a desktop (GetDesktopWindow, RegisterClass, CreateWindow).
+bool useOwnWineDesktop(int limitSeconds, std::string& error);
 
 }  // namespace cli
