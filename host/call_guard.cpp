@@ -104,15 +104,12 @@ LONG CALLBACK crashGuard(EXCEPTION_POINTERS* pointers) {
   const EXCEPTION_RECORD& record = *pointers->ExceptionRecord;
   if (!frame || isNotification(record.ExceptionCode)) return EXCEPTION_CONTINUE_SEARCH;
   const auto at = static_cast<uint32_t>(reinterpret_cast<uintptr_t>(record.ExceptionAddress));
-  // Only an exception in the module's own code is the module's, or a jump into the module's
-  // data, or a jump to where no code lies made by a call in its code; one raised in the host's
-  // code (a service, the system) while module code was running is the host's own failure.
+  // Only what the module's code made is the module's; an exception raised in the host's code
+  // (a service, the system) while module code was running is the host's own failure.
   const Module& module = frame->host->module();
-  const bool executeFault = record.ExceptionCode == EXCEPTION_ACCESS_VIOLATION &&
-                            record.NumberParameters >= 2 &&
-                            record.ExceptionInformation[0] == EXCEPTION_EXECUTE_FAULT;
-  const bool inModule = module.executable(at) || (executeFault && module.readable(at, 1)) ||
-                        module.executable(wildCallReturnAddress(record, *pointers->ContextRecord));
+  const bool inModule = madeByModule(
+      *pointers, [&](uint32_t address) { return module.executable(address); },
+      [&](uint32_t address) { return module.readable(address, 1); });
   char* text = frame->exceptionText;
   const size_t size = sizeof frame->exceptionText;
   text[0] = 0;

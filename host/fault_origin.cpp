@@ -1,12 +1,15 @@
-// The return address of a wild call: see fault_origin.h.
+// Whose code made a crash: see fault_origin.h.
 #include "fault_origin.h"
 
 namespace host {
 
+bool isExecuteFault(const EXCEPTION_RECORD& record) {
+  return record.ExceptionCode == EXCEPTION_ACCESS_VIOLATION && record.NumberParameters >= 2 &&
+         record.ExceptionInformation[0] == EXCEPTION_EXECUTE_FAULT;
+}
+
 uint32_t wildCallReturnAddress(const EXCEPTION_RECORD& record, const CONTEXT& context) {
-  if (record.ExceptionCode != EXCEPTION_ACCESS_VIOLATION || record.NumberParameters < 2 ||
-      record.ExceptionInformation[0] != EXCEPTION_EXECUTE_FAULT)
-    return 0;
+  if (!isExecuteFault(record)) return 0;
   // The stack pointer is module code's to damage: read the word only from committed, readable
   // memory.
   MEMORY_BASIC_INFORMATION region{};

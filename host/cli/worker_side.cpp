@@ -94,13 +94,13 @@ bool inGaugeModule(const void* address) {
 Line crashLine;
 volatile bool failurePrinted = false;
 
-/// Whether module code made the fault: it lies in a gauge module's code, or the jump to where
-/// no code lies came from a call there.
+/// Whether module code made the fault (fault_origin.h). Outside a gauge run's guard the worker
+/// knows no one module's sections: the whole image of every gauge module counts as its code.
 bool madeByModule(const EXCEPTION_POINTERS& pointers) {
-  const EXCEPTION_RECORD& record = *pointers.ExceptionRecord;
-  if (inGaugeModule(record.ExceptionAddress)) return true;
-  const uint32_t from = host::wildCallReturnAddress(record, *pointers.ContextRecord);
-  return from != 0 && inGaugeModule(reinterpret_cast<const void*>(static_cast<uintptr_t>(from)));
+  const auto inGauge = [](uint32_t address) {
+    return inGaugeModule(reinterpret_cast<const void*>(static_cast<uintptr_t>(address)));
+  };
+  return host::madeByModule(pointers, inGauge, inGauge);
 }
 
 [[noreturn]] void reportCrash(const EXCEPTION_POINTERS& pointers) {
