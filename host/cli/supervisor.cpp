@@ -250,11 +250,11 @@ int superviseWorker(const std::vector<std::string>& job, std::vector<std::string
   while (true) {
     EnterCriticalSection(&w.lock);
     const bool exited = w.exited;
-    const std::string malformed = w.malformed;
+    const bool malformed = !w.malformed.empty();
     LeaveCriticalSection(&w.lock);
-    if (!malformed.empty()) {
+    // A worker that says anything else is stopped; the line below names the message.
+    if (malformed) {
       TerminateProcess(process.hProcess, 1);
-      stopped = where(board.current()) + "the worker answered with a malformed reply (\"" + malformed + "\")";
       break;
     }
     const ULONGLONG now = GetTickCount64();
