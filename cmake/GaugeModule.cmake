@@ -3,12 +3,13 @@
 #
 # Declares one gauge module: a 32-bit DLL named "<file name>.gau" that exports exactly
 # ImportTable @1 and Linkage @2 as data (frame/exports.def; EXPORTS adds .def files of its own),
-# links no C runtime, imports nothing, keeps its base relocations and carries nothing the host
-# does not need. Builds are byte-reproducible.
+# links no C runtime, imports nothing, keeps its base relocations, carries a valid header checksum
+# and nothing the host does not need. Builds are byte-reproducible.
 #
 # How the compiler and the linker are told so is the toolchain file's (GAUGE_MODULE_*
 # variables); the sources are the same for every toolchain.
 set(GAUGE_FRAME_DIR ${CMAKE_CURRENT_LIST_DIR}/../frame)
+set(GAUGE_PE_CHECKSUM ${CMAKE_CURRENT_LIST_DIR}/pe-checksum.pl)
 include(${CMAKE_CURRENT_LIST_DIR}/ExportDirectory.cmake)
 
 foreach(setting GAUGE_MODULE_COMPILE_OPTIONS GAUGE_MODULE_LINK_OPTIONS)
@@ -47,6 +48,12 @@ function(add_gauge_module name)
   target_link_options(${target} PRIVATE ${GAUGE_MODULE_LINK_OPTIONS})
   if(GAUGE_MODULE_LINK_DEPENDS)
     set_target_properties(${target} PROPERTIES LINK_DEPENDS "${GAUGE_MODULE_LINK_DEPENDS}")
+  endif()
+  if(NOT GAUGE_MODULE_CHECKSUM_BY_LINKER)
+    # The header checksum, over the finished file, where the linker leaves it 0.
+    add_custom_command(TARGET ${target} POST_BUILD
+      COMMAND perl ${GAUGE_PE_CHECKSUM} $<TARGET_FILE:${target}>
+      VERBATIM)
   endif()
   if(ARG_RESOURCES)
     # The resource compiler sees the generated bitmaps through the include path.

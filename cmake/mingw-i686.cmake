@@ -11,11 +11,12 @@ set(CMAKE_FIND_ROOT_PATH_MODE_PROGRAM NEVER)
 set(CMAKE_FIND_ROOT_PATH_MODE_LIBRARY ONLY)
 set(CMAKE_FIND_ROOT_PATH_MODE_INCLUDE ONLY)
 
-# Gauge modules with GCC and GNU ld (read by add_gauge_module): x87 code for i686, no runtime,
+# Gauge modules with GCC and GNU ld (read by add_gauge_module): code for the 486 and its built-in
+# x87 unit, the oldest processor the host runs on (no CMOV, FCOMI or anything later), no runtime,
 # no unwind data, no build paths; GNU ld takes the .def file itself and the linker script
 # frame/module.ld lays out the sections and drops the import table that ld always makes.
 set(GAUGE_MODULE_COMPILE_OPTIONS
-  -Os -march=i686 -mfpmath=387 -mno-sse -ffreestanding
+  -Os -march=i486 -mfpmath=387 -mno-sse -ffreestanding
   -fno-exceptions -fno-rtti -fno-asynchronous-unwind-tables -fno-unwind-tables
   -fno-stack-protector -fno-ident -fno-threadsafe-statics -fno-zero-initialized-in-bss
   -ffile-prefix-map=${CMAKE_SOURCE_DIR}=. -ffile-prefix-map=${CMAKE_BINARY_DIR}=build
@@ -30,3 +31,5 @@ set(GAUGE_MODULE_LINK_OPTIONS
   -Wl,-T,${CMAKE_CURRENT_LIST_DIR}/../frame/module.ld)
 set(GAUGE_MODULE_LINK_DEPENDS ${CMAKE_CURRENT_LIST_DIR}/../frame/module.ld)
 set(GAUGE_MODULE_EXPORTS_BY_LINKER ON)
+# GNU ld writes the header checksum.
+set(GAUGE_MODULE_CHECKSUM_BY_LINKER ON)
