@@ -18,9 +18,9 @@
 #include <vector>
 
 #include "do_nothing_services.h"
-#include "gauge_host.h"
-#include "gauge_picture.h"
-#include "panel_file.h"
+#include "drawing/gauge_picture.h"
+#include "files/panel_file.h"
+#include "run/gauge_run.h"
 
 namespace bench {
 namespace {

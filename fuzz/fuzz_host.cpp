@@ -46,10 +46,10 @@
 #include <string>
 #include <vector>
 
-#include "../host/cli/verbs.h"
-#include "../host/cli/worker.h"
-#include "worker_message.h"
-#include "gauge_host.h"
+#include "cli/verbs.h"
+#include "module/module_image.h"
+#include "worker/worker.h"
+#include "worker/worker_message.h"
 
 namespace {
 
@@ -237,7 +237,7 @@ std::string judge(const std::string& mode, const std::string& path, const std::s
   if (verb.inWorker) {
     std::vector<std::string> job{verb.name};
     job.insert(job.end(), args.begin(), args.end());
-    status = cli::superviseWorker(job);
+    status = host::superviseWorker(job);
   } else {
     try {
       status = verb.run(args);
@@ -461,7 +461,7 @@ int main(int argc, char** argv) {
   _setmode(_fileno(stderr), _O_BINARY);
   // The workers: this same program, in worker mode.
   if (argc > 1 && std::string(argv[1]) == host::kWorkerFlag)
-    return cli::runAsWorker(argc, argv, {&cli::kInstalledRecordsJob, &cli::kTraceVerb, &cli::kRenderVerb});
+    return host::runAsWorker(argc, argv, cli::runWorkerJob);
   const std::vector<std::string> a(argv + 1, argv + argc);
   auto number = [](const std::string& s) { return std::strtoull(s.c_str(), nullptr, 10); };
   const bool knownMode = a.size() > 1 && (a[1] == "inspect" || a[1] == "trace" || a[1] == "render");

@@ -6,23 +6,11 @@
 #include <cstdio>
 #include <cstring>
 
-#include "verbs.h"
-#include "worker.h"
-#include "worker_message.h"
+#include "cli/verbs.h"
+#include "worker/worker_message.h"
 
 namespace cli {
 namespace {
-
-// Add a verb: one file defining its Verb, one line here, one source in host/CMakeLists.txt.
-const Verb* const kVerbs[] = {
-    &kInspectVerb,
-    &kTraceVerb,
-    &kRenderVerb,
-    &kSweepVerb,
-    &kPanelVerb,
-    &kRecordVerb,
-    &kWindowVerb,
-};
 
 void printHelp(std::FILE* out) {
   std::fputs(
@@ -74,11 +62,7 @@ int main(int argc, char** argv) {
     printHelp(stdout);
     return 0;
   }
-  if (name == host::kWorkerFlag) {
-    std::vector<const Verb*> jobs(std::begin(kVerbs), std::end(kVerbs));
-    jobs.push_back(&kInstalledRecordsJob);
-    return runAsWorker(argc, argv, jobs);
-  }
+  if (name == host::kWorkerFlag) return host::runAsWorker(argc, argv, runWorkerJob);
   for (const Verb* verb : kVerbs) {
     if (name != verb->name) continue;
     const std::vector<std::string> args(argv + 2, argv + argc);
@@ -88,7 +72,7 @@ int main(int argc, char** argv) {
     if (verb->inWorker) {
       std::vector<std::string> job{verb->name};
       job.insert(job.end(), args.begin(), args.end());
-      return superviseWorker(job);
+      return host::superviseWorker(job);
     }
     return runVerb(*verb, args);
   }

@@ -1,19 +1,11 @@
 // Running one verb in this process: its --help, its usage errors and its failures.
 #include <cstdio>
 
-#include "verbs.h"
-#include "worker.h"
-#include "worker_message.h"
+#include "cli/verbs.h"
+#include "worker/worker.h"
+#include "worker/worker_message.h"
 
 namespace cli {
-
-int failure(const std::string& line) {
-  std::fflush(stdout);
-  std::fprintf(stderr, "%s\n", line.c_str());
-  std::fflush(stderr);
-  noteFailurePrinted();
-  return 1;
-}
 
 int runVerb(const Verb& verb, const std::vector<std::string>& args) {
   for (const std::string& arg : args)

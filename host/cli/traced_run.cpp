@@ -1,9 +1,10 @@
 // Running a gauge for the gauge verbs, and its trace.
-#include "traced_run.h"
+#include "cli/traced_run.h"
 
 #include <cstdio>
 
-#include "png_file.h"
+#include "files/png_file.h"
+#include "module/text_format.h"
 
 namespace cli {
 

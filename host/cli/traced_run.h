@@ -8,9 +8,9 @@
 #include <span>
 #include <string>
 
-#include "frame.h"
-#include "gauge_host.h"
-#include "verb_options.h"
+#include "cli/verb_options.h"
+#include "drawing/frame.h"
+#include "run/gauge_run.h"
 
 namespace cli {
 

@@ -1,10 +1,10 @@
 // gaugehost inspect MODULE.gau: the records of a module as the host reads them.
 #include <cstdio>
 
-#include "gauge_host.h"
-#include "inspect.h"
-#include "installed_records.h"
-#include "verbs.h"
+#include "cli/verbs.h"
+#include "run/gauge_run.h"
+#include "run/inspect.h"
+#include "worker/installed_records.h"
 
 namespace cli {
 namespace {
@@ -41,6 +41,17 @@ const Verb kInspectVerb{
         "bits), then the host's image records and the mouse areas, which a worker process\n"
         "learns by running Install (and Kill) under the call time limit.\n",
     .run = inspect,
+};
+
+const Verb kInstalledRecordsJob{
+    .name = host::kInstalledRecordsJob,
+    .usage = "MODULE.gau",
+    .summary = "the worker's job: Install, the image records and the mouse-area list, Kill",
+    .details = "",
+    .run = [](const std::vector<std::string>& args) {
+      if (args.size() != 1) throw UsageError{"one module"};
+      return host::installedRecordsJob(args[0]);
+    },
 };
 
 }  // namespace cli

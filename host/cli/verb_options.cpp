@@ -1,5 +1,5 @@
 // The verbs' shared command line.
-#include "verb_options.h"
+#include "cli/verb_options.h"
 
 namespace cli {
 

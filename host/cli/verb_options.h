@@ -6,8 +6,8 @@
 #include <string>
 #include <vector>
 
-#include "sim_input.h"
-#include "verbs.h"
+#include "cli/verbs.h"
+#include "simulation/sim_input.h"
 
 namespace cli {
 

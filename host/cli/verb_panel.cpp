@@ -1,8 +1,9 @@
 // gaugehost panel PANEL.txt --out FILE.png: several gauges on one picture.
 #include <cstdio>
 
-#include "traced_run.h"
-#include "panel_file.h"
+#include "cli/traced_run.h"
+#include "drawing/live_panel.h"
+#include "files/panel_file.h"
 
 namespace cli {
 namespace {

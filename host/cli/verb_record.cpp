@@ -3,10 +3,11 @@
 #include <cstdio>
 #include <cstdlib>
 
-#include "animation_file.h"
-#include "live_panel.h"
-#include "profile_file.h"
-#include "verb_options.h"
+#include "cli/verb_options.h"
+#include "drawing/live_panel.h"
+#include "files/animation_file.h"
+#include "files/panel_file.h"
+#include "files/profile_file.h"
 
 namespace cli {
 namespace {

@@ -2,8 +2,8 @@
 // picture of the gauge as the host draws it, after the clicks.
 #include <cstdio>
 
-#include "gauge_picture.h"
-#include "traced_run.h"
+#include "cli/traced_run.h"
+#include "drawing/gauge_picture.h"
 
 namespace cli {
 namespace {

@@ -5,9 +5,10 @@
 #include <cstdio>
 #include <cstdlib>
 
-#include "contact_sheet.h"
-#include "gauge_picture.h"
-#include "traced_run.h"
+#include "cli/traced_run.h"
+#include "drawing/contact_sheet.h"
+#include "drawing/gauge_picture.h"
+#include "module/text_format.h"
 
 namespace cli {
 namespace {

@@ -3,7 +3,7 @@
 #include <cstdio>
 #include <cstdlib>
 
-#include "traced_run.h"
+#include "cli/traced_run.h"
 
 namespace cli {
 namespace {

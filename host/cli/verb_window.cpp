@@ -2,11 +2,12 @@
 // by the mouse, the keys and a flight profile (panel_window.h).
 #include <cstdio>
 
-#include "live_panel.h"
-#include "module_calls.h"
-#include "panel_window.h"
-#include "profile_file.h"
-#include "verb_options.h"
+#include "cli/verb_options.h"
+#include "drawing/live_panel.h"
+#include "files/panel_file.h"
+#include "files/profile_file.h"
+#include "module/module_calls.h"
+#include "window/panel_window.h"
 
 namespace cli {
 namespace {

@@ -2,8 +2,11 @@
 // line, a summary for --help, and the function that runs it with the arguments after the verb.
 #pragma once
 
+#include <span>
 #include <string>
 #include <vector>
+
+#include "worker/worker.h"
 
 namespace cli {
 
@@ -27,7 +30,7 @@ struct UsageError {
 };
 
 /// Prints one line to stderr and returns the exit code for a failure, 1.
-int failure(const std::string& line);
+using host::failure;
 
 extern const Verb kInspectVerb;
 extern const Verb kTraceVerb;
@@ -38,5 +41,11 @@ extern const Verb kRecordVerb;
 extern const Verb kWindowVerb;
 /// Not a verb of the command line: the worker's job behind inspect's installed records.
 extern const Verb kInstalledRecordsJob;
+
+/// The verbs of the command line, in the order --help lists them.
+extern const std::span<const Verb* const> kVerbs;
+
+/// The jobs a gaugehost worker runs: every verb, and the installed-records job.
+int runWorkerJob(const std::string& job, const std::vector<std::string>& args);
 
 }  // namespace cli

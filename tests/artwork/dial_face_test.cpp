@@ -10,9 +10,9 @@
 #include <string>
 #include <vector>
 
-#include "gauge_host.h"
 #include "indexed_image.h"
 #include "module_folder.h"
+#include "run/gauge_run.h"
 
 namespace {
 

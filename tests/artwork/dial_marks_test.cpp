@@ -11,9 +11,9 @@
 #include <vector>
 
 #include "dial_marks.h"
-#include "gauge_host.h"
 #include "indexed_image.h"
 #include "module_folder.h"
+#include "run/gauge_run.h"
 
 namespace {
 

@@ -9,9 +9,9 @@
 #include <utility>
 #include <vector>
 
-#include "gauge_host.h"
 #include "indexed_image.h"
 #include "module_folder.h"
+#include "run/gauge_run.h"
 
 namespace {
 

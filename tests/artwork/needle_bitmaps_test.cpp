@@ -7,9 +7,9 @@
 #include <memory>
 #include <string>
 
-#include "gauge_host.h"
 #include "indexed_image.h"
 #include "module_folder.h"
+#include "run/gauge_run.h"
 
 namespace {
 

@@ -6,9 +6,9 @@
 #include <utility>
 #include <vector>
 
-#include "gauge_host.h"
 #include "loaded_gauge.h"
 #include "module_view.h"
+#include "run/gauge_run.h"
 #include "stdcall_probe.h"
 
 namespace {

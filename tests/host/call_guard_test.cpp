@@ -6,8 +6,8 @@
 #include <cmath>
 #include <cstdio>
 
-#include "call_guard.h"
 #include "module_files.h"
+#include "run/call_guard.h"
 
 namespace {
 

@@ -6,8 +6,8 @@
 #include <limits>
 #include <fstream>
 
+#include "module/module_loader.h"
 #include "module_files.h"
-#include "module_loader.h"
 
 namespace {
 

@@ -1,8 +1,8 @@
 // The image inspect reads: mapped by the host itself, never by the loader, and the same dump
 // wherever it lands, because its base relocations are applied and addresses are printed as
 // they read at the preferred base.
-#include "inspect.h"
 #include "module_files.h"
+#include "run/inspect.h"
 
 namespace {
 

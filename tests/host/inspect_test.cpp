@@ -1,7 +1,8 @@
 // The dump of the fixture's records, compared with expected text. Addresses come from the
 // loaded module, so the text does not depend on where the linker placed each record.
-#include "inspect.h"
+#include "module/text_format.h"
 #include "module_files.h"
+#include "run/inspect.h"
 
 namespace {
 

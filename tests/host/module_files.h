@@ -10,8 +10,9 @@
 #include <string>
 #include <vector>
 
-#include "gauge_host.h"
 #include "loaded_gauge.h"
+#include "module/text_format.h"
+#include "run/gauge_run.h"
 #include "scratch_folder.h"
 
 namespace hosttest {

@@ -11,7 +11,7 @@
 #include <string>
 #include <vector>
 
-#include "worker.h"
+#include "worker/worker.h"
 
 namespace {
 
@@ -50,7 +50,7 @@ TEST_P(Supervisor, StopsAWorkerOnlyWhenItMakesNoProgressAndNamesTheCall) {
   SetEnvironmentVariableA("GAUGEHOST_CALL_LIMIT", "2");
   std::vector<std::string> replies;
   std::string failure;
-  EXPECT_EQ(cli::superviseWorker({c.job}, &replies, &failure, stallingWorker()), c.status);
+  EXPECT_EQ(host::superviseWorker({c.job}, &replies, &failure, stallingWorker()), c.status);
   EXPECT_EQ(failure, c.failure);
   if (c.status == 3) EXPECT_EQ(replies, std::vector<std::string>{"done"});
 }

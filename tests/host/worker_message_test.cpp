@@ -2,7 +2,7 @@
 // (the good one with one defect) refused, so the supervisor stops a worker that says anything else.
 #include <gtest/gtest.h>
 
-#include "worker_message.h"
+#include "worker/worker_message.h"
 
 namespace {
 

@@ -9,7 +9,7 @@
 #include <string>
 #include <vector>
 
-#include "live_panel.h"
+#include "drawing/live_panel.h"
 #include "module_folder.h"
 
 namespace render_test {

@@ -5,7 +5,7 @@
 
 #include <limits>
 
-#include "needle_direction.h"
+#include "drawing/needle_direction.h"
 #include "render_support.h"
 
 namespace render_test {

@@ -2,7 +2,8 @@
 // draws every gauge at its place on a dark panel with a margin.
 #include <gtest/gtest.h>
 
-#include "panel_file.h"
+#include "drawing/live_panel.h"
+#include "files/panel_file.h"
 #include "render_support.h"
 #include "scratch.h"
 

@@ -12,7 +12,7 @@
 
 #include <cstring>
 
-#include "png_file.h"
+#include "files/png_file.h"
 #include "render_support.h"
 #include "scratch.h"
 

@@ -3,7 +3,7 @@
 // name it; the shipped profile reads.
 #include <gtest/gtest.h>
 
-#include "profile_file.h"
+#include "files/profile_file.h"
 #include "scratch.h"
 
 namespace render_test {

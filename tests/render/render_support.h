@@ -9,9 +9,9 @@
 #include <string>
 #include <vector>
 
-#include "gauge_picture.h"
+#include "drawing/gauge_picture.h"
 #include "loaded_gauge.h"
-#include "sim_input.h"
+#include "simulation/sim_input.h"
 
 namespace render_test {
 

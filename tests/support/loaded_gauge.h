@@ -8,8 +8,8 @@
 #include <memory>
 #include <string>
 
-#include "gauge_host.h"
 #include "module_folder.h"
+#include "run/gauge_run.h"
 
 namespace test_modules {
 

@@ -7,9 +7,8 @@
 #include <string>
 #include <vector>
 
-#include "module_calls.h"
-#include "verbs.h"
-#include "worker.h"
+#include "module/module_calls.h"
+#include "worker/worker.h"
 
 namespace {
 
@@ -62,7 +61,7 @@ int manyShortCalls(const std::vector<std::string>&) {
     back();
     Sleep(limitMs() / 20);
   }
-  cli::sendReply("done");
+  host::sendReply("done");
   return 3;
 }
 
@@ -77,20 +76,27 @@ int endsAfterCall(const std::vector<std::string>&) {
   ExitProcess(7);
 }
 
-const cli::Verb kJobs[] = {
-    {.name = "stalls-in-call", .usage = "", .summary = "", .details = "", .run = stallsInCall},
-    {.name = "stalls-after-call", .usage = "", .summary = "", .details = "", .run = stallsAfterCall},
-    {.name = "waits-on-purpose", .usage = "", .summary = "", .details = "", .run = waitsOnPurpose},
-    {.name = "stalls-in-call-while-waiting", .usage = "", .summary = "", .details = "", .run = stallsInCallWhileWaiting},
-    {.name = "many-short-calls", .usage = "", .summary = "", .details = "", .run = manyShortCalls},
-    {.name = "ends-in-call", .usage = "", .summary = "", .details = "", .run = endsInCall},
-    {.name = "ends-after-call", .usage = "", .summary = "", .details = "", .run = endsAfterCall},
+struct Job {
+  const char* name;
+  int (*run)(const std::vector<std::string>& args);
+};
+
+const Job kJobs[] = {
+    {"stalls-in-call", stallsInCall},
+    {"stalls-after-call", stallsAfterCall},
+    {"waits-on-purpose", waitsOnPurpose},
+    {"stalls-in-call-while-waiting", stallsInCallWhileWaiting},
+    {"many-short-calls", manyShortCalls},
+    {"ends-in-call", endsInCall},
+    {"ends-after-call", endsAfterCall},
 };
 
 }  // namespace
 
 int main(int argc, char** argv) {
-  std::vector<const cli::Verb*> jobs;
-  for (const cli::Verb& job : kJobs) jobs.push_back(&job);
-  return cli::runAsWorker(argc, argv, jobs);
+  return host::runAsWorker(argc, argv, [](const std::string& name, const std::vector<std::string>& args) {
+    for (const Job& job : kJobs)
+      if (name == job.name) return job.run(args);
+    return 2;
+  });
 }

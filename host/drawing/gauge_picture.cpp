@@ -1,0 +1,245 @@
+// One gauge's picture from the host's image records and shown values.
+#include "drawing/gauge_picture.h"
+
+#include <algorithm>
+#include <cmath>
+
+#include "drawing/needle_direction.h"
+
+namespace host::render {
+namespace {
+
+constexpr uint32_t kDrawnFlag = 1u << 0;
+constexpr double kFarthestOffset = 1000000.0;
+
+/// floor() for sampling coordinates, inline: the C library's is a slow call under Wine.
+int floorToInt(double value) {
+  const int truncated = static_cast<int>(value);
+  return value < truncated ? truncated - 1 : truncated;
+}
+
+int roundedOffset(double pixels) {
+  if (std::isnan(pixels)) return 0;
+  return static_cast<int>(std::round(std::clamp(pixels, -kFarthestOffset, kFarthestOffset)));
+}
+
+const ShownValue* shown(const Host& host, const gauge::ElementHeader* element, char axis) {
+  for (const ShownValue& value : host.shownValues())
+    if (value.element == element && value.axis == axis) return &value;
+  return nullptr;
+}
+
+}  // namespace
+
+gauge::PixelPoint sliderCorner(const gauge::SliderElement& slider, double xValue, double yValue) {
+  return {slider.header.position.x + roundedOffset(xValue * slider.xScale),
+          slider.header.position.y + roundedOffset(yValue * slider.yScale)};
+}
+
+void drawImage(Frame& frame, const ElementBitmap& bitmap, int left, int top, const Rect& within) {
+  const Rect placed{.left = left, .top = top, .width = bitmap.width, .height = bitmap.height};
+  const Rect target = intersect(intersect(placed, within), frame.area());
+  for (int y = target.top; y < target.bottom(); ++y) {
+    const uint8_t* index = &bitmap.indices[static_cast<size_t>(y - top) * bitmap.width + (target.left - left)];
+    Rgba* pixel = &frame.at(target.left, y);
+    for (int n = 0; n < target.width; ++n, ++index, ++pixel) {
+      if (*index == ElementBitmap::kSurround) continue;
+      const auto& c = bitmap.palette[*index];
+      *pixel = {c[0], c[1], c[2], 255};
+    }
+  }
+}
+
+Rect needleBounds(const ElementBitmap& bitmap, gauge::PixelPoint anchor, gauge::PixelPoint pivot,
+                  double direction) {
+  const double c = std::cos(direction), s = std::sin(direction);
+  // A bitmap offset (u along the needle, v downward across it) from the anchor lands at frame
+  // offset (u·c + v·s, -u·s + v·c) from the pivot: the turned corners of the bitmap, one pixel
+  // wider on the anchor's side for the bilinear samples' reach, bound what it covers.
+  double minX = 0, maxX = 0, minY = 0, maxY = 0;
+  const double us[] = {-anchor.x - 1.0, bitmap.width - anchor.x + 0.0};
+  const double vs[] = {-anchor.y - 1.0, bitmap.height - anchor.y + 0.0};
+  for (double u : us)
+    for (double v : vs) {
+      const double dx = u * c + v * s, dy = -u * s + v * c;
+      minX = std::min(minX, dx), maxX = std::max(maxX, dx);
+      minY = std::min(minY, dy), maxY = std::max(maxY, dy);
+    }
+  const int left = pivot.x + static_cast<int>(std::floor(minX));
+  const int right = pivot.x + static_cast<int>(std::ceil(maxX));  // the last column covered
+  const int top = pivot.y + static_cast<int>(std::floor(minY));
+  const int bottom = pivot.y + static_cast<int>(std::ceil(maxY));
+  return {.left = left, .top = top, .width = right - left + 1, .height = bottom - top + 1};
+}
+
+void drawNeedle(Frame& frame, const ElementBitmap& bitmap, gauge::PixelPoint anchor,
+                gauge::PixelPoint pivot, double direction, const Rect& within) {
+  const Rect target =
+      intersect(intersect(needleBounds(bitmap, anchor, pivot, direction), within), frame.area());
+  // Each frame pixel is sampled back through the inverse turn. Pixel centres sit on whole
+  // coordinates, so direction 0 copies pixel for pixel.
+  const double c = std::cos(direction), s = std::sin(direction);
+  for (int y = target.top; y < target.bottom(); ++y)
+    for (int x = target.left; x < target.right(); ++x) {
+      const double dx = x - pivot.x, dy = y - pivot.y;
+      const double u = anchor.x + dx * c - dy * s;
+      const double v = anchor.y + dx * s + dy * c;
+      // Most of the box around a turned needle samples nothing: a point one pixel or more
+      // outside the bitmap has no sample inside it (the next ones have zero weight).
+      if (!(u > -1 && v > -1 && u < bitmap.width && v < bitmap.height)) continue;
+      const int iu = floorToInt(u), iv = floorToInt(v);
+      const double fu = u - iu, fv = v - iv;
+      // Bilinear in coverage and in colour; colour is weighted by coverage, so the surround's
+      // palette colour never bleeds into the edge.
+      double coverage = 0, r = 0, g = 0, b = 0;
+      const int su[] = {iu, iu + 1, iu, iu + 1};
+      const int sv[] = {iv, iv, iv + 1, iv + 1};
+      const double w[] = {(1 - fu) * (1 - fv), fu * (1 - fv), (1 - fu) * fv, fu * fv};
+      for (int k = 0; k < 4; ++k) {
+        if (w[k] <= 0 || !bitmap.drawn(su[k], sv[k])) continue;
+        const auto& p = bitmap.palette[bitmap.index(su[k], sv[k])];
+        coverage += w[k];
+        r += w[k] * p[0], g += w[k] * p[1], b += w[k] * p[2];
+      }
+      if (coverage <= 0) continue;
+      frame.blend(x, y, static_cast<float>(r / coverage), static_cast<float>(g / coverage),
+                  static_cast<float>(b / coverage), static_cast<float>(coverage));
+    }
+}
+
+bool GaugePicture::Layer::drawsLike(const Layer& other) const {
+  if (drawn != other.drawn) return false;
+  if (!drawn) return true;
+  const auto same = [](gauge::PixelPoint a, gauge::PixelPoint b) { return a.x == b.x && a.y == b.y; };
+  const bool sameDirection =
+      direction == other.direction || (direction != direction && other.direction != other.direction);
+  return needle == other.needle && bitmap == other.bitmap && same(at, other.at) &&
+         same(anchor, other.anchor) && sameDirection;
+}
+
+bool GaugePicture::plan(const Host& host, std::string& error, const PictureOptions& options) {
+  const Module& module = host.module();
+  // The element's name is made only for an error: a draw that succeeds allocates nothing.
+  auto failed = [&](const gauge::ElementHeader* element, const std::string& why) {
+    error = module.fileName() + ": " + (element ? module.elementName(element) : "") + why;
+    return false;
+  };
+  if (host.images().empty()) return failed(nullptr, "nothing to draw: the elements are not installed");
+  const std::vector<gauge::ElementHeader*>& elements = module.elements();
+  bitmaps_.resize(elements.size());
+  next_.resize(elements.size());
+  std::string why;
+  // The element's bitmap, decoded if its record is new, into bitmaps_[i] and the layer.
+  auto decoded = [&](size_t i, Layer& layer) {
+    const gauge::ElementHeader* element = elements[i];
+    const ImageRecord* image = host.image(element);
+    if (!image || !image->found)
+      return failed(element, ": the module has no bitmap " + std::to_string(element->resourceId));
+    Decoded& known = bitmaps_[i];
+    if (known.record != image || known.bytes != image->bitmap.data() ||
+        known.size != image->bitmap.size() || known.resourceId != image->resourceId) {
+      // decodeBitmap writes its output only once the bytes are known good.
+      if (!decodeBitmap(image->bitmap, known.bitmap, why))
+        return failed(element, ": bitmap " + std::to_string(element->resourceId) + ": " + why);
+      known.record = image;
+      known.bytes = image->bitmap.data();
+      known.size = image->bitmap.size();
+      known.resourceId = image->resourceId;
+      known.serial = ++decodes_;
+    }
+    layer.bitmap = known.serial;
+    return true;
+  };
+  auto placeImage = [&](size_t i, Layer& layer, gauge::PixelPoint corner) {
+    layer.at = corner;
+    const ElementBitmap& bitmap = bitmaps_[i].bitmap;
+    layer.bounds = {.left = corner.x, .top = corner.y, .width = bitmap.width, .height = bitmap.height};
+  };
+
+  for (size_t i = 0; i < elements.size(); ++i) {
+    const gauge::ElementHeader* element = elements[i];
+    Layer& layer = next_[i];
+    layer.needle = false;
+    const bool flagged = element->imageFlags & kDrawnFlag;
+    const gauge::PixelPoint atPosition{element->position.x - element->imageAnchor.x,
+                                       element->position.y - element->imageAnchor.y};
+    if (i == 0) {  // the root: its bitmap sizes the picture, drawn or not
+      layer.drawn = options.background && flagged;
+      if (!decoded(i, layer)) return false;
+      placeImage(i, layer, atPosition);
+      continue;
+    }
+    layer.drawn = flagged && (!options.onlyElement || element == options.onlyElement);
+    if (!layer.drawn) continue;
+    if (element->kind == gauge::ElementKind::Needle) {
+      const auto& needle = *reinterpret_cast<const gauge::NeedleElement*>(element);
+      const ShownValue* value = shown(host, element, 'n');
+      if (!value) return failed(element, " has shown no value yet (no element refresh)");
+      if (!decoded(i, layer)) return false;
+      layer.needle = true;
+      layer.at = element->position;
+      layer.anchor = element->imageAnchor;
+      layer.direction = needleDirection(needle, value->value);
+      layer.bounds = needleBounds(bitmaps_[i].bitmap, layer.anchor, layer.at, layer.direction);
+    } else if (element->kind == gauge::ElementKind::Slider) {
+      const auto& slider = *reinterpret_cast<const gauge::SliderElement*>(element);
+      const ShownValue* x = shown(host, element, 'x');
+      const ShownValue* y = shown(host, element, 'y');
+      if (!x || !y) return failed(element, " has shown no value yet (no element refresh)");
+      if (!decoded(i, layer)) return false;
+      const gauge::PixelPoint corner = sliderCorner(slider, x->value, y->value);
+      placeImage(i, layer, {corner.x - element->imageAnchor.x, corner.y - element->imageAnchor.y});
+    } else {
+      // A static image below the root: drawn where it stands.
+      if (!decoded(i, layer)) return false;
+      placeImage(i, layer, atPosition);
+    }
+  }
+  return true;
+}
+
+void GaugePicture::drawLayer(const Layer& layer, const ElementBitmap& bitmap, const Rect& within) {
+  if (layer.needle)
+    drawNeedle(frame_, bitmap, layer.anchor, layer.at, layer.direction, within);
+  else
+    drawImage(frame_, bitmap, layer.at.x, layer.at.y, within);
+}
+
+bool GaugePicture::draw(const Host& host, std::string& error, const PictureOptions& options) {
+  if (!plan(host, error, options)) return false;
+  const ElementBitmap& root = bitmaps_.front().bitmap;
+  changed_.clear();
+  if (drawn_.size() != next_.size() || frame_.width() != root.width || frame_.height() != root.height) {
+    frame_.reset(root.width, root.height);
+    changed_.push_back(frame_.area());
+  } else {
+    // Each element that draws otherwise than before changes the pixels it covered and now
+    // covers: a part of its own (needles turning on one pivot in different directions would
+    // make one rectangle around them all about twice as big).
+    const auto covered = [](const Layer& layer) { return layer.drawn ? layer.bounds : Rect{}; };
+    for (size_t i = 0; i < next_.size(); ++i) {
+      if (next_[i].drawsLike(drawn_[i])) continue;
+      const Rect part = intersect(unite(covered(drawn_[i]), covered(next_[i])), frame_.area());
+      if (!part.empty()) changed_.push_back(part);
+    }
+  }
+  // Each part is drawn again from the bottom up, every element over it in tree order; where
+  // parts overlap, the second drawing gives the same pixels as the first.
+  for (const Rect& part : changed_) {
+    frame_.fill(part, {0, 0, 0, 0});
+    for (size_t i = 0; i < next_.size(); ++i)
+      if (next_[i].drawn && !intersect(next_[i].bounds, part).empty())
+        drawLayer(next_[i], bitmaps_[i].bitmap, part);
+  }
+  std::swap(drawn_, next_);
+  return true;
+}
+
+bool drawGauge(const Host& host, Frame& frame, std::string& error, const PictureOptions& options) {
+  GaugePicture picture;
+  if (!picture.draw(host, error, options)) return false;
+  frame = picture.frame();
+  return true;
+}
+
+}  // namespace host::render

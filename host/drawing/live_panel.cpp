@@ -1,0 +1,297 @@
+// Running a panel's gauges frame by frame, and handing them the mouse.
+#include "drawing/live_panel.h"
+#include "module/text_format.h"
+
+#include <algorithm>
+#include <map>
+
+namespace host::render {
+namespace {
+
+int32_t rootSize(const Host& host, bool height) {
+  if (host.images().empty()) return 0;
+  const ImageRecord& root = *host.images().front();
+  return height ? root.height : root.width;
+}
+
+/// A stopped gauge is shown at least this big, even one that never drew.
+constexpr int kStoppedSmallest = 24;
+
+bool inBox(const gauge::PixelBox& box, gauge::PixelPoint p) {
+  return p.x >= box.x && p.y >= box.y && int64_t{p.x} < int64_t{box.x} + box.width &&
+         int64_t{p.y} < int64_t{box.y} + box.height;
+}
+
+}  // namespace
+
+std::string PanelClick::text(const LivePanel& panel) const {
+  if (gauge < 0)
+    return "click (" + std::to_string(click.point.x) + "," + std::to_string(click.point.y) +
+           "): on no gauge, nothing called";
+  if (stopped)
+    return panel.gaugeName(gauge) + ": click (" + std::to_string(click.point.x) + "," +
+           std::to_string(click.point.y) + "): the gauge is stopped, nothing called";
+  std::string line = panel.gaugeName(gauge) + ": " + click.text();
+  for (const TokenSetting& setting : moved)
+    line += "; token " + std::to_string(setting.token) + " = " + formatDouble(setting.value);
+  return line;
+}
+
+LivePanel::~LivePanel() { stop(); }
+
+bool LivePanel::start(const Panel& panel, std::string& error, const std::vector<TokenSetting>& over) {
+  stop();
+  gauges_.clear();
+  faults_.clear();
+  name_ = panel.name;
+  for (const PanelGauge& entry : panel.gauges) {
+    const std::string where = panel.name + ":" + std::to_string(entry.line) + ": ";
+    std::string why;
+    Running gauge;
+    gauge.module = Module::load(resolveModulePath(panel.folder, entry.module), why);
+    if (!gauge.module) {
+      error = where + why;
+      gauges_.clear();
+      return false;
+    }
+    if (entry.gauge != gauge.module->gauge().name) {
+      error = where + "gauge \"" + entry.gauge + "\" not in " + gauge.module->fileName();
+      gauges_.clear();
+      return false;
+    }
+    gauge.entry = entry;
+    gauges_.push_back(std::move(gauge));
+  }
+  width_ = height_ = 0;
+  for (Running& gauge : gauges_) {
+    gauge.host = std::make_unique<Host>(*gauge.module);
+    for (const auto* settings : {&panel.settings, &over})
+      for (const TokenSetting& setting : *settings) gauge.host->setVariable(setting.token, setting.value);
+    run(gauge, {Routine::Install, Routine::Initialize});
+    width_ = std::max(width_, gauge.entry.x + rootSize(*gauge.host, false));
+    height_ = std::max(height_, gauge.entry.y + rootSize(*gauge.host, true));
+  }
+  width_ += kPanelMargin;
+  height_ += kPanelMargin;
+  wholeChanged_ = true;
+  return true;
+}
+
+void LivePanel::stop() {
+  held_ = {};
+  for (Running& gauge : gauges_)
+    if (!gauge.stopped) {
+      gauge.killed = run(gauge, {Routine::Kill});
+      gauge.stopped = true;
+    }
+}
+
+bool LivePanel::run(Running& gauge, std::initializer_list<Routine> routines) {
+  if (gauge.stopped) return false;
+  if (gauge.host->run(routines)) return true;
+  stopGauge(gauge, gauge.host->faultLine());
+  return false;
+}
+
+void LivePanel::stopGauge(Running& gauge, const std::string& why) {
+  gauge.stopped = gauge.faulted = true;
+  wholeChanged_ = true;
+  if (held_.gauge >= 0 && &gauges_[held_.gauge] == &gauge) held_ = {};
+  faults_.push_back(name_ + ":" + std::to_string(gauge.entry.line) + ": " + why);
+}
+
+void LivePanel::setVariable(uint32_t token, double value) {
+  for (Running& gauge : gauges_) gauge.host->setVariable(token, value);
+}
+
+void LivePanel::setVariables(const std::vector<TokenSetting>& settings) {
+  for (const TokenSetting& setting : settings) setVariable(setting.token, setting.value);
+}
+
+double LivePanel::variable(uint32_t token) const {
+  return gauges_.empty() ? 0.0 : gauges_.front().host->variable(token);
+}
+
+bool LivePanel::frame() {
+  changedAreas_.clear();
+  const Rect panelArea{.left = 0, .top = 0, .width = width_, .height = height_};
+  for (Running& gauge : gauges_) {
+    const bool ran = run(gauge, {Routine::Update, Routine::Draw});
+    // Nothing here reads the gauge run's log of service calls: kept, it would grow by every
+    // frame's calls for as long as the panel runs.
+    gauge.host->clearCalls();
+    if (!ran) continue;
+    // A picture is the images and the shown values: the same values draw the same pixels.
+    const std::vector<ShownValue>& shown = gauge.host->shownValues();
+    const auto same = [](const ShownValue& now, double was) {
+      return now.value == was || (now.value != now.value && was != was);
+    };
+    if (gauge.drawn && std::equal(shown.begin(), shown.end(), gauge.shown.begin(), gauge.shown.end(), same))
+      continue;
+    std::string why;
+    if (!gauge.picture.draw(*gauge.host, why)) {
+      stopGauge(gauge, why);
+      continue;
+    }
+    gauge.shown.clear();
+    for (const ShownValue& value : shown) gauge.shown.push_back(value.value);
+    gauge.drawn = true;
+    for (const Rect& part : gauge.picture.changed()) {
+      const Rect changed = intersect(moved(part, gauge.entry.x, gauge.entry.y), panelArea);
+      if (!changed.empty()) changedAreas_.push_back(changed);
+    }
+  }
+  if (wholeChanged_) {
+    wholeChanged_ = false;
+    picture_.reset(width_, height_);
+    changedAreas_.assign(1, panelArea);
+  }
+  for (const Rect& area : changedAreas_) compose(area);
+  return !changedAreas_.empty();
+}
+
+void LivePanel::compose(const Rect& area) {
+  picture_.fill(area, kPanelColour);
+  for (const Running& gauge : gauges_) {
+    const Frame& picture = gauge.picture.frame();
+    picture_.compose(picture, gauge.entry.x, gauge.entry.y, area);
+    if (!gauge.faulted) continue;
+    const int w = std::max(picture.width(), kStoppedSmallest);
+    const int h = std::max(picture.height(), kStoppedSmallest);
+    const Rect stopped = intersect(area, {.left = gauge.entry.x, .top = gauge.entry.y, .width = w, .height = h});
+    for (int y = stopped.top - gauge.entry.y; y < stopped.bottom() - gauge.entry.y; ++y)
+      for (int x = stopped.left - gauge.entry.x; x < stopped.right() - gauge.entry.x; ++x) {
+        const bool edge = x < 2 || y < 2 || x >= w - 2 || y >= h - 2;
+        const Rgba c = edge ? kStoppedFrame : kStoppedWash;
+        picture_.blend(gauge.entry.x + x, gauge.entry.y + y, c.r, c.g, c.b, c.a / 255.0f);
+      }
+  }
+}
+
+std::vector<std::string> LivePanel::shownValues() const {
+  std::vector<std::string> lines;
+  for (const Running& gauge : gauges_) {
+    if (gauge.stopped) continue;
+    std::string line = gauge.entry.gauge + " at (" + std::to_string(gauge.entry.x) + "," +
+                       std::to_string(gauge.entry.y) + "):";
+    for (const ShownValue& shown : gauge.host->shownValues())
+      line += " " + gauge.module->elementName(shown.element) +
+              (shown.axis == 'n' ? "" : std::string(" ") + shown.axis) + " shows " +
+              formatDouble(shown.value) + ";";
+    if (line.back() == ';') line.pop_back();
+    lines.push_back(line);
+  }
+  return lines;
+}
+
+bool LivePanel::within(const Running& gauge, gauge::PixelPoint point) const {
+  const gauge::PixelPoint p{point.x - gauge.entry.x, point.y - gauge.entry.y};
+  const int smallest = gauge.faulted ? kStoppedSmallest : 0;
+  if (p.x >= 0 && p.y >= 0 && p.x < std::max(rootSize(*gauge.host, false), smallest) &&
+      p.y < std::max(rootSize(*gauge.host, true), smallest))
+    return true;
+  // A child's box may reach past the background.
+  const gauge::MouseArea* list = gauge.host->mouseAreas();
+  for (size_t i = 0; list && i < gauge.host->mouseAreaCount(); ++i)
+    if (list[i].kind == gauge::MouseAreaKind::Child && inBox(list[i].box, p)) return true;
+  return false;
+}
+
+void LivePanel::afterMouse(Running& gauge, const std::map<uint32_t, double>& before, PanelClick& out) {
+  if (!gauge.host->fault().empty()) {
+    stopGauge(gauge, gauge.host->faultLine());
+    return;
+  }
+  for (const auto& [token, value] : gauge.host->variables()) {
+    const auto was = before.find(token);
+    if (was != before.end() && (was->second == value || (was->second != was->second && value != value)))
+      continue;
+    out.moved.push_back({token, value});
+    setVariable(token, value);
+  }
+}
+
+PointerInfo LivePanel::pointerAt(gauge::PixelPoint point) const {
+  PointerInfo info;
+  for (int i = static_cast<int>(gauges_.size()) - 1; i >= 0; --i) {
+    const Running& gauge = gauges_[i];
+    if (!within(gauge, point)) continue;
+    info.gauge = i;
+    const gauge::PixelPoint p{point.x - gauge.entry.x, point.y - gauge.entry.y};
+    const gauge::MouseArea* list = gauge.host->mouseAreas();
+    bool inChild = false;
+    for (size_t a = 0; list && a < gauge.host->mouseAreaCount(); ++a) {
+      const gauge::MouseArea& area = list[a];
+      if (area.kind == gauge::MouseAreaKind::Parent && !info.helpId) {
+        info.helpId = area.helpId;
+        if (!inChild) info.cursor = area.cursor;
+      }
+      if (area.kind == gauge::MouseAreaKind::Child && !inChild && inBox(area.box, p)) {
+        inChild = true;
+        info.cursor = area.cursor;
+      }
+    }
+    return info;
+  }
+  return info;
+}
+
+PanelClick LivePanel::press(gauge::PixelPoint point) {
+  held_ = {};
+  PanelClick out;
+  out.click.point = point;
+  for (int i = static_cast<int>(gauges_.size()) - 1; i >= 0; --i) {
+    Running& gauge = gauges_[i];
+    if (!within(gauge, point)) continue;
+    out.gauge = i;
+    out.click.point = {point.x - gauge.entry.x, point.y - gauge.entry.y};
+    out.stopped = gauge.stopped;
+    if (gauge.stopped) return out;
+    const std::map<uint32_t, double> before = gauge.host->variables();
+    out.click = gauge.host->click({point.x - gauge.entry.x, point.y - gauge.entry.y});
+    if (out.click.area >= 0) held_ = {.gauge = i, .area = out.click.area};
+    afterMouse(gauge, before, out);
+    return out;
+  }
+  return out;
+}
+
+PanelClick LivePanel::drag(gauge::PixelPoint point) {
+  PanelClick out;
+  out.click.point = point;
+  if (held_.gauge < 0) return out;
+  Running& gauge = gauges_[held_.gauge];
+  const gauge::MouseArea* list = gauge.host->mouseAreas();
+  if (gauge.stopped || !list || static_cast<size_t>(held_.area) >= gauge.host->mouseAreaCount()) {
+    held_ = {};
+    return out;
+  }
+  const gauge::MouseArea& area = list[held_.area];
+  out.gauge = held_.gauge;
+  out.click.point = {point.x - gauge.entry.x, point.y - gauge.entry.y};
+  out.click.area = held_.area;
+  out.click.box = area.box;
+  out.click.relative = {out.click.point.x - area.box.x, out.click.point.y - area.box.y};
+  out.click.flags = area.mouseFlags;
+  const std::map<uint32_t, double> before = gauge.host->variables();
+  out.click.result = gauge.host->callMouse(area.function, out.click.relative, area.mouseFlags);
+  afterMouse(gauge, before, out);
+  return out;
+}
+
+bool drawPanel(const Panel& panel, Frame& picture, std::vector<std::string>& report,
+               std::string& error) {
+  LivePanel live;
+  if (!live.start(panel, error)) return false;
+  live.frame();
+  report = live.shownValues();
+  live.stop();
+  if (!live.faults().empty()) {
+    error = live.faults().front();
+    return false;
+  }
+  picture = live.picture();
+  return true;
+}
+
+}  // namespace host::render

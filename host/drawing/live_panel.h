@@ -1,0 +1,145 @@
+// A panel of running gauges, driven frame by frame: the one drawing path behind `panel` (one
+// frame), `record` (a frame per step of a profile) and the window (a frame per display
+// refresh). Each gauge of the panel file is loaded and checked, handed the panel's settings and
+// started (Install, Initialize); a frame runs every running gauge's Update and Draw and draws
+// it from its records at the values Update showed; stopping runs every gauge's Kill, and the
+// modules are unloaded with the panel.
+//
+// A gauge that faults in any routine, or whose picture cannot be drawn, is stopped: it gets no
+// further calls (not even Kill), keeps its place on the panel drawn as stopped (its last picture
+// under a red wash, framed in red), and the others run on. Its fault is one line naming the
+// panel line, the module file and the fault.
+#pragma once
+
+#include <cstdint>
+#include <map>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "drawing/frame.h"
+#include "drawing/gauge_picture.h"
+#include "drawing/panel.h"
+#include "run/gauge_run.h"
+
+namespace host::render {
+
+constexpr Rgba kStoppedWash = {200, 0, 0, 96};
+constexpr Rgba kStoppedFrame = {230, 20, 20, 255};
+
+/// What lies under a point of the panel, as the host shows it for the pointer.
+struct PointerInfo {
+  int gauge = -1;  // index on the panel; -1: on no gauge
+  int32_t cursor = -1;  // the cursor code of the child area under the point, else of the parent
+  uint32_t helpId = 0;  // the parent area's help number; 0: none
+};
+
+/// A mouse call the panel made: which gauge, and the gauge run's account of it.
+struct PanelClick {
+  int gauge = -1;  // -1: the point lies on no gauge, nothing called
+  bool stopped = false;  // the gauge under the point is stopped: nothing called
+  Click click;
+  /// The variables that the mouse function's events set, now set for every gauge.
+  std::vector<TokenSetting> moved;
+  /// "k.throttle: click (30,15): MouseArea[1] box ... returned 0; token 128 = 8192",
+  /// "fixture: click (5,5): the gauge is stopped, nothing called", or "click (5,5): on no
+  /// gauge, nothing called".
+  std::string text(const class LivePanel& panel) const;
+};
+
+class LivePanel {
+ public:
+  LivePanel() = default;
+  ~LivePanel();
+  LivePanel(const LivePanel&) = delete;
+  LivePanel& operator=(const LivePanel&) = delete;
+
+  /// Loads and checks every gauge of `panel` (false and the one-line error for a module that
+  /// cannot be loaded, fails its checks or lacks the named gauge), hands it the panel's
+  /// settings and then `over` (a profile's first state), and runs Install and Initialize.
+  bool start(const Panel& panel, std::string& error, const std::vector<TokenSetting>& over = {});
+  /// Kills every running gauge. Safe to call twice; the destructor calls it.
+  void stop();
+  /// Whether the gauge ran its Kill (false: still running, or stopped by a fault).
+  bool killed(int index) const { return gauges_.at(index).killed; }
+
+  int width() const { return width_; }
+  int height() const { return height_; }
+  size_t gaugeCount() const { return gauges_.size(); }
+  const std::string& gaugeName(int index) const { return gauges_.at(index).entry.gauge; }
+
+  /// Sets a simulation variable for every gauge; it shows at the next frame's Update.
+  void setVariable(uint32_t token, double value);
+  void setVariables(const std::vector<TokenSetting>& settings);
+  double variable(uint32_t token) const;
+
+  /// One frame: Update and Draw of every running gauge, each drawn at the values it showed
+  /// (a gauge whose values did not change keeps its picture), composed on the dark panel.
+  /// Returns whether the panel's picture changed.
+  bool frame();
+  /// The panel as the latest frame left it (width() × height()).
+  const Frame& picture() const { return picture_; }
+  /// The parts of the panel that the latest frame changed (none when it returned false; they
+  /// may overlap). Only these are composed again, from every gauge that covers them.
+  const std::vector<Rect>& changedAreas() const { return changedAreas_; }
+
+  /// Faults of stopped gauges, in the order they happened, one line each.
+  const std::vector<std::string>& faults() const { return faults_; }
+  /// Per running gauge, "k.throttle at (656,121): Slider[1] y shows 12000" from the last frame.
+  std::vector<std::string> shownValues() const;
+
+  /// The gauge, cursor code and help number under `point` (pixels of the panel).
+  PointerInfo pointerAt(gauge::PixelPoint point) const;
+  /// A press at `point`: the topmost gauge under it dispatches it to its mouse areas as
+  /// `--click` does (Host::click, the point relative to the gauge). A press on a child area
+  /// holds it until release(): drag() hands that area every further point.
+  PanelClick press(gauge::PixelPoint point);
+  /// With a child area held, calls its mouse function with `point` made relative to the
+  /// area's box, inside it or not, and the area's flags; nothing otherwise.
+  PanelClick drag(gauge::PixelPoint point);
+  void release() { held_ = {}; }
+  bool holding() const { return held_.gauge >= 0; }
+
+ private:
+  struct Running {
+    std::unique_ptr<Module> module;  // declared first: outlives its run
+    std::unique_ptr<Host> host;
+    PanelGauge entry;
+    GaugePicture picture;  // the latest picture of the gauge
+    std::vector<double> shown;  // the values it was drawn at
+    bool drawn = false;
+    bool stopped = false;  // no more calls: killed, or faulted
+    bool faulted = false;
+    bool killed = false;
+  };
+  /// Runs `routines` on a running gauge; on a fault stops it and records the fault.
+  bool run(Running& gauge, std::initializer_list<Routine> routines);
+  void stopGauge(Running& gauge, const std::string& why);
+  bool within(const Running& gauge, gauge::PixelPoint point) const;
+  /// Composes `area` of the panel afresh: the dark panel, then every gauge over it in panel order.
+  void compose(const Rect& area);
+  /// After a mouse call on `gauge`: a fault stops it; variables its events changed are set for
+  /// the whole panel and listed in `out`.
+  void afterMouse(Running& gauge, const std::map<uint32_t, double>& before, PanelClick& out);
+
+  std::string name_;
+  std::vector<Running> gauges_;
+  std::vector<std::string> faults_;
+  Frame picture_;
+  std::vector<Rect> changedAreas_;
+  int width_ = 0, height_ = 0;
+  bool wholeChanged_ = true;  // the whole panel is to be composed again (a start, a fault)
+  struct Held {
+    int gauge = -1;
+    int area = -1;
+  } held_;
+};
+
+/// Draws the panel as the first frame of a live panel: every gauge loaded,
+/// handed the settings, run through Install, Initialize, Update and Draw, drawn, and killed,
+/// on a dark panel big enough for every gauge plus kPanelMargin. `report` gets one line per
+/// gauge with the values it showed; the first gauge that faulted gives the error.
+bool drawPanel(const Panel& panel, Frame& picture, std::vector<std::string>& report,
+               std::string& error);
+
+}  // namespace host::render

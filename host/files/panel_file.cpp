@@ -1,0 +1,89 @@
+// Reading panel files.
+#include "files/panel_file.h"
+
+#include <algorithm>
+#include <cerrno>
+#include <cstdlib>
+
+#include "files/text_file.h"
+
+namespace host::render {
+namespace {
+
+/// Splits a line into fields at spaces and tabs; a field in double quotes may hold spaces.
+bool splitFields(const std::string& line, std::vector<std::string>& fields) {
+  size_t i = 0;
+  while (true) {
+    while (i < line.size() && (line[i] == ' ' || line[i] == '\t')) ++i;
+    if (i >= line.size()) return true;
+    std::string field;
+    if (line[i] == '"') {
+      const size_t close = line.find('"', i + 1);
+      if (close == std::string::npos) return false;
+      field = line.substr(i + 1, close - i - 1);
+      i = close + 1;
+      if (i < line.size() && line[i] != ' ' && line[i] != '\t') return false;
+    } else {
+      const size_t end = line.find_first_of(" \t", i);
+      field = line.substr(i, end == std::string::npos ? std::string::npos : end - i);
+      i = end == std::string::npos ? line.size() : end;
+    }
+    fields.push_back(field);
+  }
+}
+
+bool wholeNumber(const std::string& text, int& out) {
+  if (text.empty() || text[0] == '+') return false;
+  char* end = nullptr;
+  errno = 0;
+  const long value = std::strtol(text.c_str(), &end, 10);
+  if (*end != 0 || errno != 0 || value < INT32_MIN || value > INT32_MAX) return false;
+  out = static_cast<int>(value);
+  return true;
+}
+
+}  // namespace
+
+bool parsePanel(const std::string& text, const std::string& name, const std::string& folder,
+                Panel& panel, std::string& error) {
+  panel = Panel();
+  panel.name = name;
+  panel.folder = folder;
+  const bool read = eachLine(text, name, error, [&](const std::string& line, int number, const LineFailure& failed) {
+    std::vector<std::string> fields;
+    const bool split = splitFields(line, fields);
+    if (split && (fields.empty() || fields[0][0] == '#')) return true;
+    if (split && fields[0] == "set") {
+      const auto setting = fields.size() == 2 ? parseTokenSetting(fields[1]) : std::nullopt;
+      if (!setting) return failed("expected set TOKEN=VALUE");
+      panel.settings.push_back(*setting);
+      return true;
+    }
+    PanelGauge gauge;
+    gauge.line = number;
+    if (!split || fields.size() != 4 || !wholeNumber(fields[2], gauge.x) ||
+        !wholeNumber(fields[3], gauge.y))
+      return failed("expected MODULE GAUGE X Y");
+    if (gauge.x < 0 || gauge.y < 0 || gauge.x > kPanelLargest || gauge.y > kPanelLargest)
+      return failed("X and Y must lie from 0 to " + std::to_string(kPanelLargest));
+    gauge.module = fields[0];
+    gauge.gauge = fields[1];
+    panel.gauges.push_back(gauge);
+    return true;
+  });
+  if (!read) return false;
+  if (panel.gauges.empty()) {
+    error = name + ": no gauges (expected lines MODULE GAUGE X Y)";
+    return false;
+  }
+  return true;
+}
+
+bool readPanel(const std::string& path, Panel& panel, std::string& error) {
+  const size_t slash = path.find_last_of("/\\");
+  const std::string folder = slash == std::string::npos ? "." : path.substr(0, std::max<size_t>(slash, 1));
+  std::string text;
+  return readTextFile(path, text, error) && parsePanel(text, baseName(path), folder, panel, error);
+}
+
+}  // namespace host::render

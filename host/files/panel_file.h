@@ -1,0 +1,27 @@
+// A panel: several gauges on one picture, described by a plain-text panel file.
+//
+//   # comment lines and blank lines are skipped
+//   ../dist/VELK_TORVANE_RPM.gau  VELK_TORVANE_RPM  20  20
+//   set 135=2400
+//
+// A gauge line is MODULE_FILE GAUGE_NAME X Y: the module file (relative to the panel file's
+// folder unless absolute; a field holding spaces is written in double quotes), the gauge name
+// the module must hold (matched byte for byte), and the top-left corner of the gauge on the
+// panel, whole pixels from 0 to kPanelLargest. A `set TOKEN=VALUE` line sets a simulation
+// variable for every gauge of the panel, wherever it stands in the file. Errors name the file
+// and the line: "panel.txt:3: expected MODULE GAUGE X Y".
+#pragma once
+
+#include <string>
+
+#include "drawing/panel.h"
+
+namespace host::render {
+
+/// Parses a panel's text; `name` and `folder` are stored in `panel` as given.
+bool parsePanel(const std::string& text, const std::string& name, const std::string& folder,
+                Panel& panel, std::string& error);
+/// Reads and parses the panel file at `path`.
+bool readPanel(const std::string& path, Panel& panel, std::string& error);
+
+}  // namespace host::render

@@ -1,0 +1,146 @@
+// The guard around every call into module code: see call_guard.h.
+#include "run/call_guard.h"
+
+#include <cstdio>
+#include <cstring>
+#include <string>
+
+#include "run/exception_names.h"
+#include "run/fault_origin.h"
+#include "run/host_services.h"
+
+extern "C" {
+host::GuardFrame* gaugehost_current_frame = nullptr;
+void gaugehost_abort_call();
+}
+
+// cdecl: frame, function, args, argc. Offsets are those pinned in call_guard.h.
+asm(R"(
+  .text
+  .globl _gaugehost_guarded_call
+  .globl _gaugehost_abort_call
+  .intel_syntax noprefix
+_gaugehost_guarded_call:
+  push ebp
+  mov ebp, esp
+  push ebx
+  push esi
+  push edi
+  mov eax, [ebp+8]
+  mov [eax+0], ebx
+  mov [eax+4], esi
+  mov [eax+8], edi
+  mov [eax+12], ebp
+  mov ecx, [ebp+20]
+  mov edx, [ebp+16]
+  mov [eax+16], esp
+  fnstcw [eax+40]
+  stmxcsr [eax+80]
+  fnsave [eax+84]
+  fldcw [eax+42]
+  fnstsw [eax+46]
+1:
+  test ecx, ecx
+  jz 2f
+  dec ecx
+  push dword ptr [edx+ecx*4]
+  jmp 1b
+2:
+  mov eax, [ebp+12]
+  call eax
+  mov ecx, dword ptr [_gaugehost_current_frame]
+  mov [ecx+20], esp
+  mov [ecx+24], eax
+  mov [ecx+28], edx
+  mov [ecx+48], ebx
+  mov [ecx+52], esi
+  mov [ecx+56], edi
+  mov [ecx+60], ebp
+  fnstcw [ecx+44]
+  fnstsw [ecx+72]
+  cmp dword ptr [ecx+68], 0
+  je 3f
+  fstp qword ptr [ecx+32]
+3:
+  mov esp, [ecx+16]
+  pushfd
+  pop dword ptr [ecx+76]
+gaugehost_guard_resume:
+  mov esp, [ecx+16]
+  cld
+  fnclex
+  frstor [ecx+84]
+  ldmxcsr [ecx+80]
+  pop edi
+  pop esi
+  pop ebx
+  mov eax, [ecx+64]
+  pop ebp
+  ret
+
+_gaugehost_abort_call:
+  mov ecx, dword ptr [_gaugehost_current_frame]
+  mov dword ptr [ecx+64], 1
+  jmp gaugehost_guard_resume
+  .att_syntax prefix
+)");
+
+namespace host {
+
+void abortModuleCall() {
+  if (gaugehost_current_frame) gaugehost_abort_call();
+}
+
+namespace {
+
+/// Appends to a fixed buffer; the handler allocates nothing.
+void append(char* text, size_t size, const char* format, uint32_t a, uint32_t b = 0) {
+  const size_t used = std::strlen(text);
+  if (used + 1 < size) std::snprintf(text + used, size - used, format, a, b);
+}
+
+LONG CALLBACK crashGuard(EXCEPTION_POINTERS* pointers) {
+  GuardFrame* frame = gaugehost_current_frame;
+  const EXCEPTION_RECORD& record = *pointers->ExceptionRecord;
+  if (!frame || isNotification(record.ExceptionCode)) return EXCEPTION_CONTINUE_SEARCH;
+  const auto at = static_cast<uint32_t>(reinterpret_cast<uintptr_t>(record.ExceptionAddress));
+  // Only what the module's code made is the module's; an exception raised in the host's code
+  // (a service, the system) while module code was running is the host's own failure.
+  const Module& module = frame->host->module();
+  const bool inModule = madeByModule(
+      *pointers, [&](uint32_t address) { return module.executable(address); },
+      [&](uint32_t address) { return module.readable(address, 1); });
+  char* text = frame->exceptionText;
+  const size_t size = sizeof frame->exceptionText;
+  text[0] = 0;
+  append(text, size, inModule ? "module code crashed (" : "the host crashed (", 0);
+  if (const char* name = exceptionName(record.ExceptionCode)) {
+    const size_t used = std::strlen(text);
+    std::snprintf(text + used, size - used, "%s", name);
+  } else {
+    append(text, size, "exception 0x%08X", static_cast<uint32_t>(record.ExceptionCode));
+  }
+  append(text, size, " at 0x%08X", at);
+  if (record.ExceptionCode == EXCEPTION_ACCESS_VIOLATION && record.NumberParameters >= 2) {
+    const ULONG_PTR kind = record.ExceptionInformation[0];
+    append(text, size, kind == 0 ? ", reading 0x%08X" : kind == 1 ? ", writing 0x%08X" : ", executing 0x%08X",
+           static_cast<uint32_t>(record.ExceptionInformation[1]));
+  }
+  append(text, size, ")", 0);
+  // Resume in the thunk's abort path, on a stack that is known to be sound.
+  CONTEXT& context = *pointers->ContextRecord;
+  context.Esp = frame->espBefore;
+  context.Eip = reinterpret_cast<DWORD>(&gaugehost_abort_call);
+  return EXCEPTION_CONTINUE_EXECUTION;
+}
+
+}  // namespace
+
+void installCrashGuard() {
+  static bool installed = false;
+  if (installed) return;
+  AddVectoredExceptionHandler(1, crashGuard);
+  installed = true;
+}
+
+}  // namespace host

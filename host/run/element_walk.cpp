@@ -1,0 +1,123 @@
+// The element services: the host walks the gauge's tree itself. InstallElements loads each
+// element's bitmap through the resource handle it is given and keeps an image record per
+// element (the root's goes into the root's `image` field); Initialize- and UpdateElements fill
+// each element variable from the simulation and call the element's value callbacks;
+// KillElements lets go of the tree. The mouse-area services check and remember the gauge's list.
+#include "module/text_format.h"
+#include "run/host_services.h"
+
+namespace host {
+
+using gauge::ElementHeader;
+using gauge::ElementKind;
+
+bool Host::Services::installElements(Host& host, ElementHeader* root, void* resources) {
+  if (!rootElement(host, root, "InstallElements")) return false;
+  Module& module = host.module_;
+  HMODULE expected = host.installHandle_ ? host.installHandle_ : module.handle();
+  if (resources != expected) {
+    recordFault(host, "InstallElements: resource handle " +
+                          formatAddress(reinterpret_cast<uintptr_t>(resources)) +
+                          " is not the one Install received, " +
+                          formatAddress(reinterpret_cast<uintptr_t>(expected)));
+    return false;
+  }
+  std::vector<std::unique_ptr<ImageRecord>> images;
+  for (ElementHeader* element : module.elements()) {
+    auto image = std::make_unique<ImageRecord>();
+    image->resourceId = element->resourceId;
+    image->element = element;
+    image->bitmap = module.bitmap(element->resourceId, static_cast<HMODULE>(resources));
+    BitmapInfo info;
+    image->found = Module::bitmapInfo(image->bitmap, info);
+    image->width = info.width;
+    image->height = info.height < 0 ? -info.height : info.height;
+    image->bitsPerPixel = info.bitsPerPixel;
+    images.push_back(std::move(image));
+  }
+  host.images_ = std::move(images);
+  module.root().image = host.images_.front().get();
+  return true;
+}
+
+bool Host::Services::refreshElements(Host& host, ElementHeader* root, const char* service) {
+  if (!rootElement(host, root, service)) return false;
+  Module& module = host.module_;
+  host.shownValues_.clear();
+  const size_t faultsBefore = host.faults_.size();
+  auto show = [&](ElementHeader* element, char axis, gauge::ModuleVariable& variable,
+                  gauge::ValueCallback callback) {
+    variable.currentValue = host.variable(variable.token);
+    const std::string what = "value callback of " + module.elementName(element) +
+                             (axis == 'n' ? "" : axis == 'x' ? " (x axis)" : " (y axis)");
+    double value = 0;
+    const uint32_t arg = static_cast<uint32_t>(reinterpret_cast<uintptr_t>(&variable));
+    if (!host.guardedCall(what.c_str(), reinterpret_cast<const void*>(callback), &arg, 1, true,
+                          nullptr, &value))
+      return false;
+    host.shownValues_.push_back({element, axis, value});
+    return true;
+  };
+  for (ElementHeader* element : module.elements()) {
+    if (element->kind == ElementKind::Needle) {
+      auto& needle = *reinterpret_cast<gauge::NeedleElement*>(element);
+      if (!show(element, 'n', needle.variable, needle.valueCallback)) return false;
+    } else if (element->kind == ElementKind::Slider) {
+      auto& slider = *reinterpret_cast<gauge::SliderElement*>(element);
+      if (!show(element, 'x', slider.xVariable, slider.xCallback)) return false;
+      if (!show(element, 'y', slider.yVariable, slider.yCallback)) return false;
+    }
+  }
+  if (std::string(service) == "UpdateElements" && host.onUpdateElements) host.onUpdateElements();
+  return host.faults_.size() == faultsBefore;
+}
+
+bool Host::Services::killElements(Host& host, ElementHeader* root) {
+  if (!rootElement(host, root, "KillElements")) return false;
+  // The host lets go of the tree: the root no longer points at a host record.
+  host.module_.root().image = nullptr;
+  host.images_.clear();
+  // A killed gauge takes no more clicks, whether or not it unregistered its areas first.
+  host.mouseAreas_ = nullptr;
+  host.mouseAreaCount_ = 0;
+  return true;
+}
+
+bool Host::Services::mouseAreas(Host& host, gauge::ServiceSlot slot, gauge::MouseArea* list,
+                                gauge::GaugeHeader* header, void* backgroundSize) {
+  Module& module = host.module_;
+  const std::string service = gauge::serviceName(static_cast<uint32_t>(slot));
+  auto faulted = [&](const std::string& message) {
+    recordFault(host, service + ": " + message);
+    return false;
+  };
+  if (header != &module.gauge())
+    return faulted("GaugeHeader " + formatAddress(reinterpret_cast<uintptr_t>(header)) +
+                   " is not the gauge's header " +
+                   formatAddress(reinterpret_cast<uintptr_t>(&module.gauge())));
+  if (slot == gauge::ServiceSlot::InstallMouseAreas) {
+    size_t count = 0;
+    const std::string problem = module.checkMouseAreas(reinterpret_cast<uintptr_t>(list), count);
+    if (!problem.empty()) return faulted(problem);
+    if (host.images_.empty()) return faulted("the elements are not installed");
+    const auto* expected = reinterpret_cast<const char*>(host.images_.front().get()) +
+                           gauge::kImageSizeOffset;
+    if (backgroundSize != expected)
+      return faulted("background size address " +
+                     formatAddress(reinterpret_cast<uintptr_t>(backgroundSize)) + " is not " +
+                     std::to_string(gauge::kImageSizeOffset) +
+                     " bytes into the root's image record, " +
+                     formatAddress(reinterpret_cast<uintptr_t>(expected)));
+    host.mouseAreas_ = list;
+    host.mouseAreaCount_ = count;
+    return true;
+  }
+  if (list != host.mouseAreas_)
+    return faulted("list " + formatAddress(reinterpret_cast<uintptr_t>(list)) +
+                   (host.mouseAreas_ ? " is not the installed list " +
+                                           formatAddress(reinterpret_cast<uintptr_t>(host.mouseAreas_))
+                                     : " was never installed"));
+  return true;
+}
+
+}  // namespace host

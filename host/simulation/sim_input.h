@@ -1,0 +1,23 @@
+// What a panel builder hands the bench: simulation settings (TOKEN=VALUE) and points of mouse
+// clicks on a gauge (which the gauge run dispatches to its mouse areas).
+#pragma once
+
+#include <cstdint>
+#include <optional>
+#include <string>
+
+#include "gauge_abi.h"
+
+namespace host::render {
+
+struct TokenSetting {
+  uint32_t token;
+  double value;
+};
+
+/// "135=2400", "0x87=1e3": a token (decimal, or hex with 0x) and a number; nullopt otherwise.
+std::optional<TokenSetting> parseTokenSetting(const std::string& text);
+/// "30,15": two whole numbers, x then y; nullopt otherwise.
+std::optional<gauge::PixelPoint> parsePoint(const std::string& text);
+
+}  // namespace host::render

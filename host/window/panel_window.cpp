@@ -1,0 +1,350 @@
+// The live panel's window: a message loop that runs frames at the display's rate while
+// anything moves and waits for input otherwise.
+#ifndef NOMINMAX
+#define NOMINMAX
+#endif
+#include <windows.h>
+#include <windowsx.h>
+
+#include "window/panel_window.h"
+#include "window/wine_desktop.h"
+
+#include <algorithm>
+#include <cstdio>
+#include <iterator>
+#include <vector>
+
+namespace cli {
+namespace {
+
+/// A variable the keys change: its token, one step, and the range it is held to.
+struct KeyVariable {
+  uint32_t token;
+  double step, low, high;
+};
+
+constexpr KeyVariable kKeyVariables[] = {
+    {.token = 135, .step = 50, .low = 0, .high = 3500},  // engine RPM
+    {.token = 154, .step = 1024, .low = 0, .high = 131072},  // RPM scale (65536: unscaled)
+    {.token = 147, .step = 117, .low = 0, .high = 11700},  // oil temperature, 1 degree C a step
+    {.token = 148, .step = 250, .low = 0, .high = 30000},  // oil pressure 1 psi (fuel 1/12 psi) a step
+    {.token = 128, .step = 512, .low = 0, .high = 16384},  // throttle lever
+    {.token = 130, .step = 512, .low = 0, .high = 16384},  // mixture lever
+};
+
+/// How long the window waits for its Wine desktop process to come up (wine_desktop.h).
+constexpr int kDesktopLimitSeconds = 120;
+/// Frames a second when the display names no refresh rate of its own.
+constexpr int kDefaultRefresh = 60;
+constexpr const char* kClassName = "gaugehost.panel";
+
+double nowMs() {
+  static LARGE_INTEGER frequency{};
+  if (!frequency.QuadPart) QueryPerformanceFrequency(&frequency);
+  LARGE_INTEGER count;
+  QueryPerformanceCounter(&count);
+  return count.QuadPart * 1000.0 / frequency.QuadPart;
+}
+
+HCURSOR cursorFor(int32_t code) {
+  if (code == 5) return LoadCursor(nullptr, IDC_SIZENS);
+  if (code >= 0) return LoadCursor(nullptr, IDC_HAND);
+  return LoadCursor(nullptr, IDC_ARROW);
+}
+
+struct Window {
+  host::render::LivePanel& panel;
+  const host::render::Profile* profile;
+  std::string name;
+  HWND hwnd = nullptr;
+  HDC own = nullptr;  // the window's own DC (CS_OWNDC): kept, not fetched again each frame
+  HDC memory = nullptr;
+  HBITMAP dib = nullptr;
+  HGDIOBJ former = nullptr;
+  uint32_t* bits = nullptr;
+  bool moving = true;  // frames run
+  int calmFrames = 0;  // frames in a row that changed nothing
+  bool playing = false;
+  double profileStart = 0;
+  std::vector<host::render::TokenSetting> profileNow{};  // the profile's state at this frame
+  size_t selected = 0;
+  host::render::PointerInfo pointer{};
+  size_t faultsShown = 0;
+  std::string shownTitle{};
+  double titleAt = -1e9;
+  double closeAsked = 0;  // when Escape or the close box asked to close; 0: not yet
+  WindowStats stats{};
+};
+
+Window* current = nullptr;
+
+std::string statusLine(const Window& w) {
+  std::string line = w.name;
+  if (w.pointer.gauge >= 0) {
+    line += " | " + w.panel.gaugeName(w.pointer.gauge);
+    if (w.pointer.helpId) line += ", help " + std::to_string(w.pointer.helpId);
+    line += ", cursor " + std::to_string(w.pointer.cursor);
+  }
+  line += " |";
+  for (size_t i = 0; i < std::size(kKeyVariables); ++i) {
+    char text[64];
+    const char* mark = i == w.selected ? "*" : "";
+    std::snprintf(text, sizeof text, " %s%u=%.0f", mark, kKeyVariables[i].token,
+                  w.panel.variable(kKeyVariables[i].token));
+    line += text;
+  }
+  if (w.profile) line += w.playing ? " | playing" : " | profile done";
+  if (!w.panel.faults().empty()) line += " | " + std::to_string(w.panel.faults().size()) + " stopped";
+  return line;
+}
+
+/// Sets the title bar when its text changed; while frames run, at most four times a second.
+void showStatus(Window& w, bool now) {
+  const double t = nowMs();
+  if (!now && t - w.titleAt < 250) return;
+  const std::string line = statusLine(w);
+  if (line == w.shownTitle) return;
+  SetWindowTextA(w.hwnd, line.c_str());
+  w.shownTitle = line;
+  w.titleAt = t;
+}
+
+void blit(Window& w, HDC dc) {
+  BitBlt(dc, 0, 0, w.panel.width(), w.panel.height(), w.memory, 0, 0, SRCCOPY);
+}
+
+/// Copies the parts of the panel's picture that the latest frame changed into the DIB section
+/// (BGRA, top-down) and onto the window; the rest of both already shows the picture.
+void show(Window& w) {
+  GdiFlush();  // GDI may still be reading the DIB's pixels from the last blit
+  const host::render::Frame& picture = w.panel.picture();
+  for (const host::render::Rect& area : w.panel.changedAreas())
+    picture.copyAsBgra(area, w.bits, picture.width());
+  for (const host::render::Rect& area : w.panel.changedAreas())
+    BitBlt(w.own, area.left, area.top, area.width, area.height, w.memory, area.left, area.top, SRCCOPY);
+}
+
+void reportFaults(Window& w) {
+  for (; w.faultsShown < w.panel.faults().size(); ++w.faultsShown)
+    std::fprintf(stderr, "%s\n", w.panel.faults()[w.faultsShown].c_str());
+  std::fflush(stderr);
+}
+
+/// Closes the window. The time is taken first: under Wine destroying the window waits up to
+/// two seconds for the X server to withdraw it, which is no time the panel ran.
+void close(Window& w) {
+  if (!w.closeAsked) w.closeAsked = nowMs();
+  DestroyWindow(w.hwnd);
+}
+
+void wake(Window& w) {
+  w.moving = true;
+  w.calmFrames = 0;
+}
+
+void step(Window& w) {
+  if (w.playing) {
+    double t = (nowMs() - w.profileStart) / 1000.0;
+    if (t >= w.profile->duration()) {
+      t = w.profile->duration();
+      w.playing = false;
+    }
+    host::render::profileState(*w.profile, t, w.profileNow);
+    w.panel.setVariables(w.profileNow);
+  }
+  ++w.stats.frames;
+  if (w.panel.frame()) {
+    ++w.stats.redrawn;
+    show(w);
+    w.calmFrames = 0;
+  } else {
+    ++w.calmFrames;
+  }
+  reportFaults(w);
+  // A gauge may read a variable in Update for the next frame (the RPM scale): a second frame
+  // without change shows that everything has settled.
+  if (!w.playing && w.calmFrames >= 2) w.moving = false;
+  showStatus(w, !w.moving);
+}
+
+void printClick(Window& w, const host::render::PanelClick& click) {
+  std::printf("%s\n", click.text(w.panel).c_str());
+  std::fflush(stdout);
+  reportFaults(w);
+  wake(w);
+}
+
+void changeVariable(Window& w, double steps) {
+  const KeyVariable& v = kKeyVariables[w.selected];
+  const double value = std::clamp(w.panel.variable(v.token) + steps * v.step, v.low, v.high);
+  w.panel.setVariable(v.token, value);
+  std::printf("set token %u = %.17g\n", v.token, value);
+  std::fflush(stdout);
+  wake(w);
+}
+
+LRESULT CALLBACK windowProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {
+  Window* w = current;
+  if (!w || !w->memory) return DefWindowProcA(hwnd, message, wParam, lParam);
+  const gauge::PixelPoint point{GET_X_LPARAM(lParam), GET_Y_LPARAM(lParam)};
+  switch (message) {
+    case WM_PAINT: {
+      PAINTSTRUCT paint;
+      HDC dc = BeginPaint(hwnd, &paint);
+      blit(*w, dc);
+      EndPaint(hwnd, &paint);
+      return 0;
+    }
+    case WM_SETCURSOR:
+      if (LOWORD(lParam) != HTCLIENT) break;
+      SetCursor(cursorFor(w->pointer.cursor));
+      return TRUE;
+    case WM_MOUSEMOVE:
+      if (w->panel.holding() && (wParam & MK_LBUTTON)) {
+        printClick(*w, w->panel.drag(point));
+      } else {
+        const host::render::PointerInfo info = w->panel.pointerAt(point);
+        if (info.gauge != w->pointer.gauge || info.cursor != w->pointer.cursor || info.helpId != w->pointer.helpId) {
+          w->pointer = info;
+          SetCursor(cursorFor(info.cursor));
+          showStatus(*w, true);
+        }
+      }
+      return 0;
+    case WM_LBUTTONDOWN:
+      SetCapture(hwnd);
+      printClick(*w, w->panel.press(point));
+      return 0;
+    case WM_LBUTTONUP:
+      ReleaseCapture();
+      w->panel.release();
+      return 0;
+    case WM_CAPTURECHANGED:  // the button's release went elsewhere: the knob is let go
+      w->panel.release();
+      return 0;
+    case WM_KEYDOWN:
+      switch (wParam) {
+        case VK_ESCAPE: close(*w); return 0;
+        case VK_TAB: {
+          const size_t n = std::size(kKeyVariables);
+          w->selected = (w->selected + (GetKeyState(VK_SHIFT) < 0 ? n - 1 : 1)) % n;
+          showStatus(*w, true);
+          return 0;
+        }
+        case VK_UP: changeVariable(*w, 1); return 0;
+        case VK_DOWN: changeVariable(*w, -1); return 0;
+        case VK_PRIOR: changeVariable(*w, 10); return 0;
+        case VK_NEXT: changeVariable(*w, -10); return 0;
+      }
+      break;
+    case WM_CLOSE:
+      close(*w);
+      return 0;
+    case WM_DESTROY:
+      PostQuitMessage(0);
+      return 0;
+  }
+  return DefWindowProcA(hwnd, message, wParam, lParam);
+}
+
+}  // namespace
+
+bool runPanelWindow(host::render::LivePanel& panel, const host::render::Profile* profile,
+                    const std::string& title, WindowStats& stats, std::string& error) {
+  char display[256] = {};
+  const DWORD length = GetEnvironmentVariableA("DISPLAY", display, sizeof display);
+  if (length == 0 || length >= sizeof display) {
+    error = "gaugehost window: no display (DISPLAY is not set)";
+    return false;
+  }
+  if (!useOwnWineDesktop(kDesktopLimitSeconds, error)) return false;
+  HINSTANCE instance = GetModuleHandleA(nullptr);
+  WNDCLASSA windowClass{};
+  windowClass.style = CS_OWNDC;
+  windowClass.lpfnWndProc = windowProc;
+  windowClass.hInstance = instance;
+  windowClass.hCursor = LoadCursor(nullptr, IDC_ARROW);
+  windowClass.lpszClassName = kClassName;
+  RegisterClassA(&windowClass);
+
+  Window w{.panel = panel, .profile = profile, .name = title};
+  const DWORD style = WS_OVERLAPPED | WS_CAPTION | WS_SYSMENU | WS_MINIMIZEBOX;
+  RECT frame{0, 0, panel.width(), panel.height()};
+  AdjustWindowRect(&frame, style, FALSE);
+  current = &w;
+  w.hwnd = CreateWindowA(kClassName, title.c_str(), style, CW_USEDEFAULT, CW_USEDEFAULT,
+                         frame.right - frame.left, frame.bottom - frame.top, nullptr, nullptr,
+                         instance, nullptr);
+  if (!w.hwnd) {
+    current = nullptr;
+    error = std::string("gaugehost window: cannot open a window on display ") + display +
+            " (Windows error " + std::to_string(GetLastError()) + ")";
+    return false;
+  }
+  BITMAPINFO info{};
+  info.bmiHeader.biSize = sizeof info.bmiHeader;
+  info.bmiHeader.biWidth = panel.width();
+  info.bmiHeader.biHeight = -panel.height();  // top-down, as the panel's rows are
+  info.bmiHeader.biPlanes = 1;
+  info.bmiHeader.biBitCount = 32;
+  info.bmiHeader.biCompression = BI_RGB;
+  w.own = GetDC(w.hwnd);
+  int refresh = GetDeviceCaps(w.own, VREFRESH);
+  if (refresh < 24 || refresh > 240) refresh = kDefaultRefresh;
+  void* bits = nullptr;
+  w.dib = CreateDIBSection(w.own, &info, DIB_RGB_COLORS, &bits, nullptr, 0);
+  w.memory = CreateCompatibleDC(w.own);
+  if (!w.dib || !w.memory) {
+    DestroyWindow(w.hwnd);
+    current = nullptr;
+    error = "gaugehost window: cannot make the window's picture (Windows error " +
+            std::to_string(GetLastError()) + ")";
+    return false;
+  }
+  w.bits = static_cast<uint32_t*>(bits);
+  w.former = SelectObject(w.memory, w.dib);
+  w.stats.refresh = refresh;
+  const double opened = nowMs();
+  if (profile) {
+    w.playing = true;
+    w.profileStart = opened;
+  }
+  step(w);
+  ShowWindow(w.hwnd, SW_SHOW);
+  showStatus(w, true);
+
+  const double period = 1000.0 / refresh;
+  double next = nowMs() + period;
+  bool wasMoving = w.moving;
+  for (MSG message;;) {
+    double now = nowMs();
+    if (w.moving && !wasMoving) next = now;  // input woke the panel: a frame at once
+    wasMoving = w.moving;
+    const DWORD wait = !w.moving ? INFINITE : now >= next ? 0 : static_cast<DWORD>(next - now + 0.999);
+    if (wait) MsgWaitForMultipleObjectsEx(0, nullptr, wait, QS_ALLINPUT, MWMO_INPUTAVAILABLE);
+    bool quit = false;
+    while (PeekMessageA(&message, nullptr, 0, 0, PM_REMOVE)) {
+      if (message.message == WM_QUIT) quit = true;
+      TranslateMessage(&message);
+      DispatchMessageA(&message);
+    }
+    if (quit) break;
+    now = nowMs();
+    if (w.moving && !wasMoving) next = now;
+    if (w.moving && now >= next) {
+      step(w);
+      next += period;
+      if (next < now) next = now + period;  // behind: skip the lost frames, do not hurry
+    }
+    wasMoving = w.moving;
+  }
+  w.stats.seconds = ((w.closeAsked ? w.closeAsked : nowMs()) - opened) / 1000.0;
+  stats = w.stats;
+  SelectObject(w.memory, w.former);
+  DeleteDC(w.memory);
+  DeleteObject(w.dib);
+  current = nullptr;
+  return true;
+}
+
+}  // namespace cli

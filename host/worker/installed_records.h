@@ -1,0 +1,30 @@
+// What only a module's own code reveals: the records that Install hands to the host (the image
+// records it asks for and the mouse-area list). Everything else inspect prints comes from the
+// file and the hand-mapped image; this is the one place where inspect needs module code run.
+#pragma once
+
+#include <string>
+
+namespace host {
+
+struct InstalledRecords {
+  /// "image of ..." and "mouse areas: ..." lines as inspect prints them, module addresses at
+  /// the module's preferred base; what was learnt before a failure, else "".
+  std::string dump;
+  /// "" when Install and Kill ran cleanly, else one line naming the file and what failed
+  /// ("k.throttle.gau: Install: module code crashed (...)").
+  std::string failure;
+};
+
+/// The worker's job behind installedRecords: "installed-records MODULE.gau".
+constexpr const char* kInstalledRecordsJob = "installed-records";
+
+/// In the worker: loads the module, runs Install, hands back its dump as reply lines, runs Kill.
+int installedRecordsJob(const std::string& path);
+
+/// Runs Install and Kill of the module file at `path` in a worker process (the gaugehost
+/// program's, so only gaugehost offers it) and reports what Install handed over. The calling
+/// process never loads the module.
+InstalledRecords installedRecords(const std::string& path);
+
+}  // namespace host

@@ -1,0 +1,58 @@
+// What only the module's code reveals, learnt in a worker: the job loads the module, runs
+// Install, hands back the dump of the image records and the mouse-area list it was handed, and
+// runs Kill. The command that asks (inspect) never runs module code. The answer is reply lines:
+//   dump TEXT      one line of the dump
+//   failure TEXT   the module did not load or the gauge faulted: the one line that says so
+#include <sstream>
+
+#include "run/gauge_run.h"
+#include "run/inspect.h"
+#include "worker/installed_records.h"
+#include "worker/worker.h"
+
+namespace host {
+namespace {
+
+void sendLines(const std::string& text) {
+  std::istringstream lines(text);
+  for (std::string line; std::getline(lines, line);) sendReply("dump " + line);
+}
+
+}  // namespace
+
+int installedRecordsJob(const std::string& path) {
+  std::string error;
+  auto module = host::Module::load(path, error);
+  if (!module) {
+    sendReply("failure " + error);
+    return 1;
+  }
+  host::Host run(*module);
+  if (run.run({host::Routine::Install})) {
+    sendLines(host::dumpImages(run) + host::dumpMouseAreas(run));
+    run.run({host::Routine::Kill});
+  }
+  if (!run.fault().empty()) {
+    sendReply("failure " + run.faultLine());
+    return 1;
+  }
+  return 0;
+}
+
+InstalledRecords installedRecords(const std::string& path) {
+  InstalledRecords result;
+  std::vector<std::string> replies;
+  const int status = superviseWorker({kInstalledRecordsJob, path}, &replies,
+                                          &result.failure);
+  for (const std::string& reply : replies) {
+    if (reply.rfind("dump ", 0) == 0) {
+      result.dump += reply.substr(5) + "\n";
+    } else if (reply.rfind("failure ", 0) == 0 && result.failure.empty()) {
+      result.failure = reply.substr(8);
+    }
+  }
+  if (status != 0 && result.failure.empty()) result.failure = path + ": the worker failed";
+  return result;
+}
+
+}  // namespace host

@@ -1,0 +1,37 @@
+// Names on the worker's board: see worker_board.h.
+#include "worker/worker_board.h"
+
+namespace host {
+namespace {
+
+template <size_t N>
+void copyName(char (&field)[N], const char* text) {
+  size_t length = 0;
+  // Line breaks and tabs would break the one line a failure is reported in.
+  for (; text && text[length] && length + 1 < N; ++length)
+    field[length] = text[length] == '\n' || text[length] == '\r' || text[length] == '\t' ? ' ' : text[length];
+  field[length] = 0;
+}
+
+template <size_t N>
+std::string readName(const char (&field)[N]) {
+  std::string text;
+  for (size_t i = 0; i < N && field[i]; ++i) {
+    const unsigned char c = static_cast<unsigned char>(field[i]);
+    text += c >= 0x20 && c < 0x7F ? static_cast<char>(c) : '?';
+  }
+  return text;
+}
+
+}  // namespace
+
+BoardCall readBoardCall(const WorkerBoard::Call& call) {
+  return {.file = readName(call.file), .what = readName(call.what)};
+}
+
+void writeBoardCall(WorkerBoard::Call& call, const char* file, const char* what) {
+  copyName(call.file, file);
+  copyName(call.what, what);
+}
+
+}  // namespace host
