@@ -150,7 +150,7 @@ int run(const std::string& moduleFolder, const std::string& panelPath) {
     std::vector<gauge::MouseFunction> mouseFunctions;
     {
       // The stand-in host fills the records with the panel's values, then takes its table out.
-      host::Host setUp(*module);
+      host::GaugeRun setUp(*module);
       for (const auto& s : panel.settings) setUp.setVariable(s.token, s.value);
       setUp.install();
       setUp.initialize();
@@ -196,7 +196,7 @@ int run(const std::string& moduleFolder, const std::string& panelPath) {
 
   // One frame of the panel: every gauge drawn from its host's records and composed on the panel.
   std::vector<std::unique_ptr<host::Module>> modules;
-  std::vector<std::unique_ptr<host::Host>> hosts;
+  std::vector<std::unique_ptr<host::GaugeRun>> hosts;
   int width = 0, height = 0;
   for (const host::render::PanelGauge& entry : panel.gauges) {
     modules.push_back(host::Module::load(pathOf(entry), error));
@@ -204,8 +204,8 @@ int run(const std::string& moduleFolder, const std::string& panelPath) {
       std::fprintf(stderr, "gaugehost_bench: %s\n", error.c_str());
       return 1;
     }
-    hosts.push_back(std::make_unique<host::Host>(*modules.back()));
-    host::Host& h = *hosts.back();
+    hosts.push_back(std::make_unique<host::GaugeRun>(*modules.back()));
+    host::GaugeRun& h = *hosts.back();
     for (const auto& s : panel.settings) h.setVariable(s.token, s.value);
     h.install();
     h.initialize();

@@ -3,8 +3,8 @@
 
 #include <cstdio>
 
+#include "common/text_format.h"
 #include "files/png_file.h"
-#include "module/text_format.h"
 
 namespace cli {
 
@@ -13,11 +13,11 @@ void printSetting(const host::render::TokenSetting& setting) {
 }
 
 int runGauge(const Arguments& arguments,
-             const std::function<int(host::Host& host, bool started)>& rest) {
+             const std::function<int(host::GaugeRun& host, bool started)>& rest) {
   std::string error;
   auto module = host::Module::load(arguments.input, error);
   if (!module) return failure(error);
-  host::Host host(*module);
+  host::GaugeRun host(*module);
   for (const host::render::TokenSetting& setting : arguments.settings) {
     host.setVariable(setting.token, setting.value);
     printSetting(setting);
@@ -26,9 +26,9 @@ int runGauge(const Arguments& arguments,
   return rest(host, started);
 }
 
-int gaugeFault(host::Host& host) { return failure(host.faultLine()); }
+int gaugeFault(host::GaugeRun& host) { return failure(host.faultLine()); }
 
-void printHostCalls(host::Host& host) {
+void printHostCalls(host::GaugeRun& host) {
   for (const host::HostCall& call : host.calls()) {
     std::printf("  %s\n", call.text().c_str());
     const auto slot = static_cast<gauge::ServiceSlot>(call.slot);
@@ -54,7 +54,7 @@ void printHostCalls(host::Host& host) {
   host.clearCalls();
 }
 
-bool traceRoutines(host::Host& host, std::span<const host::Routine> routines) {
+bool traceRoutines(host::GaugeRun& host, std::span<const host::Routine> routines) {
   const auto title = [&](host::Routine routine) {
     const std::string argument = routine == host::Routine::Install
                                      ? host::formatAddress(host.module().base())
@@ -64,7 +64,7 @@ bool traceRoutines(host::Host& host, std::span<const host::Routine> routines) {
   return host.run(routines, {.before = title, .after = [&](host::Routine) { printHostCalls(host); }});
 }
 
-bool traceRoutines(host::Host& host, std::initializer_list<host::Routine> routines) {
+bool traceRoutines(host::GaugeRun& host, std::initializer_list<host::Routine> routines) {
   return traceRoutines(host, std::span<const host::Routine>(routines.begin(), routines.size()));
 }
 

@@ -19,20 +19,20 @@ void printSetting(const host::render::TokenSetting& setting);
 
 /// Runs `routines` through the run, traced: before each routine its line ("Install(0x10000000)",
 /// "Update()"), after it the host calls it made. False when the gauge faulted.
-bool traceRoutines(host::Host& host, std::initializer_list<host::Routine> routines);
-bool traceRoutines(host::Host& host, std::span<const host::Routine> routines);
+bool traceRoutines(host::GaugeRun& host, std::initializer_list<host::Routine> routines);
+bool traceRoutines(host::GaugeRun& host, std::span<const host::Routine> routines);
 
 /// Loads the module `arguments.input` (a load error fails with its line), sets the variables
 /// `arguments.settings`, printing each, and runs Install and Initialize traced; then `rest`
 /// takes the host, `started` false when the gauge faulted. Returns rest's exit code.
 int runGauge(const Arguments& arguments,
-             const std::function<int(host::Host& host, bool started)>& rest);
+             const std::function<int(host::GaugeRun& host, bool started)>& rest);
 /// Fails with "MODULE: FAULT", the gauge's fault.
-int gaugeFault(host::Host& host);
+int gaugeFault(host::GaugeRun& host);
 
 /// Prints the host's calls since the last clearCalls (the values shown under each element
 /// refresh, the lever token that each lever event moved), then clears them.
-void printHostCalls(host::Host& host);
+void printHostCalls(host::GaugeRun& host);
 
 /// Writes the picture and prints "wrote FILE (W x H pixels)"; the exit code.
 int writePicture(const std::string& path, const host::render::Frame& picture);

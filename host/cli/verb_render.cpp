@@ -29,7 +29,7 @@ Options parse(const std::vector<std::string>& args) {
 
 int render(const std::vector<std::string>& args) {
   const Options options = parse(args);
-  return runGauge(options, [&](host::Host& host, bool ok) {
+  return runGauge(options, [&](host::GaugeRun& host, bool ok) {
     for (size_t i = 0; ok && i < options.clicks.size(); ++i) {
       const host::Click click = host.click(options.clicks[i]);
       std::printf("%s\n", click.text().c_str());

@@ -6,9 +6,9 @@
 #include <cstdlib>
 
 #include "cli/traced_run.h"
+#include "common/text_format.h"
 #include "drawing/contact_sheet.h"
 #include "drawing/gauge_picture.h"
-#include "module/text_format.h"
 
 namespace cli {
 namespace {
@@ -75,7 +75,7 @@ std::string label(double value) {
 
 int sweep(const std::vector<std::string>& args) {
   const Options options = parse(args);
-  return runGauge(options, [&](host::Host& host, bool ok) {
+  return runGauge(options, [&](host::GaugeRun& host, bool ok) {
     std::vector<host::render::SheetCell> cells;
     for (long step = 0; ok && step < options.steps; ++step) {
       const double value = options.steps == 1 ? options.from

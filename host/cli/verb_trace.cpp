@@ -36,7 +36,7 @@ int trace(const std::vector<std::string>& args) {
   std::vector<host::Routine> routines(options.updates, host::Routine::Update);
   routines.push_back(host::Routine::Draw);
   routines.push_back(host::Routine::Kill);
-  return runGauge(options, [&](host::Host& host, bool ok) {
+  return runGauge(options, [&](host::GaugeRun& host, bool ok) {
     ok = ok && traceRoutines(host, routines);
     return ok ? 0 : gaugeFault(host);
   });

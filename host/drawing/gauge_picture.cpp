@@ -23,7 +23,7 @@ int roundedOffset(double pixels) {
   return static_cast<int>(std::round(std::clamp(pixels, -kFarthestOffset, kFarthestOffset)));
 }
 
-const ShownValue* shown(const Host& host, const gauge::ElementHeader* element, char axis) {
+const ShownValue* shown(const GaugeRun& host, const gauge::ElementHeader* element, char axis) {
   for (const ShownValue& value : host.shownValues())
     if (value.element == element && value.axis == axis) return &value;
   return nullptr;
@@ -117,7 +117,7 @@ bool GaugePicture::Layer::drawsLike(const Layer& other) const {
          same(anchor, other.anchor) && sameDirection;
 }
 
-bool GaugePicture::plan(const Host& host, std::string& error, const PictureOptions& options) {
+bool GaugePicture::plan(const GaugeRun& host, std::string& error, const PictureOptions& options) {
   const Module& module = host.module();
   // The element's name is made only for an error: a draw that succeeds allocates nothing.
   auto failed = [&](const gauge::ElementHeader* element, const std::string& why) {
@@ -205,7 +205,7 @@ void GaugePicture::drawLayer(const Layer& layer, const ElementBitmap& bitmap, co
     drawImage(frame_, bitmap, layer.at.x, layer.at.y, within);
 }
 
-bool GaugePicture::draw(const Host& host, std::string& error, const PictureOptions& options) {
+bool GaugePicture::draw(const GaugeRun& host, std::string& error, const PictureOptions& options) {
   if (!plan(host, error, options)) return false;
   const ElementBitmap& root = bitmaps_.front().bitmap;
   changed_.clear();
@@ -235,7 +235,7 @@ bool GaugePicture::draw(const Host& host, std::string& error, const PictureOptio
   return true;
 }
 
-bool drawGauge(const Host& host, Frame& frame, std::string& error, const PictureOptions& options) {
+bool drawGauge(const GaugeRun& host, Frame& frame, std::string& error, const PictureOptions& options) {
   GaugePicture picture;
   if (!picture.draw(host, error, options)) return false;
   frame = picture.frame();

@@ -62,7 +62,7 @@ class GaugePicture {
   /// Brings the picture up to the host's installed images and latest shown values. False and a
   /// reason when the elements are not installed, a bitmap is missing or not drawable, or a
   /// moving element has shown no value yet; the picture is then left as it was.
-  bool draw(const Host& host, std::string& error, const PictureOptions& options = {});
+  bool draw(const GaugeRun& host, std::string& error, const PictureOptions& options = {});
   const Frame& frame() const { return frame_; }
   /// The parts of the picture that the latest draw changed (the whole picture at the first;
   /// none when nothing changed). They may overlap.
@@ -93,7 +93,7 @@ class GaugePicture {
     bool drawsLike(const Layer& other) const;
   };
   /// Fills next_ from the host's records and shown values, decoding the bitmaps that changed.
-  bool plan(const Host& host, std::string& error, const PictureOptions& options);
+  bool plan(const GaugeRun& host, std::string& error, const PictureOptions& options);
   void drawLayer(const Layer& layer, const ElementBitmap& bitmap, const Rect& within);
 
   Frame frame_;
@@ -105,6 +105,6 @@ class GaugePicture {
 };
 
 /// The gauge's picture drawn once (a GaugePicture's first draw), into `frame`.
-bool drawGauge(const Host& host, Frame& frame, std::string& error, const PictureOptions& options = {});
+bool drawGauge(const GaugeRun& host, Frame& frame, std::string& error, const PictureOptions& options = {});
 
 }  // namespace host::render

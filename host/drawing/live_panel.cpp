@@ -1,6 +1,6 @@
 // Running a panel's gauges frame by frame, and handing them the mouse.
 #include "drawing/live_panel.h"
-#include "module/text_format.h"
+#include "common/text_format.h"
 
 #include <algorithm>
 #include <map>
@@ -8,7 +8,7 @@
 namespace host::render {
 namespace {
 
-int32_t rootSize(const Host& host, bool height) {
+int32_t rootSize(const GaugeRun& host, bool height) {
   if (host.images().empty()) return 0;
   const ImageRecord& root = *host.images().front();
   return height ? root.height : root.width;
@@ -64,7 +64,7 @@ bool LivePanel::start(const Panel& panel, std::string& error, const std::vector<
   }
   width_ = height_ = 0;
   for (Running& gauge : gauges_) {
-    gauge.host = std::make_unique<Host>(*gauge.module);
+    gauge.host = std::make_unique<GaugeRun>(*gauge.module);
     for (const auto* settings : {&panel.settings, &over})
       for (const TokenSetting& setting : *settings) gauge.host->setVariable(setting.token, setting.value);
     run(gauge, {Routine::Install, Routine::Initialize});

@@ -91,7 +91,7 @@ class LivePanel {
   /// The gauge, cursor code and help number under `point` (pixels of the panel).
   PointerInfo pointerAt(gauge::PixelPoint point) const;
   /// A press at `point`: the topmost gauge under it dispatches it to its mouse areas as
-  /// `--click` does (Host::click, the point relative to the gauge). A press on a child area
+  /// `--click` does (GaugeRun::click, the point relative to the gauge). A press on a child area
   /// holds it until release(): drag() hands that area every further point.
   PanelClick press(gauge::PixelPoint point);
   /// With a child area held, calls its mouse function with `point` made relative to the
@@ -103,7 +103,7 @@ class LivePanel {
  private:
   struct Running {
     std::unique_ptr<Module> module;  // declared first: outlives its run
-    std::unique_ptr<Host> host;
+    std::unique_ptr<GaugeRun> host;
     PanelGauge entry;
     GaugePicture picture;  // the latest picture of the gauge
     std::vector<double> shown;  // the values it was drawn at

@@ -5,11 +5,11 @@
 #include <cstring>
 #include <fstream>
 
+#include "common/text_format.h"
 #include "module/module_calls.h"
 #include "module/module_file_check.h"
 #include "module/module_loader.h"
 #include "module/module_mapping.h"
-#include "module/text_format.h"
 
 namespace host {
 namespace {

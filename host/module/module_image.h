@@ -58,7 +58,7 @@ class Module {
   static std::unique_ptr<Module> load(const std::string& path, std::string& error);
   /// The same checks on an image the host maps itself (module_mapping.h): no loader and no
   /// module code runs, and handle() is nullptr. This is the module that inspect reads; it is
-  /// read-only, so no Host may drive it.
+  /// read-only, so no GaugeRun may drive it.
   static std::unique_ptr<Module> map(const std::string& path, std::string& error);
   ~Module();
   Module(const Module&) = delete;

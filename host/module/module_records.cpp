@@ -5,9 +5,9 @@
 #include <limits>
 #include <set>
 
+#include "common/text_format.h"
 #include "module/module_loader.h"
 #include "module/record_names.h"
-#include "module/text_format.h"
 
 namespace host {
 namespace {

@@ -16,7 +16,7 @@
 
 namespace host {
 
-class Host;
+class GaugeRun;
 
 constexpr uint32_t kDirectionFlag = 1u << 10;  // in EFLAGS
 
@@ -41,7 +41,7 @@ struct GuardFrame {
   uint8_t callerFpu[108];  // FNSAVE image of the caller's x87 state
   // Kept by the host.
   GuardFrame* previous;
-  Host* host;
+  GaugeRun* host;
   const char* what;  // the routine, callback or function being called
   char exceptionText[200];  // written by the exception handler: "" when there was none
 };

@@ -1,7 +1,7 @@
 // How a gauge run writes the calls it recorded and the clicks it dispatched, in traces.
 #include <cstdio>
 
-#include "module/text_format.h"
+#include "common/text_format.h"
 #include "run/gauge_run.h"
 
 namespace host {

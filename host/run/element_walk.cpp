@@ -3,7 +3,7 @@
 // element (the root's goes into the root's `image` field); Initialize- and UpdateElements fill
 // each element variable from the simulation and call the element's value callbacks;
 // KillElements lets go of the tree. The mouse-area services check and remember the gauge's list.
-#include "module/text_format.h"
+#include "common/text_format.h"
 #include "run/host_services.h"
 
 namespace host {
@@ -11,7 +11,7 @@ namespace host {
 using gauge::ElementHeader;
 using gauge::ElementKind;
 
-bool Host::Services::installElements(Host& host, ElementHeader* root, void* resources) {
+bool GaugeRun::Services::installElements(GaugeRun& host, ElementHeader* root, void* resources) {
   if (!rootElement(host, root, "InstallElements")) return false;
   Module& module = host.module_;
   HMODULE expected = host.installHandle_ ? host.installHandle_ : module.handle();
@@ -40,7 +40,7 @@ bool Host::Services::installElements(Host& host, ElementHeader* root, void* reso
   return true;
 }
 
-bool Host::Services::refreshElements(Host& host, ElementHeader* root, const char* service) {
+bool GaugeRun::Services::refreshElements(GaugeRun& host, ElementHeader* root, const char* service) {
   if (!rootElement(host, root, service)) return false;
   Module& module = host.module_;
   host.shownValues_.clear();
@@ -72,7 +72,7 @@ bool Host::Services::refreshElements(Host& host, ElementHeader* root, const char
   return host.faults_.size() == faultsBefore;
 }
 
-bool Host::Services::killElements(Host& host, ElementHeader* root) {
+bool GaugeRun::Services::killElements(GaugeRun& host, ElementHeader* root) {
   if (!rootElement(host, root, "KillElements")) return false;
   // The host lets go of the tree: the root no longer points at a host record.
   host.module_.root().image = nullptr;
@@ -83,7 +83,7 @@ bool Host::Services::killElements(Host& host, ElementHeader* root) {
   return true;
 }
 
-bool Host::Services::mouseAreas(Host& host, gauge::ServiceSlot slot, gauge::MouseArea* list,
+bool GaugeRun::Services::mouseAreas(GaugeRun& host, gauge::ServiceSlot slot, gauge::MouseArea* list,
                                 gauge::GaugeHeader* header, void* backgroundSize) {
   Module& module = host.module_;
   const std::string service = gauge::serviceName(static_cast<uint32_t>(slot));

@@ -74,17 +74,17 @@ struct ShownValue {
   double value;
 };
 
-/// One gauge run: drives the gauge of one module and owns all that driving it changes (the
-/// class keeps the name Host, the host as one gauge sees it). Writes its own service table into
-/// the module's ImportTable on construction and takes it out again on destruction. Not copyable or movable: the table's
-/// address is handed to the module. A service call is served (and recorded) by the host whose
-/// table the module called through, so a test may swap tables of two hosts between calls.
-class Host {
+/// One gauge run: drives the gauge of one module and owns all that driving it changes. Writes
+/// its own service table into the module's ImportTable on construction and takes it out again
+/// on destruction. Not copyable or movable: the table's address is handed to the module. A
+/// service call is served (and recorded) by the run whose table the module called through, so
+/// a test may swap the tables of two runs between calls.
+class GaugeRun {
  public:
-  explicit Host(Module& module);
-  ~Host();
-  Host(const Host&) = delete;
-  Host& operator=(const Host&) = delete;
+  explicit GaugeRun(Module& module);
+  ~GaugeRun();
+  GaugeRun(const GaugeRun&) = delete;
+  GaugeRun& operator=(const GaugeRun&) = delete;
 
   Module& module() { return module_; }
   const Module& module() const { return module_; }

@@ -5,8 +5,8 @@
 #include <cmath>
 #include <cstring>
 
+#include "common/text_format.h"
 #include "module/record_names.h"
-#include "module/text_format.h"
 
 namespace host {
 namespace {
@@ -181,7 +181,7 @@ std::string dumpRecords(Module& module) {
   return out.take();
 }
 
-std::string dumpMouseAreas(const Host& run) {
+std::string dumpMouseAreas(const GaugeRun& run) {
   Lines out;
   const Module& module = run.module();
   const gauge::MouseArea* areas = run.mouseAreas();
@@ -230,7 +230,7 @@ std::string dumpResources(const Module& module) {
   return out.take();
 }
 
-std::string dumpImages(const Host& host) {
+std::string dumpImages(const GaugeRun& host) {
   Lines out;
   for (const auto& image : host.images()) {
     const std::string name = "image of " + host.module().elementName(image->element);

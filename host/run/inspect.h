@@ -14,11 +14,11 @@ namespace host {
 std::string dumpRecords(Module& module);
 /// The mouse-area list that the gauge handed over to the run in Install ("mouse areas: none"
 /// when it handed over none).
-std::string dumpMouseAreas(const Host& run);
+std::string dumpMouseAreas(const GaugeRun& run);
 /// Every resource (type, id, language, size; width x height x bits for bitmaps).
 std::string dumpResources(const Module& module);
 /// The host's image records of the installed tree.
-std::string dumpImages(const Host& host);
+std::string dumpImages(const GaugeRun& host);
 
 /// "BITMAP", "VERSION", ... for a well-known resource type, else its number or name.
 std::string resourceTypeText(const ResourceName& type);

@@ -5,7 +5,7 @@
 #include <array>
 #include <utility>
 
-#include "module/text_format.h"
+#include "common/text_format.h"
 #include "run/call_guard.h"
 #include "run/host_services.h"
 
@@ -14,32 +14,32 @@ namespace host {
 using gauge::ElementHeader;
 using gauge::ServiceSlot;
 
-Host* Host::Services::latest = nullptr;
-std::vector<Host*> Host::Services::hosts;
+GaugeRun* GaugeRun::Services::latest = nullptr;
+std::vector<GaugeRun*> GaugeRun::Services::hosts;
 
-Host* Host::Services::current() {
-  Host* caller = gaugehost_current_frame ? gaugehost_current_frame->host : latest;
+GaugeRun* GaugeRun::Services::current() {
+  GaugeRun* caller = gaugehost_current_frame ? gaugehost_current_frame->host : latest;
   if (!caller) return nullptr;
   // Gauge code reads ImportTable right before each call and calls through that table, so the
   // table in the field now is the one this call came through: its host serves the call.
   const void* table = caller->module_.importTable().serviceTable;
-  for (Host* host : hosts)
+  for (GaugeRun* host : hosts)
     if (&host->table_.services == table) return host;
   return caller;
 }
 
-void Host::Services::recordFault(Host& host, std::string message) {
+void GaugeRun::Services::recordFault(GaugeRun& host, std::string message) {
   // The host whose module call the fault ends learns of it too.
   GuardFrame* frame = gaugehost_current_frame;
   if (frame && frame->host != &host) frame->host->faults_.push_back(message);
   host.faults_.push_back(std::move(message));
 }
 
-void Host::Services::record(Host& host, ServiceSlot slot, std::vector<uint32_t> args) {
+void GaugeRun::Services::record(GaugeRun& host, ServiceSlot slot, std::vector<uint32_t> args) {
   host.calls_.push_back({static_cast<uint32_t>(slot), std::move(args)});
 }
 
-bool Host::Services::rootElement(Host& host, ElementHeader* root, const char* service) {
+bool GaugeRun::Services::rootElement(GaugeRun& host, ElementHeader* root, const char* service) {
   if (root == &host.module_.root().header) return true;
   const int index = host.module_.elementIndex(root);
   recordFault(host, std::string(service) + ": " + formatAddress(reinterpret_cast<uintptr_t>(root)) +
@@ -52,7 +52,7 @@ bool Host::Services::rootElement(Host& host, ElementHeader* root, const char* se
 namespace {
 namespace service {
 
-using S = Host::Services;
+using S = GaugeRun::Services;
 
 uint32_t word(const void* pointer) { return static_cast<uint32_t>(reinterpret_cast<uintptr_t>(pointer)); }
 
@@ -60,7 +60,7 @@ uint32_t word(const void* pointer) { return static_cast<uint32_t>(reinterpret_ca
 /// Nothing with a destructor lives in this frame when the call is abandoned.
 template <typename Body>
 void serve(Body&& body) {
-  Host* host = S::current();
+  GaugeRun* host = S::current();
   bool ok = false;
   if (host) {
     try {
@@ -74,7 +74,7 @@ void serve(Body&& body) {
 
 uint32_t HOSTCALL queryElements(ElementHeader* root) {
   uint32_t result = 0;
-  serve([&](Host& h) {
+  serve([&](GaugeRun& h) {
     S::record(h, ServiceSlot::QueryElements, {word(root)});
     if (!S::rootElement(h, root, "QueryElements")) return false;
     result = h.queryResult();
@@ -84,7 +84,7 @@ uint32_t HOSTCALL queryElements(ElementHeader* root) {
 }
 
 uint32_t HOSTCALL installElements(ElementHeader* root, gauge::ResourceHandle resources) {
-  serve([&](Host& h) {
+  serve([&](GaugeRun& h) {
     S::record(h, ServiceSlot::InstallElements, {word(root), word(resources)});
     return S::installElements(h, root, resources);
   });
@@ -92,7 +92,7 @@ uint32_t HOSTCALL installElements(ElementHeader* root, gauge::ResourceHandle res
 }
 
 uint32_t HOSTCALL initializeElements(ElementHeader* root) {
-  serve([&](Host& h) {
+  serve([&](GaugeRun& h) {
     S::record(h, ServiceSlot::InitializeElements, {word(root)});
     return S::refreshElements(h, root, "InitializeElements");
   });
@@ -100,7 +100,7 @@ uint32_t HOSTCALL initializeElements(ElementHeader* root) {
 }
 
 uint32_t HOSTCALL updateElements(ElementHeader* root) {
-  serve([&](Host& h) {
+  serve([&](GaugeRun& h) {
     S::record(h, ServiceSlot::UpdateElements, {word(root)});
     return S::refreshElements(h, root, "UpdateElements");
   });
@@ -108,7 +108,7 @@ uint32_t HOSTCALL updateElements(ElementHeader* root) {
 }
 
 uint32_t HOSTCALL generateElements(ElementHeader* root, uint32_t value) {
-  serve([&](Host& h) {
+  serve([&](GaugeRun& h) {
     S::record(h, ServiceSlot::GenerateElements, {word(root), value});
     return S::rootElement(h, root, "GenerateElements");
   });
@@ -116,7 +116,7 @@ uint32_t HOSTCALL generateElements(ElementHeader* root, uint32_t value) {
 }
 
 uint32_t HOSTCALL drawElements(ElementHeader* root) {
-  serve([&](Host& h) {
+  serve([&](GaugeRun& h) {
     S::record(h, ServiceSlot::DrawElements, {word(root)});
     return S::rootElement(h, root, "DrawElements");
   });
@@ -124,7 +124,7 @@ uint32_t HOSTCALL drawElements(ElementHeader* root) {
 }
 
 uint32_t HOSTCALL killElements(ElementHeader* root) {
-  serve([&](Host& h) {
+  serve([&](GaugeRun& h) {
     S::record(h, ServiceSlot::KillElements, {word(root)});
     return S::killElements(h, root);
   });
@@ -133,7 +133,7 @@ uint32_t HOSTCALL killElements(ElementHeader* root) {
 
 uint32_t HOSTCALL installMouseAreas(gauge::MouseArea* list, gauge::GaugeHeader* header,
                                     void* backgroundSize) {
-  serve([&](Host& h) {
+  serve([&](GaugeRun& h) {
     S::record(h, ServiceSlot::InstallMouseAreas, {word(list), word(header), word(backgroundSize)});
     return S::mouseAreas(h, ServiceSlot::InstallMouseAreas, list, header, backgroundSize);
   });
@@ -141,7 +141,7 @@ uint32_t HOSTCALL installMouseAreas(gauge::MouseArea* list, gauge::GaugeHeader* 
 }
 
 uint32_t HOSTCALL registerMouseAreas(gauge::MouseArea* list, gauge::GaugeHeader* header) {
-  serve([&](Host& h) {
+  serve([&](GaugeRun& h) {
     S::record(h, ServiceSlot::RegisterMouseAreas, {word(list), word(header)});
     return S::mouseAreas(h, ServiceSlot::RegisterMouseAreas, list, header, nullptr);
   });
@@ -149,7 +149,7 @@ uint32_t HOSTCALL registerMouseAreas(gauge::MouseArea* list, gauge::GaugeHeader*
 }
 
 uint32_t HOSTCALL unregisterMouseAreas(gauge::MouseArea* list, gauge::GaugeHeader* header) {
-  serve([&](Host& h) {
+  serve([&](GaugeRun& h) {
     S::record(h, ServiceSlot::UnregisterMouseAreas, {word(list), word(header)});
     return S::mouseAreas(h, ServiceSlot::UnregisterMouseAreas, list, header, nullptr);
   });
@@ -157,7 +157,7 @@ uint32_t HOSTCALL unregisterMouseAreas(gauge::MouseArea* list, gauge::GaugeHeade
 }
 
 uint32_t HOSTCALL sendEvent(uint32_t event, int32_t value) {
-  serve([&](Host& h) {
+  serve([&](GaugeRun& h) {
     S::record(h, ServiceSlot::SendEvent, {event, static_cast<uint32_t>(value)});
     S::sendEvent(h, event, value);
     return true;
@@ -166,7 +166,7 @@ uint32_t HOSTCALL sendEvent(uint32_t event, int32_t value) {
 }
 
 uint32_t HOSTCALL initializeVariable(gauge::ModuleVariable* variable) {
-  serve([&](Host& h) {
+  serve([&](GaugeRun& h) {
     S::record(h, ServiceSlot::InitializeVariable, {word(variable)});
     return S::readVariable(h, variable, "InitializeVariable");
   });
@@ -174,7 +174,7 @@ uint32_t HOSTCALL initializeVariable(gauge::ModuleVariable* variable) {
 }
 
 uint32_t HOSTCALL readVariable(gauge::ModuleVariable* variable) {
-  serve([&](Host& h) {
+  serve([&](GaugeRun& h) {
     S::record(h, ServiceSlot::ReadVariable, {word(variable)});
     return S::readVariable(h, variable, "ReadVariable");
   });
@@ -182,7 +182,7 @@ uint32_t HOSTCALL readVariable(gauge::ModuleVariable* variable) {
 }
 
 void unknownSlot(uint32_t slot) {
-  if (Host* host = S::current()) {
+  if (GaugeRun* host = S::current()) {
     S::record(*host, static_cast<ServiceSlot>(slot), {});
     S::recordFault(*host, "module called service slot " + std::to_string(slot) +
                               ", which this host does not offer");
@@ -203,7 +203,7 @@ constexpr std::array<void*, sizeof...(Slots)> stubs(std::index_sequence<Slots...
 }  // namespace service
 }  // namespace
 
-void Host::Services::fillTable(Host& host) {
+void GaugeRun::Services::fillTable(GaugeRun& host) {
   static const auto all = service::stubs(std::make_index_sequence<kServiceSlotCount>());
   void** slots = reinterpret_cast<void**>(&host.table_);
   for (uint32_t slot = 0; slot < kServiceSlotCount; ++slot) slots[slot] = all[slot];

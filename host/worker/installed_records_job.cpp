@@ -27,7 +27,7 @@ int installedRecordsJob(const std::string& path) {
     sendReply("failure " + error);
     return 1;
   }
-  host::Host run(*module);
+  host::GaugeRun run(*module);
   if (run.run({host::Routine::Install})) {
     sendLines(host::dumpImages(run) + host::dumpMouseAreas(run));
     run.run({host::Routine::Kill});

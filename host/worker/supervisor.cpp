@@ -12,7 +12,7 @@
 #include <string>
 #include <vector>
 
-#include "module/text_format.h"
+#include "common/text_format.h"
 #include "run/exception_names.h"
 #include "worker/worker.h"
 #include "worker/worker_board.h"

@@ -86,7 +86,7 @@ TEST_P(KnobGeometryTest, KnobAtLeverZeroCoversItsPlace) {
   ASSERT_EQ(knob_.width, k.knobWidth);
   ASSERT_EQ(knob_.height, k.knobHeight);
 
-  host::Host host(*module_);
+  host::GaugeRun host(*module_);
   host.setVariable(slider_->xVariable.token, 0.0);
   host.install();
   host.initialize();

@@ -27,7 +27,7 @@ std::unique_ptr<host::Module> load(const char* file) {
   return module;
 }
 
-std::vector<Call> takeCalls(host::Host& host) {
+std::vector<Call> takeCalls(host::GaugeRun& host) {
   std::vector<Call> calls;
   for (const auto& call : host.calls()) calls.emplace_back(call.slot, call.args);
   host.clearCalls();
@@ -112,7 +112,7 @@ TEST(ModuleBinding, TwoModulesWithOnePreferredBaseLoadSideBySide) {
   for (host::Module* module : {first.get(), second.get()}) {
     EXPECT_TRUE(inside(*module, address(module->linkage().gauges[0])));
     EXPECT_TRUE(inside(*module, address(module->gauge().rootElements[0])));
-    host::Host host(*module);
+    host::GaugeRun host(*module);
     EXPECT_TRUE(host.runLifecycle()) << host.fault();
     for (const auto& call : host.calls()) {
       if (call.slot == kInstallElements || call.slot == kKillElements) {
@@ -145,7 +145,7 @@ gauge::HostServiceTable otherTable() {
 
 TEST(ServiceTable, EveryCallReadsTheTableAfresh) {
   auto module = load("fixture.variable.gau");
-  host::Host host(*module);
+  host::GaugeRun host(*module);
   gauge::HostServiceTable other = otherTable();
   otherTableCalls.clear();
   auto& field = module->importTable().serviceTable;

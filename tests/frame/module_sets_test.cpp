@@ -14,8 +14,8 @@
 #include <string>
 #include <vector>
 
+#include "common/text_format.h"
 #include "loaded_gauge.h"
-#include "module/text_format.h"
 #include "run/gauge_run.h"
 
 namespace {
@@ -28,7 +28,7 @@ uintptr_t address(const void* p) { return reinterpret_cast<uintptr_t>(p); }
 /// One module in both sets, loaded and driven by its own host.
 struct ModulePair {
   std::unique_ptr<host::Module> module[2];
-  std::unique_ptr<host::Host> host[2];
+  std::unique_ptr<host::GaugeRun> host[2];
 };
 
 /// The pairing of addresses of the first image with addresses of the second.
@@ -149,7 +149,7 @@ ElementLayout layout(ElementKind kind) {
 }
 
 /// The module variable that the gauge hands to InitializeVariable, or 0.
-uintptr_t initializedVariable(const host::Host& host) {
+uintptr_t initializedVariable(const host::GaugeRun& host) {
   for (const host::HostCall& call : host.calls())
     if (call.slot == static_cast<uint32_t>(gauge::ServiceSlot::InitializeVariable)) return call.args[0];
   return 0;
@@ -224,13 +224,13 @@ TEST_P(ModuleSets, EveryRecordHasTheSameBytesAndCorrespondingPointers) {
   // What the gauge hands over when it runs: its mouse-area list in Install, its module variable
   // in Initialize. Both hosts make the same calls, so the host's own writes are the same too.
   for (int set = 0; set < 2; ++set) {
-    pair.host[set] = std::make_unique<host::Host>(*pair.module[set]);
+    pair.host[set] = std::make_unique<host::GaugeRun>(*pair.module[set]);
     pair.host[set]->install();
     pair.host[set]->initialize();
     ASSERT_EQ(pair.host[set]->fault(), "");
   }
-  const host::Host& ra = *pair.host[0];
-  const host::Host& rb = *pair.host[1];
+  const host::GaugeRun& ra = *pair.host[0];
+  const host::GaugeRun& rb = *pair.host[1];
   ASSERT_EQ(ra.mouseAreaCount(), rb.mouseAreaCount());
   for (size_t i = 0; i < ra.mouseAreaCount(); ++i)
     walk.record("MouseArea[" + std::to_string(i) + "]", address(ra.mouseAreas() + i),

@@ -24,7 +24,7 @@ gauge::NeedleElement& needle(host::Module& module, size_t childIndex) {
 }
 
 /// Calls a needle's own callback on its own variable holding `raw`, at x87 control word `word`.
-double callNeedle(host::Host& host, gauge::NeedleElement& needle, double raw, uint16_t word) {
+double callNeedle(host::GaugeRun& host, gauge::NeedleElement& needle, double raw, uint16_t word) {
   needle.variable.currentValue = raw;
   host.setModuleControlWord(word);
   const double result = host.callValue(needle.valueCallback, &needle.variable);
@@ -137,7 +137,7 @@ const RpmCase kRpmCases[] = {
 };
 
 /// The gauge after Initialize, with the address of RpmScaleVariable from InitializeVariable.
-gauge::ModuleVariable* scaleVariable(host::Host& host) {
+gauge::ModuleVariable* scaleVariable(host::GaugeRun& host) {
   host.clearCalls();
   host.initialize();
   const std::vector<host::HostCall>& calls = host.calls();
@@ -216,7 +216,7 @@ TEST(RpmCallback, UsesTheScaleOfThePreviousUpdate) {
     SCOPED_TRACE(testing::Message() << "control word 0x" << std::hex << word);
     LoadedGauge gauge("VELK_TORVANE_RPM.gau");
     ASSERT_TRUE(gauge.loaded()) << gauge.error();
-    host::Host& host = gauge.host();
+    host::GaugeRun& host = gauge.host();
     host.setModuleControlWord(word);
     constexpr double s0 = 65536.0, s1 = 32768.0, s2 = 16384.0;
 

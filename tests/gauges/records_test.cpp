@@ -217,7 +217,7 @@ std::vector<uintptr_t> expectMouseAreas(host::Module& module, uintptr_t list,
 }
 
 /// Installs the gauge and returns the mouse-area list it handed to InstallMouseAreas.
-uintptr_t installedMouseAreas(host::Host& host) {
+uintptr_t installedMouseAreas(host::GaugeRun& host) {
   host.install();
   for (const host::HostCall& call : host.calls())
     if (call.slot == static_cast<uint32_t>(gauge::ServiceSlot::InstallMouseAreas)) {

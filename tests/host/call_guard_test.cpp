@@ -64,10 +64,10 @@ class CallGuard : public testing::Test {
   void SetUp() override {
     module_ = hosttest::loadModule("fixture.plain.gau");
     ASSERT_NE(module_, nullptr);
-    host_ = std::make_unique<host::Host>(*module_);
+    host_ = std::make_unique<host::GaugeRun>(*module_);
   }
   std::unique_ptr<host::Module> module_;
-  std::unique_ptr<host::Host> host_;
+  std::unique_ptr<host::GaugeRun> host_;
   ModuleVariable variable_{.token = 1, .reserved0 = 0, .reserved1 = 0, .currentValue = 2.5, .reserved2 = 0};
 };
 
@@ -168,7 +168,7 @@ TEST(MisbehavingModule, IsAFaultOfItsRoutineAndTheHostGoesOn) {
     SCOPED_TRACE(c.fileName);
     auto module = hosttest::loadModule(c.fileName);
     ASSERT_NE(module, nullptr);
-    host::Host host(*module);
+    host::GaugeRun host(*module);
     const uint16_t word = controlWord();
     EXPECT_FALSE(host.run({host::Routine::Install}));
     const auto address = [](const void* p) { return static_cast<unsigned>(reinterpret_cast<uintptr_t>(p)); };

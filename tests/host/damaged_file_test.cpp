@@ -326,7 +326,7 @@ TEST(OutOfBoundsRecord, MouseAreaBoxIsRefusedWhenInstallHandsItOver) {
   ASSERT_NE(good, nullptr);
   uintptr_t width = 0;
   {
-    host::Host host(*good);
+    host::GaugeRun host(*good);
     host.install();
     ASSERT_EQ(host.fault(), "");
     ASSERT_GE(host.mouseAreaCount(), 2u);
@@ -340,7 +340,7 @@ TEST(OutOfBoundsRecord, MouseAreaBoxIsRefusedWhenInstallHandsItOver) {
   {
     auto module = host::Module::load(path, error);
     ASSERT_NE(module, nullptr) << error;
-    host::Host host(*module);
+    host::GaugeRun host(*module);
     host.install();
     EXPECT_EQ(host.fault(), "InstallMouseAreas: MouseArea[1].box.width: -1, outside 0..16384");
   }

@@ -9,7 +9,7 @@ using gauge::ServiceSlot;
 // Inside the fixture's one child area, box (1, 2, 3, 4).
 constexpr gauge::PixelPoint kInsideChild{2, 3};
 
-size_t sendEvents(const host::Host& run) {
+size_t sendEvents(const host::GaugeRun& run) {
   size_t count = 0;
   for (const host::HostCall& call : run.calls())
     if (call.slot == static_cast<uint32_t>(ServiceSlot::SendEvent)) ++count;
@@ -19,7 +19,7 @@ size_t sendEvents(const host::Host& run) {
 TEST(GaugeRun, ClickAfterKillCallsNothing) {
   auto module = hosttest::loadModule("fixture.mouse.gau");
   ASSERT_NE(module, nullptr);
-  host::Host run(*module);
+  host::GaugeRun run(*module);
   run.install();
   ASSERT_EQ(run.click(kInsideChild).area, 1);
   EXPECT_EQ(sendEvents(run), 1u);
@@ -37,8 +37,8 @@ TEST(GaugeRun, ClickAfterKillCallsNothing) {
 TEST(GaugeRun, TwoRunsOfOneModuleKeepTheirOwnAreas) {
   auto module = hosttest::loadModule("fixture.mouse.gau");
   ASSERT_NE(module, nullptr);
-  host::Host first(*module);
-  host::Host second(*module);
+  host::GaugeRun first(*module);
+  host::GaugeRun second(*module);
   // The module calls through whichever table sits in its ImportTable: the latest run's.
   second.install();
   ASSERT_EQ(second.fault(), "");

@@ -42,7 +42,7 @@ TEST(Services, InstallElementsStoresTheImageRecordAndKillElementsLetsGo) {
     auto module = hosttest::loadModule(file);
     ASSERT_NE(module, nullptr);
     const bool mouseAreas = std::string(file) == "fixture.mouse.gau";
-    host::Host host(*module);
+    host::GaugeRun host(*module);
     host.install();
     ASSERT_EQ(host.fault(), "");
     ASSERT_FALSE(host.images().empty());
@@ -65,7 +65,7 @@ TEST(Services, InstallElementsStoresTheImageRecordAndKillElementsLetsGo) {
 TEST(Services, QueryElementsAnswersTheDefaultUntilATestSetsAnother) {
   auto module = hosttest::loadModule("fixture.plain.gau");
   ASSERT_NE(module, nullptr);
-  host::Host host(*module);
+  host::GaugeRun host(*module);
   EXPECT_EQ(host.queryResult(), host::kDefaultQueryResult);
   EXPECT_EQ(host.query(), host::kDefaultQueryResult);
   EXPECT_EQ(host.fault(), "");
@@ -74,7 +74,7 @@ TEST(Services, QueryElementsAnswersTheDefaultUntilATestSetsAnother) {
 TEST(Services, ElementVariablesComeFromTheirTokens) {
   auto module = hosttest::loadModule("fixture.plain.gau");
   ASSERT_NE(module, nullptr);
-  host::Host host(*module);
+  host::GaugeRun host(*module);
   auto& needle = *reinterpret_cast<gauge::NeedleElement*>(module->elements()[1]);
   ASSERT_EQ(needle.variable.token, 135u);
   host.install();
@@ -98,7 +98,7 @@ TEST(Services, ElementVariablesComeFromTheirTokens) {
 TEST(Services, ModuleVariableIsFilledByInitializeAndReadVariable) {
   auto module = hosttest::loadModule("fixture.variable.gau");
   ASSERT_NE(module, nullptr);
-  host::Host host(*module);
+  host::GaugeRun host(*module);
   host.install();
   host.setVariable(154, 3.25);
   host.initialize();
@@ -117,7 +117,7 @@ TEST(Services, ModuleVariableIsFilledByInitializeAndReadVariable) {
 TEST(Services, UpdateHookRunsAfterTheCallbacks) {
   auto module = hosttest::loadModule("fixture.plain.gau");
   ASSERT_NE(module, nullptr);
-  host::Host host(*module);
+  host::GaugeRun host(*module);
   host.install();
   host.setVariable(135, 9.0);
   size_t shownInHook = 0;
@@ -150,7 +150,7 @@ TEST(Services, LeverEventsSetTheirTokensClamped) {
     SCOPED_TRACE(std::to_string(c.event) + " " + std::to_string(c.y));
     auto module = hosttest::loadModule("fixture.mouse.gau");
     ASSERT_NE(module, nullptr);
-    host::Host host(*module);
+    host::GaugeRun host(*module);
     host.install();
     ASSERT_NE(host.mouseAreas(), nullptr);
     host.clearCalls();
@@ -170,7 +170,7 @@ TEST(Services, LeverEventsSetTheirTokensClamped) {
 TEST(Services, MalformedMouseListFaultsInsideInstall) {
   auto module = hosttest::loadModule("malformed.closing_cursor.gau");
   ASSERT_NE(module, nullptr);
-  host::Host host(*module);
+  host::GaugeRun host(*module);
   host.install();
   EXPECT_EQ(host.fault(), "InstallMouseAreas: MouseArea[2].cursor: 0, expected -1 in a closing record");
   // Install ended at the fault: the list was never registered.
@@ -183,7 +183,7 @@ TEST(Services, TableIsWrittenIntoTheModuleAndTakenOutAgain) {
   auto module = hosttest::loadModule("fixture.plain.gau");
   ASSERT_NE(module, nullptr);
   {
-    host::Host host(*module);
+    host::GaugeRun host(*module);
     EXPECT_EQ(module->importTable().serviceTable, host.serviceTable());
   }
   EXPECT_EQ(module->importTable().serviceTable, nullptr);

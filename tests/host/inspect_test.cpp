@@ -1,6 +1,6 @@
 // The dump of the fixture's records, compared with expected text. Addresses come from the
 // loaded module, so the text does not depend on where the linker placed each record.
-#include "module/text_format.h"
+#include "common/text_format.h"
 #include "module_files.h"
 #include "run/inspect.h"
 
@@ -67,7 +67,7 @@ TEST(Inspect, HeaderAndBindingRecords) {
 TEST(Inspect, MouseAreasAreKnownAfterInstall) {
   auto module = hosttest::loadModule("fixture.mouse.gau");
   ASSERT_NE(module, nullptr);
-  host::Host host(*module);
+  host::GaugeRun host(*module);
   EXPECT_EQ(host::dumpMouseAreas(host), "mouse areas: none\n");
   host.install();
   const std::string dump = host::dumpMouseAreas(host);

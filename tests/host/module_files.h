@@ -10,8 +10,8 @@
 #include <string>
 #include <vector>
 
+#include "common/text_format.h"
 #include "loaded_gauge.h"
-#include "module/text_format.h"
 #include "run/gauge_run.h"
 #include "scratch_folder.h"
 

@@ -18,7 +18,7 @@ class LoadedGauge {
  public:
   explicit LoadedGauge(const std::string& fileName) {
     module_ = host::Module::load(modulePath(fileName), error_);
-    if (module_) host_ = std::make_unique<host::Host>(*module_);
+    if (module_) host_ = std::make_unique<host::GaugeRun>(*module_);
   }
   ~LoadedGauge() {
     host_.reset();
@@ -28,12 +28,12 @@ class LoadedGauge {
   bool loaded() const { return module_ != nullptr; }
   const std::string& error() const { return error_; }
   host::Module& module() { return *module_; }
-  host::Host& host() { return *host_; }
+  host::GaugeRun& host() { return *host_; }
 
  private:
   std::string error_;
   std::unique_ptr<host::Module> module_;
-  std::unique_ptr<host::Host> host_;
+  std::unique_ptr<host::GaugeRun> host_;
 };
 
 /// A test run against each module file of a table of `Case`s (each with a `fileName`): the
@@ -52,7 +52,7 @@ class ModuleTest : public testing::TestWithParam<Case> {
   }
 
   host::Module& module() { return gauge_->module(); }
-  host::Host& host() { return gauge_->host(); }
+  host::GaugeRun& host() { return gauge_->host(); }
 
  private:
   std::unique_ptr<LoadedGauge> gauge_;

@@ -3,9 +3,9 @@
 #include <cmath>
 #include <cstdio>
 
-#include "module/text_format.h"
+#include "common/text_format.h"
 
-#include "module/record_names.h"
+#include "gauge_abi.h"
 
 namespace host {
 

@@ -10,7 +10,7 @@
 
 namespace host {
 
-Host::Host(Module& module) : module_(module) {
+GaugeRun::GaugeRun(Module& module) : module_(module) {
   installCrashGuard();
   Services::fillTable(*this);
   module_.importTable().serviceTable = &table_.services;
@@ -18,16 +18,16 @@ Host::Host(Module& module) : module_(module) {
   Services::hosts.push_back(this);
 }
 
-Host::~Host() {
+GaugeRun::~GaugeRun() {
   if (module_.importTable().serviceTable == &table_.services)
     module_.importTable().serviceTable = nullptr;
   if (Services::latest == this) Services::latest = nullptr;
   std::erase(Services::hosts, this);
 }
 
-void Host::addFault(std::string message) { faults_.push_back(std::move(message)); }
+void GaugeRun::addFault(std::string message) { faults_.push_back(std::move(message)); }
 
-bool Host::guardedCall(const char* what, const void* function, const uint32_t* args,
+bool GaugeRun::guardedCall(const char* what, const void* function, const uint32_t* args,
                        uint32_t argc, bool returnsDouble, uint32_t* eax, double* st0) {
   GuardFrame frame{};
   frame.moduleControlWord = moduleControlWord_;
@@ -79,7 +79,7 @@ bool Host::guardedCall(const char* what, const void* function, const uint32_t* a
   return faults_.size() == faultsBefore;
 }
 
-bool Host::call(Routine routine, uint32_t generateValue, uint32_t* result) {
+bool GaugeRun::call(Routine routine, uint32_t generateValue, uint32_t* result) {
   uint32_t arg = 0;
   uint32_t argc = 0;
   if (routine == Routine::Install) {
@@ -98,7 +98,7 @@ bool Host::call(Routine routine, uint32_t generateValue, uint32_t* result) {
   return faults_.size() == faultsBefore;
 }
 
-bool Host::run(std::span<const Routine> routines, const RoutineWatch& watch) {
+bool GaugeRun::run(std::span<const Routine> routines, const RoutineWatch& watch) {
   for (const Routine routine : routines) {
     if (watch.before) watch.before(routine);
     const bool ok = call(routine);
@@ -108,24 +108,24 @@ bool Host::run(std::span<const Routine> routines, const RoutineWatch& watch) {
   return true;
 }
 
-uint32_t Host::query() {
+uint32_t GaugeRun::query() {
   uint32_t result = 0;
   call(Routine::Query, 0, &result);
   return result;
 }
 
-void Host::install() { call(Routine::Install); }
-void Host::initialize() { call(Routine::Initialize); }
-void Host::update() { call(Routine::Update); }
-void Host::generate(uint32_t value) { call(Routine::Generate, value); }
-void Host::draw() { call(Routine::Draw); }
-void Host::kill() { call(Routine::Kill); }
+void GaugeRun::install() { call(Routine::Install); }
+void GaugeRun::initialize() { call(Routine::Initialize); }
+void GaugeRun::update() { call(Routine::Update); }
+void GaugeRun::generate(uint32_t value) { call(Routine::Generate, value); }
+void GaugeRun::draw() { call(Routine::Draw); }
+void GaugeRun::kill() { call(Routine::Kill); }
 
-bool Host::runLifecycle() {
+bool GaugeRun::runLifecycle() {
   return run({Routine::Install, Routine::Initialize, Routine::Update, Routine::Draw, Routine::Kill});
 }
 
-double Host::callValue(gauge::ValueCallback callback, gauge::ModuleVariable* variable) {
+double GaugeRun::callValue(gauge::ValueCallback callback, gauge::ModuleVariable* variable) {
   const uint32_t arg = static_cast<uint32_t>(reinterpret_cast<uintptr_t>(variable));
   double value = 0;
   if (!guardedCall("value callback", reinterpret_cast<const void*>(callback), &arg, 1, true,
@@ -134,7 +134,7 @@ double Host::callValue(gauge::ValueCallback callback, gauge::ModuleVariable* var
   return value;
 }
 
-int32_t Host::callMouse(gauge::MouseFunction function, gauge::PixelPoint point, uint32_t flags) {
+int32_t GaugeRun::callMouse(gauge::MouseFunction function, gauge::PixelPoint point, uint32_t flags) {
   gauge::PixelPoint atCall = point;  // valid only during the call
   const uint32_t args[] = {static_cast<uint32_t>(reinterpret_cast<uintptr_t>(&atCall)), flags};
   uint32_t result = 0;
@@ -144,7 +144,7 @@ int32_t Host::callMouse(gauge::MouseFunction function, gauge::PixelPoint point, 
   return static_cast<int32_t>(result);
 }
 
-Click Host::click(gauge::PixelPoint point) {
+Click GaugeRun::click(gauge::PixelPoint point) {
   Click out{.point = point};
   const gauge::MouseArea* list = mouseAreas_;
   for (size_t i = 0; list && i < mouseAreaCount_; ++i) {
@@ -165,7 +165,7 @@ Click Host::click(gauge::PixelPoint point) {
   return out;
 }
 
-const ImageRecord* Host::image(const gauge::ElementHeader* element) const {
+const ImageRecord* GaugeRun::image(const gauge::ElementHeader* element) const {
   for (const auto& record : images_)
     if (record->element == element) return record.get();
   return nullptr;
