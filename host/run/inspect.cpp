@@ -3,7 +3,9 @@
 #include "run/inspect.h"
 
 #include <cmath>
+#include <cstddef>
 #include <cstring>
+#include <span>
 
 #include "common/text_format.h"
 #include "module/record_names.h"
@@ -28,17 +30,63 @@ std::string point(const gauge::PixelPoint& p) {
 
 std::string hex32(uint32_t value) { return formatHex(value, 8); }
 
+/// Bytes of a record that only its reserved fields hold: where they start, how many.
+struct ReservedBytes {
+  size_t offset;
+  size_t size;
+};
+using gauge::GaugeHeader;
+using gauge::Linkage;
+using gauge::ModuleVariable;
+using gauge::NeedleElement;
+using gauge::SliderElement;
+using gauge::StaticImageElement;
+constexpr ReservedBytes kLinkageReserved[] = {
+    {offsetof(Linkage, reserved0), sizeof Linkage::reserved0},
+    {offsetof(Linkage, reserved1), sizeof Linkage::reserved1},
+    {offsetof(Linkage, reserved2), sizeof Linkage::reserved2},
+};
+constexpr ReservedBytes kGaugeHeaderReserved[] = {
+    {offsetof(GaugeHeader, reserved0), sizeof GaugeHeader::reserved0},
+    {offsetof(GaugeHeader, reserved1), sizeof GaugeHeader::reserved1},
+};
+constexpr ReservedBytes kVariableReserved[] = {
+    {offsetof(ModuleVariable, reserved0), sizeof ModuleVariable::reserved0},
+    {offsetof(ModuleVariable, reserved1), sizeof ModuleVariable::reserved1},
+    {offsetof(ModuleVariable, reserved2), sizeof ModuleVariable::reserved2},
+};
+// Every element record opens with its ElementHeader.
+constexpr ReservedBytes kElementHeaderReserved[] = {
+    {offsetof(ElementHeader, reserved0), sizeof ElementHeader::reserved0},
+    {offsetof(ElementHeader, reserved1), sizeof ElementHeader::reserved1},
+    {offsetof(ElementHeader, reserved2), sizeof ElementHeader::reserved2},
+    {offsetof(ElementHeader, reserved3), sizeof ElementHeader::reserved3},
+};
+constexpr ReservedBytes kStaticImageReserved[] = {
+    {offsetof(StaticImageElement, reserved0), sizeof StaticImageElement::reserved0},
+};
+constexpr ReservedBytes kNeedleReserved[] = {
+    {offsetof(NeedleElement, reserved0), sizeof NeedleElement::reserved0},
+    {offsetof(NeedleElement, reserved1), sizeof NeedleElement::reserved1},
+};
+constexpr ReservedBytes kSliderReserved[] = {
+    {offsetof(SliderElement, reserved0), sizeof SliderElement::reserved0},
+    {offsetof(SliderElement, reserved1), sizeof SliderElement::reserved1},
+    {offsetof(SliderElement, reserved2), sizeof SliderElement::reserved2},
+};
+
 class Lines {
  public:
   void add(const std::string& name, const std::string& value) { text_ += name + ": " + value + "\n"; }
   /// One line for a record's reserved bytes: "zero", or the offsets that are not.
   void reserved(const std::string& name, const void* record,
-                std::initializer_list<std::pair<size_t, size_t>> ranges) {
+                std::initializer_list<std::span<const ReservedBytes>> lists) {
     std::string nonzero;
     const auto* bytes = static_cast<const uint8_t*>(record);
-    for (const auto& [offset, size] : ranges)
-      for (size_t i = offset; i < offset + size; ++i)
-        if (bytes[i] != 0) nonzero += " +" + std::to_string(i) + "=" + std::to_string(bytes[i]);
+    for (const std::span<const ReservedBytes> ranges : lists)
+      for (const auto& [offset, size] : ranges)
+        for (size_t i = offset; i < offset + size; ++i)
+          if (bytes[i] != 0) nonzero += " +" + std::to_string(i) + "=" + std::to_string(bytes[i]);
     add(name + ".reserved", nonzero.empty() ? "zero" : "nonzero at" + nonzero);
   }
   std::string take() { return std::move(text_); }
@@ -50,7 +98,7 @@ class Lines {
 void dumpVariable(Lines& out, const std::string& name, const gauge::ModuleVariable& v) {
   out.add(name + ".token", std::to_string(v.token));
   out.add(name + ".currentValue", formatDouble(v.currentValue));
-  out.reserved(name, &v, {{4, 8}, {20, 8}});
+  out.reserved(name, &v, {kVariableReserved});
 }
 
 void dumpElement(Lines& out, Module& module, ElementHeader* element) {
@@ -86,7 +134,7 @@ void dumpElement(Lines& out, Module& module, ElementHeader* element) {
     case ElementKind::StaticImage: {
       const auto& s = *reinterpret_cast<const gauge::StaticImageElement*>(element);
       out.add(name + ".image", addr(module, s.image));
-      out.reserved(name, element, {{16, 8}, {36, 4}, {52, 8}, {64, 16}});
+      out.reserved(name, element, {kElementHeaderReserved, kStaticImageReserved});
       break;
     }
     case ElementKind::Needle: {
@@ -105,7 +153,7 @@ void dumpElement(Lines& out, Module& module, ElementHeader* element) {
                                   : " reserved " + formatDouble(row.reserved0)));
       }
       out.add(name + ".needleSetting", std::to_string(n.needleSetting));
-      out.reserved(name, element, {{16, 8}, {36, 4}, {52, 8}, {92, 12}, {124, 100}});
+      out.reserved(name, element, {kElementHeaderReserved, kNeedleReserved});
       break;
     }
     case ElementKind::Slider: {
@@ -116,7 +164,7 @@ void dumpElement(Lines& out, Module& module, ElementHeader* element) {
       dumpVariable(out, name + ".yVariable", s.yVariable);
       out.add(name + ".yCallback", addr(module, reinterpret_cast<const void*>(s.yCallback)));
       out.add(name + ".yScale", formatDouble(s.yScale));
-      out.reserved(name, element, {{16, 8}, {36, 4}, {52, 8}, {100, 4}, {144, 24}});
+      out.reserved(name, element, {kElementHeaderReserved, kSliderReserved});
       break;
     }
   }
@@ -155,7 +203,7 @@ std::string dumpRecords(Module& module) {
   out.add("Linkage.moduleId", std::to_string(l.moduleId));
   out.add("Linkage.moduleInit", addr(module, reinterpret_cast<const void*>(l.moduleInit)));
   out.add("Linkage.moduleDeinit", addr(module, reinterpret_cast<const void*>(l.moduleDeinit)));
-  out.reserved("Linkage", &l, {{12, 12}});
+  out.reserved("Linkage", &l, {kLinkageReserved});
   out.add("Linkage.gauges[0]", addr(module, l.gauges[0]));
   out.add("Linkage.gauges[1]", addr(module, l.gauges[1]));
 
@@ -175,7 +223,7 @@ std::string dumpRecords(Module& module) {
     out.add(std::string("GaugeHeader.routines.") + routine.field,
             addr(module, routineAddress(g.routines, routine.routine)));
   out.add("GaugeHeader.defaultSize", std::to_string(g.defaultSize));
-  out.reserved("GaugeHeader", &g, {{40, 4}, {48, 40}});
+  out.reserved("GaugeHeader", &g, {kGaugeHeaderReserved});
 
   for (ElementHeader* element : module.elements()) dumpElement(out, module, element);
   return out.take();
