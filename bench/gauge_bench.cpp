@@ -15,6 +15,7 @@
 #include <limits>
 #include <memory>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "do_nothing_services.h"
@@ -141,11 +142,12 @@ int run(const std::string& moduleFolder, const std::string& panelPath) {
   printRow({"empty routine with a result", emptyQueryNs, emptyQueryNs});
 
   for (const host::render::PanelGauge& entry : panel.gauges) {
-    auto module = host::Module::load(pathOf(entry), error);
-    if (!module) {
-      std::fprintf(stderr, "gaugehost_bench: %s\n", error.c_str());
+    auto loaded = host::Module::load(pathOf(entry));
+    if (!loaded) {
+      std::fprintf(stderr, "gaugehost_bench: %s\n", loaded.reason().c_str());
       return 1;
     }
+    const std::unique_ptr<host::Module>& module = *loaded;
     const std::string name = module->gauge().name;
     std::vector<gauge::MouseFunction> mouseFunctions;
     {
@@ -199,11 +201,12 @@ int run(const std::string& moduleFolder, const std::string& panelPath) {
   std::vector<std::unique_ptr<host::GaugeRun>> hosts;
   int width = 0, height = 0;
   for (const host::render::PanelGauge& entry : panel.gauges) {
-    modules.push_back(host::Module::load(pathOf(entry), error));
-    if (!modules.back()) {
-      std::fprintf(stderr, "gaugehost_bench: %s\n", error.c_str());
+    auto loaded = host::Module::load(pathOf(entry));
+    if (!loaded) {
+      std::fprintf(stderr, "gaugehost_bench: %s\n", loaded.reason().c_str());
       return 1;
     }
+    modules.push_back(std::move(*loaded));
     hosts.push_back(std::make_unique<host::GaugeRun>(*modules.back()));
     host::GaugeRun& h = *hosts.back();
     for (const auto& s : panel.settings) h.setVariable(s.token, s.value);

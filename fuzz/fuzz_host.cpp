@@ -282,8 +282,13 @@ std::string judge(const std::string& mode, const std::string& path, const std::s
   // again tells the loader's refusal, or a check that the loaded image fails but the
   // hand-mapped one passed, from a fault of the gauge.
   std::string loadError;
+  bool loaded = false;
   gProgress->reloading = 1;
-  const bool loaded = host::Module::load(path, loadError) != nullptr;
+  {
+    const auto reloaded = host::Module::load(path);
+    loaded = reloaded.ok();
+    loadError = reloaded.reason();
+  }
   gProgress->reloading = 0;
   if (loaded) return "module-fault " + oneLine(error);
   if (loadError.find("LoadLibrary failed") != std::string::npos) return "loader-refused " + oneLine(loadError);
@@ -314,7 +319,7 @@ int child(const std::string& mode, uint64_t seed, uint64_t from, uint64_t to,
     // What the checks, which run no module code, make of it: trace and render must refuse it
     // with the same line.
     std::string checkError;
-    if (mode != "inspect") host::Module::map(path, checkError);
+    if (mode != "inspect") checkError = host::Module::map(path).reason();
     const std::string verdict =
         judge(mode, path, name, tag + ".out", tag + ".err", tag + ".png", checkError);
     DeleteFileA(path.c_str());

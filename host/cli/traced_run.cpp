@@ -14,10 +14,9 @@ void printSetting(const host::render::TokenSetting& setting) {
 
 int runGauge(const Arguments& arguments,
              const std::function<int(host::GaugeRun& host, bool started)>& rest) {
-  std::string error;
-  auto module = host::Module::load(arguments.input, error);
-  if (!module) return failure(error);
-  host::GaugeRun host(*module);
+  auto module = host::Module::load(arguments.input);
+  if (!module) return failure(module.reason());
+  host::GaugeRun host(**module);
   for (const host::render::TokenSetting& setting : arguments.settings) {
     host.setVariable(setting.token, setting.value);
     printSetting(setting);

@@ -15,11 +15,10 @@ int inspect(const std::vector<std::string>& args) {
   {
     // Everything but what Install hands over comes from the file and an image the host maps
     // itself: no module code runs for it.
-    std::string error;
-    auto module = host::Module::map(args[0], error);
-    if (!module) return failure(error);
-    std::fputs(host::dumpRecords(*module).c_str(), stdout);
-    std::fputs(host::dumpResources(*module).c_str(), stdout);
+    auto module = host::Module::map(args[0]);
+    if (!module) return failure(module.reason());
+    std::fputs(host::dumpRecords(**module).c_str(), stdout);
+    std::fputs(host::dumpResources(**module).c_str(), stdout);
   }
   // What is known is out before any module code runs.
   std::fflush(stdout);

@@ -18,8 +18,9 @@ bool decodeBitmap(const std::vector<uint8_t>& bytes, ElementBitmap& out, std::st
     error = why;
     return false;
   };
-  BitmapInfo info;
-  if (!Module::bitmapInfo(bytes, info)) return bad("not a bitmap: no whole header");
+  const Result<BitmapInfo> header = Module::bitmapInfo(bytes);
+  if (!header) return bad(header.reason());
+  const BitmapInfo& info = *header;
   const int32_t width = info.width;
   const int32_t storedHeight = info.height;  // < 0: top-down
   const uint16_t bitsPerPixel = info.bitsPerPixel;

@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <map>
+#include <utility>
 
 namespace host::render {
 namespace {
@@ -46,14 +47,14 @@ bool LivePanel::start(const Panel& panel, std::string& error, const std::vector<
   name_ = panel.name;
   for (const PanelGauge& entry : panel.gauges) {
     const std::string where = panel.name + ":" + std::to_string(entry.line) + ": ";
-    std::string why;
     Running gauge;
-    gauge.module = Module::load(resolveModulePath(panel.folder, entry.module), why);
-    if (!gauge.module) {
-      error = where + why;
+    auto loaded = Module::load(resolveModulePath(panel.folder, entry.module));
+    if (!loaded) {
+      error = where + loaded.reason();
       gauges_.clear();
       return false;
     }
+    gauge.module = std::move(*loaded);
     if (entry.gauge != gauge.module->gauge().name) {
       error = where + "gauge \"" + entry.gauge + "\" not in " + gauge.module->fileName();
       gauges_.clear();

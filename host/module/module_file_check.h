@@ -5,8 +5,9 @@
 #pragma once
 
 #include <cstdint>
-#include <string>
-#include <vector>
+
+#include "common/result.h"
+#include "module/pe_view.h"
 
 namespace host {
 
@@ -14,10 +15,11 @@ namespace host {
 constexpr uint32_t kMaxModuleImageSize = 64u << 20;  // SizeOfImage
 constexpr uint32_t kMaxModuleSections = 96;
 
-/// "" when the file is sound, else one reason naming the header or directory and the field:
-/// "ImportDirectory.VirtualAddress: 0x15000 outside the image". A file that is no 32-bit DLL
-/// at all, or is cut short, gets "cannot load: " and why ("cannot load: not a PE file: no MZ
-/// signature"). Reads only `bytes`; the same bytes always give the same answer.
-std::string checkModuleFile(const std::vector<uint8_t>& bytes);
+/// Succeeds when the file is sound, else fails with one reason naming the header or directory
+/// and the field: "ImportDirectory.VirtualAddress: 0x15000 outside the image". A file that is
+/// no 32-bit DLL at all, or is cut short, gets "cannot load: " and why ("cannot load: not a PE
+/// file: no MZ signature"). Reads only the file's bytes, through `file`; the same bytes always
+/// give the same answer.
+Result<void> checkModuleFile(const PeView& file);
 
 }  // namespace host

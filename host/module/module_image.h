@@ -13,7 +13,9 @@
 #include <string>
 #include <vector>
 
+#include "common/result.h"
 #include "gauge_abi.h"
+#include "module/pe_view.h"
 
 namespace host {
 
@@ -53,13 +55,13 @@ class HandMappedImage;
 /// what one run learns, such as its mouse-area list, stays on the run.)
 class Module {
  public:
-  /// LoadLibraryA and validation; on failure nullptr and a one-line error naming the file, the
-  /// record and the field, e.g. "bad.gau: NeedleElement[1].rowCount: 0 rows".
-  static std::unique_ptr<Module> load(const std::string& path, std::string& error);
+  /// LoadLibraryA and validation; a failure's one line names the file, the record and the
+  /// field, e.g. "bad.gau: NeedleElement[1].rowCount: 0 rows".
+  static Result<std::unique_ptr<Module>> load(const std::string& path);
   /// The same checks on an image the host maps itself (module_mapping.h): no loader and no
   /// module code runs, and handle() is nullptr. This is the module that inspect reads; it is
   /// read-only, so no GaugeRun may drive it.
-  static std::unique_ptr<Module> map(const std::string& path, std::string& error);
+  static Result<std::unique_ptr<Module>> map(const std::string& path);
   ~Module();
   Module(const Module&) = delete;
   Module& operator=(const Module&) = delete;
@@ -90,9 +92,9 @@ class Module {
   /// The bytes of bitmap resource `id` (language 1033), found by walking the module's resource
   /// directory when `resources` is the module's own handle (the default); empty when there is none.
   std::vector<uint8_t> bitmap(uint32_t id, HMODULE resources = nullptr) const;
-  /// The header of such bitmap bytes (the one reader of bitmap headers); false when they hold
+  /// The header of such bitmap bytes (the one reader of bitmap headers); fails when they hold
   /// no whole header. `paletteEntries` counts an absent palette size as the full palette.
-  static bool bitmapInfo(const std::vector<uint8_t>& bytes, BitmapInfo& info);
+  static Result<BitmapInfo> bitmapInfo(const std::vector<uint8_t>& bytes);
 
   /// Bounds of the loaded image. `readable` holds when [address, address + size) lies inside the
   /// image and in committed, readable memory; `executable` when it lies in an executable section.
@@ -100,10 +102,10 @@ class Module {
   bool writable(uintptr_t address, size_t size) const;
   bool executable(uintptr_t address) const;
 
-  /// Checks a mouse-area list that a gauge hands over: "" and its record count (ListEnd
-  /// included) when sound, else the reason ("MouseArea[2].cursor: ..."). The list belongs to
-  /// the gauge run that was handed it, not to the module.
-  std::string checkMouseAreas(uintptr_t list, size_t& count) const;
+  /// Checks a mouse-area list that a gauge hands over: its record count (ListEnd included) when
+  /// sound, else the reason ("MouseArea[2].cursor: ..."). The list belongs to the gauge run
+  /// that was handed it, not to the module.
+  Result<size_t> checkMouseAreas(uintptr_t list) const;
 
  private:
   Module() = default;
@@ -122,12 +124,8 @@ class Module {
   gauge::StaticImageElement* root_ = nullptr;
   std::vector<gauge::ElementHeader*> elements_;
   std::vector<ResourceEntry> resources_;
-  struct Section {
-    uint32_t start, end;  // RVAs
-    uint32_t characteristics;
-    std::string name;
-  };
-  std::vector<Section> sections_;
+  /// The image's headers, in its header pages; read once, when the module is read.
+  PeView headers_;
 };
 
 }  // namespace host

@@ -6,17 +6,18 @@
 
 #include <cstdint>
 #include <memory>
-#include <string>
-#include <vector>
+
+#include "common/result.h"
+#include "module/pe_view.h"
 
 namespace host {
 
 class HandMappedImage {
  public:
-  /// Maps `file`, which must have passed checkModuleFile: at its preferred base when that
-  /// address range is free, else wherever the system places it, relocated to there. nullptr
-  /// and the reason when no memory can be had.
-  static std::unique_ptr<HandMappedImage> map(const std::vector<uint8_t>& file, std::string& error);
+  /// Maps the module file `file` views, which must have passed checkModuleFile: at its
+  /// preferred base when that address range is free, else wherever the system places it,
+  /// relocated to there. Fails when no memory can be had.
+  static Result<std::unique_ptr<HandMappedImage>> map(const PeView& file);
   ~HandMappedImage();
   HandMappedImage(const HandMappedImage&) = delete;
   HandMappedImage& operator=(const HandMappedImage&) = delete;
@@ -27,6 +28,9 @@ class HandMappedImage {
 
  private:
   HandMappedImage() = default;
+  void copyFile(const PeView& file);
+  void relocate(const PeView& file);
+
   uintptr_t base_ = 0;
   uintptr_t preferredBase_ = 0;
   uint32_t size_ = 0;

@@ -28,8 +28,9 @@ bool GaugeRun::Services::installElements(GaugeRun& host, ElementHeader* root, vo
     image->resourceId = element->resourceId;
     image->element = element;
     image->bitmap = module.bitmap(element->resourceId, static_cast<HMODULE>(resources));
-    BitmapInfo info;
-    image->found = Module::bitmapInfo(image->bitmap, info);
+    const Result<BitmapInfo> found = Module::bitmapInfo(image->bitmap);
+    image->found = found.ok();
+    const BitmapInfo info = found ? *found : BitmapInfo{};
     image->width = info.width;
     image->height = info.height < 0 ? -info.height : info.height;
     image->bitsPerPixel = info.bitsPerPixel;
@@ -96,9 +97,8 @@ bool GaugeRun::Services::mouseAreas(GaugeRun& host, gauge::ServiceSlot slot, gau
                    " is not the gauge's header " +
                    formatAddress(reinterpret_cast<uintptr_t>(&module.gauge())));
   if (slot == gauge::ServiceSlot::InstallMouseAreas) {
-    size_t count = 0;
-    const std::string problem = module.checkMouseAreas(reinterpret_cast<uintptr_t>(list), count);
-    if (!problem.empty()) return faulted(problem);
+    const Result<size_t> count = module.checkMouseAreas(reinterpret_cast<uintptr_t>(list));
+    if (!count) return faulted(count.reason());
     if (host.images_.empty()) return faulted("the elements are not installed");
     const auto* expected = reinterpret_cast<const char*>(host.images_.front().get()) +
                            gauge::kImageSizeOffset;
@@ -109,7 +109,7 @@ bool GaugeRun::Services::mouseAreas(GaugeRun& host, gauge::ServiceSlot slot, gau
                      " bytes into the root's image record, " +
                      formatAddress(reinterpret_cast<uintptr_t>(expected)));
     host.mouseAreas_ = list;
-    host.mouseAreaCount_ = count;
+    host.mouseAreaCount_ = *count;
     return true;
   }
   if (list != host.mouseAreas_)

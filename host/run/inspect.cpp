@@ -266,10 +266,10 @@ std::string dumpResources(const Module& module) {
                         ", language " + std::to_string(r.language) + ", size " +
                         std::to_string(r.size);
     if (r.type.name.empty() && r.type.id == 2 && r.id.name.empty()) {
-      BitmapInfo info;
-      if (Module::bitmapInfo(module.bitmap(r.id.id), info))
-        value += ", " + std::to_string(info.width) + "x" + std::to_string(info.height) + "x" +
-                 std::to_string(info.bitsPerPixel);
+      const Result<BitmapInfo> info = Module::bitmapInfo(module.bitmap(r.id.id));
+      if (info)
+        value += ", " + std::to_string(info->width) + "x" + std::to_string(info->height) + "x" +
+                 std::to_string(info->bitsPerPixel);
       else
         value += ", not a readable bitmap in language " + std::to_string(kResourceLanguage);
     }

@@ -21,13 +21,12 @@ void sendLines(const std::string& text) {
 }  // namespace
 
 int installedRecordsJob(const std::string& path) {
-  std::string error;
-  auto module = host::Module::load(path, error);
+  auto module = host::Module::load(path);
   if (!module) {
-    sendReply("failure " + error);
+    sendReply("failure " + module.reason());
     return 1;
   }
-  host::GaugeRun run(*module);
+  host::GaugeRun run(**module);
   if (run.run({host::Routine::Install})) {
     sendLines(host::dumpImages(run) + host::dumpMouseAreas(run));
     run.run({host::Routine::Kill});

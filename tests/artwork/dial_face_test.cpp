@@ -8,6 +8,7 @@
 #include <memory>
 #include <numbers>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "indexed_image.h"
@@ -65,8 +66,9 @@ class DialFaceTest : public testing::TestWithParam<DialFace> {
  protected:
   void SetUp() override {
     std::string error;
-    module_ = host::Module::load(test_modules::modulePath(GetParam().fileName), error);
-    ASSERT_TRUE(module_) << error;
+    auto loaded = host::Module::load(test_modules::modulePath(GetParam().fileName));
+    ASSERT_TRUE(loaded) << loaded.reason();
+    module_ = std::move(*loaded);
     ASSERT_TRUE(test_image::decodeBitmapResource(module_->bitmap(GetParam().dialId), image_, error)) << error;
   }
 

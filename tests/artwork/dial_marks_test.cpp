@@ -8,6 +8,7 @@
 #include <limits>
 #include <memory>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "dial_marks.h"
@@ -160,8 +161,9 @@ class DialScaleTest : public testing::TestWithParam<ScaleCase> {
   void SetUp() override {
     const ScaleCase& s = GetParam();
     std::string error;
-    module_ = host::Module::load(test_modules::modulePath(s.fileName), error);
-    ASSERT_TRUE(module_) << error;
+    auto loaded = host::Module::load(test_modules::modulePath(s.fileName));
+    ASSERT_TRUE(loaded) << loaded.reason();
+    module_ = std::move(*loaded);
     ASSERT_LT(s.needle, static_cast<int>(module_->elements().size()));
     needle_ = reinterpret_cast<gauge::NeedleElement*>(module_->elements()[s.needle]);
     ASSERT_EQ(needle_->header.kind, gauge::ElementKind::Needle);
@@ -263,8 +265,9 @@ INSTANTIATE_TEST_SUITE_P(Dials, DialScaleTest, testing::ValuesIn(kScales),
 TEST(RpmDial, RedBarStandsWhereThe2300MarkWouldBe) {
   const ScaleCase& rpm = kScales[0];
   std::string error;
-  const auto module = host::Module::load(test_modules::modulePath(rpm.fileName), error);
-  ASSERT_TRUE(module) << error;
+  const auto loaded = host::Module::load(test_modules::modulePath(rpm.fileName));
+  ASSERT_TRUE(loaded) << loaded.reason();
+  const auto& module = *loaded;
   test_image::IndexedImage image;
   ASSERT_TRUE(test_image::decodeBitmapResource(module->bitmap(rpm.dialId), image, error)) << error;
   const gauge::PixelPoint p = module->elements()[rpm.needle]->position;

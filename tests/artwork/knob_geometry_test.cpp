@@ -61,8 +61,9 @@ class KnobGeometryTest : public testing::TestWithParam<KnobGeometry> {
  protected:
   void SetUp() override {
     std::string error;
-    module_ = host::Module::load(test_modules::modulePath(GetParam().fileName), error);
-    ASSERT_TRUE(module_) << error;
+    auto loaded = host::Module::load(test_modules::modulePath(GetParam().fileName));
+    ASSERT_TRUE(loaded) << loaded.reason();
+    module_ = std::move(*loaded);
     ASSERT_EQ(module_->elements().size(), 2u);
     slider_ = reinterpret_cast<gauge::SliderElement*>(module_->elements()[1]);
     ASSERT_EQ(slider_->header.kind, gauge::ElementKind::Slider);

@@ -6,6 +6,7 @@
 #include <cstdlib>
 #include <memory>
 #include <string>
+#include <utility>
 
 #include "indexed_image.h"
 #include "module_folder.h"
@@ -54,8 +55,9 @@ class NeedleBitmapTest : public testing::TestWithParam<NeedleBitmap> {
  protected:
   void SetUp() override {
     std::string error;
-    module_ = host::Module::load(test_modules::modulePath(GetParam().fileName), error);
-    ASSERT_TRUE(module_) << error;
+    auto loaded = host::Module::load(test_modules::modulePath(GetParam().fileName));
+    ASSERT_TRUE(loaded) << loaded.reason();
+    module_ = std::move(*loaded);
     ASSERT_LT(GetParam().element, static_cast<int>(module_->elements().size()));
     needle_ = reinterpret_cast<gauge::NeedleElement*>(module_->elements()[GetParam().element]);
     ASSERT_EQ(needle_->header.kind, gauge::ElementKind::Needle);

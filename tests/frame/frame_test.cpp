@@ -21,10 +21,9 @@ constexpr uint32_t kInstallElements = 25, kUpdateElements = 27, kDrawElements = 
 uint32_t address(const void* p) { return static_cast<uint32_t>(reinterpret_cast<uintptr_t>(p)); }
 
 std::unique_ptr<host::Module> load(const char* file) {
-  std::string error;
-  auto module = host::Module::load(test_modules::modulePath(file), error);
-  EXPECT_NE(module, nullptr) << error;
-  return module;
+  auto module = host::Module::load(test_modules::modulePath(file));
+  EXPECT_TRUE(module.ok()) << module.reason();
+  return module ? std::move(*module) : nullptr;
 }
 
 std::vector<Call> takeCalls(host::GaugeRun& host) {

@@ -12,6 +12,7 @@
 #include <map>
 #include <memory>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "common/text_format.h"
@@ -159,12 +160,12 @@ uintptr_t initializedVariable(const host::GaugeRun& host) {
 bool loadBoth(const char* fileName, std::unique_ptr<host::Module> (&module)[2]) {
   const std::string folders[2] = {MINGW_MODULE_DIR, MSVC_ABI_MODULE_DIR};
   for (int set = 0; set < 2; ++set) {
-    std::string error;
-    module[set] = host::Module::load(folders[set] + "/" + fileName, error);
-    if (module[set] == nullptr) {
-      ADD_FAILURE() << error;
+    auto loaded = host::Module::load(folders[set] + "/" + fileName);
+    if (!loaded) {
+      ADD_FAILURE() << loaded.reason();
       return false;
     }
+    module[set] = std::move(*loaded);
   }
   return true;
 }

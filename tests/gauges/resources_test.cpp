@@ -132,8 +132,7 @@ TEST_P(Resources, BitmapsAreBottomUp8BitWith256ColoursUncompressed) {
           << "palette entry " << entry << " has the surround's colour";
     }
 
-    host::BitmapInfo parsed;
-    EXPECT_TRUE(host::Module::bitmapInfo(bytes, parsed));
+    EXPECT_TRUE(host::Module::bitmapInfo(bytes).ok());
   }
 }
 

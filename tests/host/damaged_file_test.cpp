@@ -6,7 +6,7 @@
 #include <limits>
 #include <fstream>
 
-#include "module/module_loader.h"
+#include "module/windows_message.h"
 #include "module_files.h"
 
 namespace {
@@ -237,12 +237,12 @@ TEST_P(DamagedFile, IsRefusedBeforeAnyLoaderSeesIt) {
   ASSERT_NE(damaged.bytes, good.bytes);
   const std::string path = writeDamaged(damaged);
   const std::string expected = "damaged.gau: " + GetParam().error(good);
-  std::string error;
-  EXPECT_EQ(host::Module::map(path, error), nullptr);
-  EXPECT_EQ(error, expected);
-  error.clear();
-  EXPECT_EQ(host::Module::load(path, error), nullptr);
-  EXPECT_EQ(error, expected);
+  const auto mapped = host::Module::map(path);
+  EXPECT_FALSE(mapped.ok());
+  EXPECT_EQ(mapped.reason(), expected);
+  const auto loaded = host::Module::load(path);
+  EXPECT_FALSE(loaded.ok());
+  EXPECT_EQ(loaded.reason(), expected);
   EXPECT_EQ(GetModuleHandleA("damaged.gau"), nullptr);  // never handed to the loader
   DeleteFileA(path.c_str());
 }
@@ -305,15 +305,15 @@ class OutOfBoundsRecord : public testing::TestWithParam<BoundsCase> {};
 
 TEST_P(OutOfBoundsRecord, IsRefusedWithTheFieldNamed) {
   const BoundsCase& c = GetParam();
-  std::string error;
-  const auto good = host::Module::map(modulePath(c.file), error);
-  ASSERT_NE(good, nullptr) << error;
+  const auto good = host::Module::map(modulePath(c.file));
+  ASSERT_TRUE(good.ok()) << good.reason();
   PeFile damaged{hosttest::readFile(modulePath(c.file))};
-  const size_t offset = damaged.at(static_cast<uint32_t>(c.field(*good) - good->base()));
+  const size_t offset = damaged.at(static_cast<uint32_t>(c.field(**good) - (*good)->base()));
   std::copy(c.value.begin(), c.value.end(), damaged.bytes.begin() + offset);
   const std::string path = writeDamaged(damaged);
-  EXPECT_EQ(host::Module::map(path, error), nullptr);
-  EXPECT_EQ(error, std::string("damaged.gau: ") + c.error);
+  const auto mapped = host::Module::map(path);
+  EXPECT_FALSE(mapped.ok());
+  EXPECT_EQ(mapped.reason(), std::string("damaged.gau: ") + c.error);
   DeleteFileA(path.c_str());
 }
 
@@ -336,11 +336,10 @@ TEST(OutOfBoundsRecord, MouseAreaBoxIsRefusedWhenInstallHandsItOver) {
   PeFile damaged{hosttest::readFile(modulePath("k.throttle.gau"))};
   damaged.put32(damaged.at(static_cast<uint32_t>(width - good->base())), 0xFFFFFFFF);
   const std::string path = writeDamaged(damaged);
-  std::string error;
   {
-    auto module = host::Module::load(path, error);
-    ASSERT_NE(module, nullptr) << error;
-    host::GaugeRun host(*module);
+    auto module = host::Module::load(path);
+    ASSERT_TRUE(module.ok()) << module.reason();
+    host::GaugeRun host(**module);
     host.install();
     EXPECT_EQ(host.fault(), "InstallMouseAreas: MouseArea[1].box.width: -1, outside 0..16384");
   }
@@ -356,9 +355,9 @@ TEST(FileCheck, WindowsMessagesNameTheFile) {
 TEST(FileCheck, EveryBuiltModulePasses) {
   for (const char* file : {"VELK_TORVANE_RPM.gau", "Quon.Oil.gau", "k.throttle.gau", "k.mixture.gau"}) {
     SCOPED_TRACE(file);
-    std::string error;
-    EXPECT_NE(host::Module::map(modulePath(file), error), nullptr);
-    EXPECT_EQ(error, "");
+    const auto mapped = host::Module::map(modulePath(file));
+    EXPECT_TRUE(mapped.ok());
+    EXPECT_EQ(mapped.reason(), "");
   }
 }
 

@@ -11,11 +11,12 @@ using hosttest::modulePath;
 class HandMapped : public testing::TestWithParam<const char*> {};
 
 TEST_P(HandMapped, NoLoaderSeesItAndTheDumpIsTheSameAtAnyBase) {
-  std::string error;
-  const auto first = host::Module::map(modulePath(GetParam()), error);
-  ASSERT_NE(first, nullptr) << error;
-  const auto second = host::Module::map(modulePath(GetParam()), error);
-  ASSERT_NE(second, nullptr) << error;
+  const auto firstMap = host::Module::map(modulePath(GetParam()));
+  ASSERT_TRUE(firstMap.ok()) << firstMap.reason();
+  const auto secondMap = host::Module::map(modulePath(GetParam()));
+  ASSERT_TRUE(secondMap.ok()) << secondMap.reason();
+  const auto& first = *firstMap;
+  const auto& second = *secondMap;
   EXPECT_EQ(first->handle(), nullptr);
   EXPECT_EQ(GetModuleHandleA(GetParam()), nullptr);
   EXPECT_EQ(first->base(), first->preferredBase());  // nothing else lies there in this test
@@ -36,13 +37,12 @@ INSTANTIATE_TEST_SUITE_P(Modules, HandMapped,
                          });
 
 TEST(HandMapped, DumpIsTheLoadedModulesDump) {
-  std::string error;
   auto loaded = hosttest::loadModule("k.throttle.gau");
   ASSERT_NE(loaded, nullptr);
-  const auto mapped = host::Module::map(modulePath("k.throttle.gau"), error);
-  ASSERT_NE(mapped, nullptr) << error;
-  EXPECT_EQ(host::dumpRecords(*mapped), host::dumpRecords(*loaded));
-  EXPECT_EQ(host::dumpResources(*mapped), host::dumpResources(*loaded));
+  const auto mapped = host::Module::map(modulePath("k.throttle.gau"));
+  ASSERT_TRUE(mapped.ok()) << mapped.reason();
+  EXPECT_EQ(host::dumpRecords(**mapped), host::dumpRecords(*loaded));
+  EXPECT_EQ(host::dumpResources(**mapped), host::dumpResources(*loaded));
 }
 
 }  // namespace

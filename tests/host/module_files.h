@@ -8,6 +8,7 @@
 #include <iterator>
 #include <memory>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "common/text_format.h"
@@ -72,11 +73,10 @@ inline std::string exportAddress(const std::string& path, const std::string& nam
 
 /// Loads a module that must load; the test stops with the error otherwise.
 inline std::unique_ptr<host::Module> loadModule(const std::string& fileName) {
-  std::string error;
-  auto module = host::Module::load(modulePath(fileName), error);
-  EXPECT_NE(module, nullptr) << error;
-  EXPECT_EQ(error, "");
-  return module;
+  auto module = host::Module::load(modulePath(fileName));
+  EXPECT_TRUE(module.ok()) << module.reason();
+  EXPECT_EQ(module.reason(), "");
+  return module ? std::move(*module) : nullptr;
 }
 
 /// A folder of this test process's own, for files made at run time.

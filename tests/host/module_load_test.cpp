@@ -53,10 +53,9 @@ std::string expectedError(const MalformedCase& c) {
 class MalformedModule : public testing::TestWithParam<MalformedCase> {};
 
 TEST_P(MalformedModule, IsRefusedWithOneLineNamingTheField) {
-  std::string error;
-  auto module = host::Module::load(modulePath(GetParam().file), error);
-  EXPECT_EQ(module, nullptr);
-  EXPECT_EQ(error, expectedError(GetParam()));
+  const auto module = host::Module::load(modulePath(GetParam().file));
+  EXPECT_FALSE(module.ok());
+  EXPECT_EQ(module.reason(), expectedError(GetParam()));
 }
 
 INSTANTIATE_TEST_SUITE_P(Defects, MalformedModule, testing::ValuesIn(kMalformed),
@@ -107,10 +106,9 @@ TEST_P(UnloadableFile, IsRefusedBeforeWindowsLoadsIt) {
     std::ofstream out(path, std::ios::binary | std::ios::trunc);
     out.write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
   }
-  std::string error;
-  auto module = host::Module::load(path, error);
-  EXPECT_EQ(module, nullptr);
-  EXPECT_EQ(error, "broken.gau: cannot load: " + GetParam().error(good));
+  const auto module = host::Module::load(path);
+  EXPECT_FALSE(module.ok());
+  EXPECT_EQ(module.reason(), "broken.gau: cannot load: " + GetParam().error(good));
   DeleteFileA(path.c_str());
 }
 
@@ -118,9 +116,9 @@ INSTANTIATE_TEST_SUITE_P(Files, UnloadableFile, testing::ValuesIn(kFiles),
                          [](const auto& info) { return std::string(info.param.name); });
 
 TEST(ModuleLoad, MissingFileIsNamed) {
-  std::string error;
-  EXPECT_EQ(host::Module::load(modulePath("no.such.module.gau"), error), nullptr);
-  EXPECT_EQ(error, "no.such.module.gau: cannot load: no such file");
+  const auto module = host::Module::load(modulePath("no.such.module.gau"));
+  EXPECT_FALSE(module.ok());
+  EXPECT_EQ(module.reason(), "no.such.module.gau: cannot load: no such file");
 }
 
 TEST(ModuleLoad, GoodFixtureGivesItsTreeRootFirst) {

@@ -7,6 +7,7 @@
 
 #include <memory>
 #include <string>
+#include <utility>
 
 #include "module_folder.h"
 #include "run/gauge_run.h"
@@ -17,8 +18,13 @@ namespace test_modules {
 class LoadedGauge {
  public:
   explicit LoadedGauge(const std::string& fileName) {
-    module_ = host::Module::load(modulePath(fileName), error_);
-    if (module_) host_ = std::make_unique<host::GaugeRun>(*module_);
+    auto loaded = host::Module::load(modulePath(fileName));
+    if (!loaded) {
+      error_ = loaded.reason();
+      return;
+    }
+    module_ = std::move(*loaded);
+    host_ = std::make_unique<host::GaugeRun>(*module_);
   }
   ~LoadedGauge() {
     host_.reset();

@@ -1,0 +1,114 @@
+// Loading a module: the file is read and checked from its bytes first (module_file_check.h), so
+// that the loader is only handed a file it maps cleanly; then LoadLibraryA maps it (running its
+// entry point), or the host maps it itself without running anything; then the image's headers,
+// export directory and records are checked before anything else of the module is touched.
+#include "module/module_loader.h"
+
+#ifndef NOMINMAX
+#define NOMINMAX
+#endif
+#include <windows.h>
+
+#include <vector>
+
+#include "module/module_calls.h"
+#include "module/module_file_check.h"
+#include "module/module_mapping.h"
+#include "module/windows_message.h"
+
+namespace host {
+namespace {
+
+std::string baseName(const std::string& path) {
+  const size_t slash = path.find_last_of("/\\");
+  return slash == std::string::npos ? path : path.substr(slash + 1);
+}
+
+/// The whole file; fails with the reason after "cannot load: ".
+Result<std::vector<uint8_t>> readModuleFile(const std::string& path, const std::string& fileName) {
+  HANDLE file = CreateFileA(path.c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING,
+                            FILE_ATTRIBUTE_NORMAL, nullptr);
+  if (file == INVALID_HANDLE_VALUE) return fail(windowsMessage(GetLastError(), fileName));
+  std::vector<uint8_t> bytes;
+  LARGE_INTEGER size{};
+  bool ok = GetFileSizeEx(file, &size) != 0;
+  if (ok && size.QuadPart > (64 << 20)) {
+    CloseHandle(file);
+    return fail("not a gauge module: " + std::to_string(size.QuadPart) + " bytes");
+  }
+  if (ok) {
+    bytes.resize(static_cast<size_t>(size.QuadPart));
+    DWORD got = 0;
+    ok = bytes.empty() || (ReadFile(file, bytes.data(), static_cast<DWORD>(bytes.size()), &got,
+                                    nullptr) && got == bytes.size());
+  }
+  const DWORD readError = GetLastError();
+  CloseHandle(file);
+  if (!ok) return fail(windowsMessage(readError, fileName));
+  return bytes;
+}
+
+/// The loader maps the file and runs the module's entry point: module code.
+Result<HMODULE> loadLibrary(const std::string& path, const std::string& fileName) {
+  // Windows reports a missing dependency or a bad image through its own dialog otherwise.
+  const UINT oldMode = SetErrorMode(SEM_FAILCRITICALERRORS | SEM_NOOPENFILEERRORBOX);
+  enteringModuleCode(fileName.c_str(), "entry point");
+  const HMODULE handle = LoadLibraryA(path.c_str());
+  const DWORD loadError = GetLastError();
+  leftModuleCode();
+  SetErrorMode(oldMode);
+  if (!handle) return fail("LoadLibrary failed: " + windowsMessage(loadError, fileName));
+  return handle;
+}
+
+}  // namespace
+
+Result<void> ModuleLoader::mapFile(Module& module, const PeView& file, bool byHand) {
+  if (byHand) {
+    auto mapped = HandMappedImage::map(file);
+    if (!mapped) return mapped.failure();
+    module.mapped_ = std::move(*mapped);
+    module.base_ = module.mapped_->base();
+    return success();
+  }
+  const Result<HMODULE> handle = loadLibrary(module.path_, module.fileName_);
+  if (!handle) return handle.failure();
+  module.handle_ = *handle;
+  module.base_ = reinterpret_cast<uintptr_t>(module.handle_);
+  return success();
+}
+
+Result<void> ModuleLoader::readImage(Module& module) {
+  // The headers are mapped at the base; their pages bound everything read from them.
+  MEMORY_BASIC_INFORMATION info{};
+  if (!VirtualQuery(reinterpret_cast<void*>(module.base_), &info, sizeof info) ||
+      info.State != MEM_COMMIT)
+    return fail("image: the headers are not mapped");
+  const PeView headers({reinterpret_cast<const uint8_t*>(module.base_), info.RegionSize});
+  if (!headers.holds(PeExtent::DosHeader) || !headers.dosSigned()) return fail("image: no MZ header");
+  if (!headers.holds(PeExtent::OptionalHeader)) return fail("image: PE header outside the headers");
+  if (!headers.holds(PeExtent::SectionTable)) return fail("image: section table outside the headers");
+  module.headers_ = headers;
+  module.imageSize_ = headers.optionalHeader().SizeOfImage;
+  return success();
+}
+
+Result<std::unique_ptr<Module>> ModuleLoader::open(const std::string& path, bool byHand) {
+  std::unique_ptr<Module> module(new Module);
+  module->path_ = path;
+  module->fileName_ = baseName(path);
+  const std::string& name = module->fileName_;
+  const Result<std::vector<uint8_t>> bytes = readModuleFile(path, name);
+  if (!bytes) return fail(name + ": cannot load: " + bytes.reason());
+  // The loader is only ever handed a file whose headers and directories are sound.
+  const PeView file(*bytes);
+  if (auto sound = checkModuleFile(file); !sound) return fail(name + ": " + sound.reason());
+  module->preferredBase_ = file.optionalHeader().ImageBase;
+  if (auto mapped = mapFile(*module, file, byHand); !mapped)
+    return fail(name + ": cannot load: " + mapped.reason());
+  for (auto step : {readImage, checkExports, checkRecords, listResources})
+    if (auto r = step(*module); !r) return fail(name + ": " + r.reason());
+  return module;
+}
+
+}  // namespace host
