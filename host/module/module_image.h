@@ -3,11 +3,6 @@
 // that module code hands it.
 #pragma once
 
-#ifndef NOMINMAX
-#define NOMINMAX
-#endif
-#include <windows.h>
-
 #include <cstdint>
 #include <memory>
 #include <string>
@@ -17,7 +12,13 @@
 #include "gauge_abi.h"
 #include "module/pe_view.h"
 
+/// The type behind <windows.h>'s HMODULE, named here without that header.
+struct HINSTANCE__;
+
 namespace host {
+
+/// A module handle as the loader gives it (an HMODULE): the base of a loaded module.
+using ModuleHandle = HINSTANCE__*;
 
 /// A resource of the module, as its resource directory lists it. A name is either a number or
 /// a string (then `id` is 0 and `name` holds it).
@@ -66,7 +67,7 @@ class Module {
   Module(const Module&) = delete;
   Module& operator=(const Module&) = delete;
 
-  HMODULE handle() const { return handle_; }
+  ModuleHandle handle() const { return handle_; }
   uintptr_t base() const { return base_; }
   /// The base the file asks for; dumps show module addresses as if the image lay there.
   uintptr_t preferredBase() const { return preferredBase_; }
@@ -91,7 +92,7 @@ class Module {
   const std::vector<ResourceEntry>& resources() const { return resources_; }
   /// The bytes of bitmap resource `id` (language 1033), found by walking the module's resource
   /// directory when `resources` is the module's own handle (the default); empty when there is none.
-  std::vector<uint8_t> bitmap(uint32_t id, HMODULE resources = nullptr) const;
+  std::vector<uint8_t> bitmap(uint32_t id, ModuleHandle resources = nullptr) const;
   /// The header of such bitmap bytes (the one reader of bitmap headers); fails when they hold
   /// no whole header. `paletteEntries` counts an absent palette size as the full palette.
   static Result<BitmapInfo> bitmapInfo(const std::vector<uint8_t>& bytes);
@@ -111,7 +112,7 @@ class Module {
   Module() = default;
   friend class ModuleLoader;
 
-  HMODULE handle_ = nullptr;
+  ModuleHandle handle_ = nullptr;
   std::unique_ptr<HandMappedImage> mapped_;
   uintptr_t base_ = 0;
   uintptr_t preferredBase_ = 0;

@@ -49,7 +49,7 @@ Result<std::vector<uint8_t>> readModuleFile(const std::string& path, const std::
 }
 
 /// The loader maps the file and runs the module's entry point: module code.
-Result<HMODULE> loadLibrary(const std::string& path, const std::string& fileName) {
+Result<ModuleHandle> loadLibrary(const std::string& path, const std::string& fileName) {
   // Windows reports a missing dependency or a bad image through its own dialog otherwise.
   const UINT oldMode = SetErrorMode(SEM_FAILCRITICALERRORS | SEM_NOOPENFILEERRORBOX);
   enteringModuleCode(fileName.c_str(), "entry point");
@@ -71,7 +71,7 @@ Result<void> ModuleLoader::mapFile(Module& module, const PeView& file, bool byHa
     module.base_ = module.mapped_->base();
     return success();
   }
-  const Result<HMODULE> handle = loadLibrary(module.path_, module.fileName_);
+  const Result<ModuleHandle> handle = loadLibrary(module.path_, module.fileName_);
   if (!handle) return handle.failure();
   module.handle_ = *handle;
   module.base_ = reinterpret_cast<uintptr_t>(module.handle_);

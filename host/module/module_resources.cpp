@@ -119,7 +119,7 @@ Result<void> ModuleLoader::listResources(Module& module) {
   return DirectoryWalk{module, tree, module.resources_}.walk(0, 0, {});
 }
 
-std::vector<uint8_t> Module::bitmap(uint32_t id, HMODULE resources) const {
+std::vector<uint8_t> Module::bitmap(uint32_t id, ModuleHandle resources) const {
   if (resources == nullptr) resources = handle_;
   if (resources != handle_) return {};
   const pe::DataDirectoryEntry entry = headers_.directory(pe::kResourceDirectory);

@@ -14,7 +14,7 @@ using gauge::ElementKind;
 bool GaugeRun::Services::installElements(GaugeRun& host, ElementHeader* root, void* resources) {
   if (!rootElement(host, root, "InstallElements")) return false;
   Module& module = host.module_;
-  HMODULE expected = host.installHandle_ ? host.installHandle_ : module.handle();
+  ModuleHandle expected = host.installHandle_ ? host.installHandle_ : module.handle();
   if (resources != expected) {
     recordFault(host, "InstallElements: resource handle " +
                           formatAddress(reinterpret_cast<uintptr_t>(resources)) +
@@ -27,7 +27,7 @@ bool GaugeRun::Services::installElements(GaugeRun& host, ElementHeader* root, vo
     auto image = std::make_unique<ImageRecord>();
     image->resourceId = element->resourceId;
     image->element = element;
-    image->bitmap = module.bitmap(element->resourceId, static_cast<HMODULE>(resources));
+    image->bitmap = module.bitmap(element->resourceId, static_cast<ModuleHandle>(resources));
     const Result<BitmapInfo> found = Module::bitmapInfo(image->bitmap);
     image->found = found.ok();
     const BitmapInfo info = found ? *found : BitmapInfo{};

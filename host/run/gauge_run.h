@@ -198,7 +198,7 @@ class GaugeRun {
   Table table_;
   std::map<uint32_t, double> variables_;
   uint32_t queryResult_ = kDefaultQueryResult;
-  HMODULE installHandle_ = nullptr;
+  ModuleHandle installHandle_ = nullptr;
   std::vector<HostCall> calls_;
   std::vector<ShownValue> shownValues_;
   std::vector<std::string> faults_;

@@ -8,6 +8,11 @@
 // shared in one image is shared in the other.
 #include <gtest/gtest.h>
 
+#ifndef NOMINMAX
+#define NOMINMAX
+#endif
+#include <windows.h>
+
 #include <cstring>
 #include <map>
 #include <memory>
