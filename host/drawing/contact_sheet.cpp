@@ -4,7 +4,7 @@
 #include <algorithm>
 
 #include "drawing/label_text.h"
-#include "files/panel_file.h"
+#include "drawing/panel.h"
 
 namespace host::render {
 

@@ -1,0 +1,36 @@
+#!/usr/bin/env bash
+# check-layering.sh HOST_FOLDER
+# The stand-in host's parts depend on each other one way only: each part includes headers of its
+# own folder and of the parts below it, never of a part above it or beside it.
+set -u
+host=$1
+declare -A below=(
+  [common]=""
+  [module]="common"
+  [simulation]="common"
+  [run]="common module simulation"
+  [drawing]="common module simulation run"
+  [files]="common module simulation run drawing"
+  [worker]="common module simulation run"
+  [window]="common module simulation run drawing files"
+  [cli]="common module simulation run drawing files worker window"
+)
+fail=0
+for part in "${!below[@]}"; do
+  [ -d "$host/$part" ] || { echo "no folder host/$part" >&2; fail=1; continue; }
+  allowed=" $part ${below[$part]} "
+  while IFS=: read -r file line text; do
+    used=$(sed -E 's/.*#include "([a-z]+)\/.*/\1/' <<<"$text")
+    [ -n "${below[$used]+x}" ] || continue
+    case "$allowed" in
+      *" $used "*) ;;
+      *) echo "host/$part/${file##*/}:$line includes $used/, which lies above or beside $part" >&2; fail=1 ;;
+    esac
+  done < <(grep -n '#include "[a-z]*/' "$host/$part"/*.h "$host/$part"/*.cpp /dev/null 2>/dev/null)
+done
+for folder in "$host"/*/; do
+  name=$(basename "$folder")
+  [ -n "${below[$name]+x}" ] || { echo "host/$name is no part of the layout" >&2; fail=1; }
+done
+[ "$fail" = 0 ] && echo "the host's parts depend on each other one way"
+exit "$fail"
