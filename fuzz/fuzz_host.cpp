@@ -47,6 +47,8 @@
 #include <vector>
 
 #include "cli/verbs.h"
+#include "common/child_process.h"
+#include "common/win32_handle.h"
 #include "module/module_image.h"
 #include "worker/worker.h"
 #include "worker/worker_message.h"
@@ -360,28 +362,26 @@ uint64_t runChild(const std::string& self, const std::string& mode, uint64_t see
   DeleteFileA((tag + ".verdicts").c_str());
 
   SECURITY_ATTRIBUTES inherit{sizeof inherit, nullptr, TRUE};
-  HANDLE nul = CreateFileA("NUL", GENERIC_READ | GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE,
-                           &inherit, OPEN_EXISTING, 0, nullptr);
-  STARTUPINFOA start{};
-  start.cb = sizeof start;
-  start.dwFlags = STARTF_USESTDHANDLES;
-  start.hStdInput = start.hStdOutput = start.hStdError = nul;
-  std::string command = "\"" + self + "\" child " + mode + " " + std::to_string(seed) + " " +
-                        std::to_string(from) + " " + std::to_string(to) + " \"" + moduleDir + "\" \"" +
-                        scratch + "\" " + shared;
-  PROCESS_INFORMATION process{};
-  if (!CreateProcessA(nullptr, command.data(), nullptr, nullptr, TRUE, CREATE_NO_WINDOW, nullptr,
-                      nullptr, &start, &process)) {
-    std::fprintf(stderr, "gaugehost_fuzz: cannot start a child (Windows error %lu)\n", GetLastError());
+  host::Win32Handle nul(CreateFileA("NUL", GENERIC_READ | GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE,
+                                    &inherit, OPEN_EXISTING, 0, nullptr));
+  const auto started = host::startProcess(
+      {.args = {self, "child", mode, std::to_string(seed), std::to_string(from), std::to_string(to),
+                moduleDir, scratch, shared},
+       .standardHandles = host::StandardHandles{nul.get(), nul.get(), nul.get()},
+       .inheritHandles = true,
+       .noWindow = true});
+  if (!started) {
+    std::fprintf(stderr, "gaugehost_fuzz: cannot start a child (%s)\n", started.reason().c_str());
     std::exit(1);
   }
-  CloseHandle(nul);
+  nul.close();
+  const HANDLE process = started->process.get();
 
   const DWORD limit = timeLimitMs();
   LONG seen = -1;
   ULONGLONG lastStep = GetTickCount64();
   bool hung = false;
-  while (WaitForSingleObject(process.hProcess, 20) == WAIT_TIMEOUT) {
+  while (WaitForSingleObject(process, 20) == WAIT_TIMEOUT) {
     if (progress->steps != seen) {
       seen = progress->steps;
       lastStep = GetTickCount64();
@@ -391,15 +391,13 @@ uint64_t runChild(const std::string& self, const std::string& mode, uint64_t see
     const ULONGLONG allowed = progress->running ? limit : 6ull * limit;
     if (GetTickCount64() - lastStep > allowed) {
       hung = true;
-      TerminateProcess(process.hProcess, 4);
-      WaitForSingleObject(process.hProcess, INFINITE);
+      TerminateProcess(process, 4);
+      WaitForSingleObject(process, INFINITE);
       break;
     }
   }
   DWORD exitCode = 0;
-  GetExitCodeProcess(process.hProcess, &exitCode);
-  CloseHandle(process.hProcess);
-  CloseHandle(process.hThread);
+  GetExitCodeProcess(process, &exitCode);
 
   auto count = [&](const std::string& verdict, uint64_t index) {
     const std::string kind = verdict.substr(0, verdict.find(' '));

@@ -22,9 +22,10 @@ int inspect(const std::vector<std::string>& args) {
   }
   // What is known is out before any module code runs.
   std::fflush(stdout);
-  const host::InstalledRecords installed = host::installedRecords(args[0]);
-  std::fputs(installed.dump.c_str(), stdout);
-  if (!installed.failure.empty()) return failure(installed.failure);
+  std::string dump;
+  const host::Result<void> installed = host::installedRecords(args[0], dump);
+  std::fputs(dump.c_str(), stdout);
+  if (!installed) return failure(installed.reason());
   return 0;
 }
 

@@ -5,16 +5,9 @@
 
 #include <string>
 
-namespace host {
+#include "common/result.h"
 
-struct InstalledRecords {
-  /// "image of ..." and "mouse areas: ..." lines as inspect prints them, module addresses at
-  /// the module's preferred base; what was learnt before a failure, else "".
-  std::string dump;
-  /// "" when Install and Kill ran cleanly, else one line naming the file and what failed
-  /// ("k.throttle.gau: Install: module code crashed (...)").
-  std::string failure;
-};
+namespace host {
 
 /// The worker's job behind installedRecords: "installed-records MODULE.gau".
 constexpr const char* kInstalledRecordsJob = "installed-records";
@@ -23,8 +16,11 @@ constexpr const char* kInstalledRecordsJob = "installed-records";
 int installedRecordsJob(const std::string& path);
 
 /// Runs Install and Kill of the module file at `path` in a worker process (the gaugehost
-/// program's, so only gaugehost offers it) and reports what Install handed over. The calling
-/// process never loads the module.
-InstalledRecords installedRecords(const std::string& path);
+/// program's, so only gaugehost offers it); the calling process never loads the module. `dump`
+/// gets what Install handed over, as the "image of ..." and "mouse areas: ..." lines that
+/// inspect prints, module addresses at the module's preferred base: what was learnt, also when
+/// Kill then failed. Fails with the one line that names the file and what failed
+/// ("k.throttle.gau: Install: module code crashed (...)").
+Result<void> installedRecords(const std::string& path, std::string& dump);
 
 }  // namespace host

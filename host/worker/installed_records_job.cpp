@@ -38,20 +38,21 @@ int installedRecordsJob(const std::string& path) {
   return 0;
 }
 
-InstalledRecords installedRecords(const std::string& path) {
-  InstalledRecords result;
-  std::vector<std::string> replies;
-  const int status = superviseWorker({kInstalledRecordsJob, path}, &replies,
-                                          &result.failure);
-  for (const std::string& reply : replies) {
+Result<void> installedRecords(const std::string& path, std::string& dump) {
+  dump.clear();
+  const Result<WorkerOutcome> outcome = runInWorker({kInstalledRecordsJob, path});
+  if (!outcome) return outcome.failure();
+  std::string failed;
+  for (const std::string& reply : outcome->replies) {
     if (reply.rfind("dump ", 0) == 0) {
-      result.dump += reply.substr(5) + "\n";
-    } else if (reply.rfind("failure ", 0) == 0 && result.failure.empty()) {
-      result.failure = reply.substr(8);
+      dump += reply.substr(5) + "\n";
+    } else if (reply.rfind("failure ", 0) == 0 && failed.empty()) {
+      failed = reply.substr(8);
     }
   }
-  if (status != 0 && result.failure.empty()) result.failure = path + ": the worker failed";
-  return result;
+  if (!failed.empty()) return fail(failed);
+  if (outcome->status != 0) return fail(path + ": the worker failed");
+  return success();
 }
 
 }  // namespace host

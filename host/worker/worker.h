@@ -6,6 +6,8 @@
 #include <string>
 #include <vector>
 
+#include "common/result.h"
+
 namespace host {
 
 /// Whether this process is a worker: set once `runAsWorker` has begun.
@@ -30,11 +32,20 @@ void sendReply(const std::string& text);
 /// verb's exit status 1 and no second line.
 void noteFailurePrinted();
 
-/// The supervising command: runs `job` (a verb and its arguments) in a worker and watches it.
-/// Returns the verb's exit status, or 1 after printing the one line that says what went wrong.
-/// `replies` (optional) gets the job's reply lines; with `failureLine` the line is stored there
-/// instead of printed. `program` plays the worker: this program when "".
-int superviseWorker(const std::vector<std::string>& job, std::vector<std::string>* replies = nullptr,
-                    std::string* failureLine = nullptr, const std::string& program = "");
+/// What a job that ran to its end in a worker came to.
+struct WorkerOutcome {
+  int status = 0;  // the verb's exit status
+  std::vector<std::string> replies;  // the job's reply lines, in order
+};
+
+/// Runs `job` (a verb and its arguments) in a worker and watches it. Fails with the one line that
+/// says what went wrong: the worker could not start, crashed, made no progress for the time
+/// limit, said anything but its messages or ended without its exit message. `program` plays the
+/// worker: this program when "".
+Result<WorkerOutcome> runInWorker(const std::vector<std::string>& job, const std::string& program = "");
+
+/// The supervising command: runs `job` in a worker (runInWorker) and returns the verb's exit
+/// status, or 1 after printing the one line that says what went wrong.
+int superviseWorker(const std::vector<std::string>& job);
 
 }  // namespace host

@@ -29,6 +29,16 @@ BoardCall readBoardCall(const WorkerBoard::Call& call) {
   return {.file = readName(call.file), .what = readName(call.what)};
 }
 
+int runningCalls(const WorkerBoard& board) {
+  const int32_t depth = board.depth;
+  return depth < 0 ? 0 : depth;
+}
+
+BoardCall currentCall(const WorkerBoard& board) {
+  const int depth = runningCalls(board);
+  return readBoardCall(depth > 0 && depth <= WorkerBoard::kNamedCalls ? board.calls[depth - 1] : board.latest);
+}
+
 void writeBoardCall(WorkerBoard::Call& call, const char* file, const char* what) {
   copyName(call.file, file);
   copyName(call.what, what);

@@ -7,7 +7,7 @@
 //
 // Module code runs in the worker and may have written anywhere there, this board too: the
 // command takes nothing on it for granted (readBoardCall keeps a name printable and within
-// its field; the depth is held to the calls named).
+// its field; currentCall holds the depth to the calls named).
 #pragma once
 
 #include <cstdint>
@@ -39,6 +39,14 @@ struct BoardCall {
   std::string file, what;
 };
 BoardCall readBoardCall(const WorkerBoard::Call& call);
+
+/// The module calls running now, as far as the board is to be believed: its depth, held to 0 at
+/// the least.
+int runningCalls(const WorkerBoard& board);
+
+/// The innermost running call, or the latest one when none runs (or the running one is nested
+/// too deep to be named).
+BoardCall currentCall(const WorkerBoard& board);
 
 /// Writes `file` and `what` into `call`, cut to fit, without allocating (the worker does this
 /// around every module call and in its crash handler).

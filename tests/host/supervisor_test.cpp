@@ -48,11 +48,10 @@ class Supervisor : public testing::TestWithParam<Case> {};
 TEST_P(Supervisor, StopsAWorkerOnlyWhenItMakesNoProgressAndNamesTheCall) {
   const Case& c = GetParam();
   SetEnvironmentVariableA("GAUGEHOST_CALL_LIMIT", "2");
-  std::vector<std::string> replies;
-  std::string failure;
-  EXPECT_EQ(host::superviseWorker({c.job}, &replies, &failure, stallingWorker()), c.status);
-  EXPECT_EQ(failure, c.failure);
-  if (c.status == 3) EXPECT_EQ(replies, std::vector<std::string>{"done"});
+  const host::Result<host::WorkerOutcome> outcome = host::runInWorker({c.job}, stallingWorker());
+  EXPECT_EQ(outcome ? outcome->status : 1, c.status);
+  EXPECT_EQ(outcome.reason(), c.failure);
+  if (c.status == 3) EXPECT_EQ(outcome->replies, std::vector<std::string>{"done"});
 }
 
 INSTANTIATE_TEST_SUITE_P(Jobs, Supervisor, testing::ValuesIn(kCases), [](const auto& info) {
