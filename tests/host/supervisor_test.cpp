@@ -2,8 +2,10 @@
 // call or in the host's own code after one, and the line names the call; a worker that waits
 // on purpose, or makes many short calls over more than the limit, is left to finish, but a
 // module call that stalls while the host waits on purpose is stopped all the same; a worker
-// that ends without its exit message is reported as such. The worker is a program of jobs that
-// behave that way (supervised/stalling_worker.cpp), beside this test.
+// that ends without its exit message is reported as such, and so is one that writes anything but
+// its messages on the channel, stopped at once. Arguments reach the worker as they were given.
+// The worker is a program of jobs that behave that way (supervised/stalling_worker.cpp), beside
+// this test.
 #include <gtest/gtest.h>
 #include <windows.h>
 
@@ -39,6 +41,11 @@ const Case kCases[] = {
      "stall.gau: Draw: module code crashed (the worker died without a report, exit status 0x00000009)"},
     {"ends-after-call", 1,
      "stall.gau: the worker ended with status 0x00000007 before it finished, outside module code"},
+    {"says-hello-in-call", 1, "stall.gau: Update: the worker answered with a malformed reply (\"hello\")"},
+    {"says-too-much", 1,
+     "stall.gau: Draw: the worker answered with a malformed reply (\"xxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxx\")"},
+    {"replies-after-exit", 1, "stall.gau: Install: the worker answered with a malformed reply (\"reply late\")"},
+    {"ends-mid-message", 1, "stall.gau: Kill: the worker answered with a malformed reply (\"reply unfinished\")"},
 };
 
 void PrintTo(const Case& c, std::ostream* out) { *out << c.job; }
@@ -60,5 +67,28 @@ INSTANTIATE_TEST_SUITE_P(Jobs, Supervisor, testing::ValuesIn(kCases), [](const a
     if (c == '-') c = '_';
   return name;
 });
+
+TEST(Supervisor, ArgumentsReachTheWorkerUnchanged) {
+  const std::vector<std::string> args = {
+      "plain",
+      "",
+      "two words",
+      "  spaces around  ",
+      R"(say "hi")",
+      R"(")",
+      R"(C:\dir\file)",
+      R"(C:\Program Files\)",
+      R"(a\"b)",
+      R"(\\")",
+      R"(\\ \\)",
+      "--worker",
+  };
+  std::vector<std::string> job{"echoes-arguments"};
+  job.insert(job.end(), args.begin(), args.end());
+  const host::Result<host::WorkerOutcome> outcome = host::runInWorker(job, stallingWorker());
+  ASSERT_TRUE(outcome) << outcome.reason();
+  EXPECT_EQ(outcome->status, 0);
+  EXPECT_EQ(outcome->replies, args);
+}
 
 }  // namespace

@@ -1,6 +1,7 @@
 // A worker program for the supervisor's tests: jobs that behave, on the board and the channel,
-// as a worker does when module code has damaged it, or as a sound one that waits or works long.
-// It runs no module code; "stall.gau" and its calls are names on the board only.
+// as a worker does when module code has damaged it, or as a sound one that waits, works long or
+// hands its arguments back. It runs no module code; "stall.gau" and its calls are names on the
+// board only.
 #include <windows.h>
 
 #include <cstdlib>
@@ -9,8 +10,18 @@
 
 #include "module/module_calls.h"
 #include "worker/worker.h"
+#include "worker/worker_message.h"
 
 namespace {
+
+/// The channel to the supervisor, as module code that writes to it finds it.
+HANDLE channel = nullptr;
+
+/// Writes `text` on the channel as it is, bypassing the worker's own messages.
+void say(const std::string& text) {
+  DWORD written = 0;
+  WriteFile(channel, text.data(), static_cast<DWORD>(text.size()), &written, nullptr);
+}
 
 /// The supervisor's time limit in milliseconds, as the test set it.
 DWORD limitMs() {
@@ -76,6 +87,40 @@ int endsAfterCall(const std::vector<std::string>&) {
   ExitProcess(7);
 }
 
+int saysHelloInCall(const std::vector<std::string>&) {
+  call("Update");
+  say("hello\n");
+  Sleep(INFINITE);
+  return 0;
+}
+
+int saysTooMuch(const std::vector<std::string>&) {
+  call("Draw");
+  say(std::string(2 * host::kLongestMessage, 'x'));
+  Sleep(INFINITE);
+  return 0;
+}
+
+int repliesAfterExit(const std::vector<std::string>&) {
+  call("Install");
+  back();
+  say("exit 0\nreply late\n");
+  Sleep(INFINITE);
+  return 0;
+}
+
+int endsMidMessage(const std::vector<std::string>&) {
+  call("Kill");
+  back();
+  say("reply unfinished");
+  ExitProcess(0);
+}
+
+int echoesArguments(const std::vector<std::string>& args) {
+  for (const std::string& arg : args) host::sendReply(arg);
+  return 0;
+}
+
 struct Job {
   const char* name;
   int (*run)(const std::vector<std::string>& args);
@@ -89,11 +134,18 @@ const Job kJobs[] = {
     {"many-short-calls", manyShortCalls},
     {"ends-in-call", endsInCall},
     {"ends-after-call", endsAfterCall},
+    {"says-hello-in-call", saysHelloInCall},
+    {"says-too-much", saysTooMuch},
+    {"replies-after-exit", repliesAfterExit},
+    {"ends-mid-message", endsMidMessage},
+    {"echoes-arguments", echoesArguments},
 };
 
 }  // namespace
 
 int main(int argc, char** argv) {
+  // "--worker CHANNEL BOARD JOB ARGS..."
+  if (argc > 2) channel = reinterpret_cast<HANDLE>(static_cast<uintptr_t>(std::strtoull(argv[2], nullptr, 16)));
   return host::runAsWorker(argc, argv, [](const std::string& name, const std::vector<std::string>& args) {
     for (const Job& job : kJobs)
       if (name == job.name) return job.run(args);
