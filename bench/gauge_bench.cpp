@@ -116,12 +116,13 @@ std::string moduleFileName(const std::string& path) {
 }
 
 int run(const std::string& moduleFolder, const std::string& panelPath) {
-  host::render::Panel panel;
-  std::string error;
-  if (!host::render::readPanel(panelPath, panel, error)) {
-    std::fprintf(stderr, "gaugehost_bench: %s\n", error.c_str());
+  const host::Result<host::render::Panel> read = host::render::readPanel(panelPath);
+  if (!read) {
+    std::fprintf(stderr, "gaugehost_bench: %s\n", read.reason().c_str());
     return 1;
   }
+  const host::render::Panel& panel = *read;
+  std::string error;
   auto pathOf = [&](const host::render::PanelGauge& g) {
     return moduleFolder + "/" + moduleFileName(g.module);
   };

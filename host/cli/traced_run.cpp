@@ -68,8 +68,8 @@ bool traceRoutines(host::GaugeRun& host, std::initializer_list<host::Routine> ro
 }
 
 int writePicture(const std::string& path, const host::render::Frame& picture) {
-  std::string error;
-  if (!host::render::writePng(path, picture, error)) return failure(error);
+  const host::Result<void> written = host::render::writePng(path, picture);
+  if (!written) return failure(written.reason());
   std::printf("wrote %s (%d x %d pixels)\n", path.c_str(), picture.width(), picture.height());
   return 0;
 }

@@ -12,13 +12,13 @@ int panel(const std::vector<std::string>& args) {
   Arguments arguments;
   readArguments(args, {.input = "panel file", .settings = false, .out = true}, arguments);
   if (arguments.out.empty()) throw UsageError{"--out FILE.png is needed"};
-  host::render::Panel panel;
-  std::string error;
-  if (!host::render::readPanel(arguments.input, panel, error)) return failure(error);
-  for (const host::render::TokenSetting& setting : panel.settings) printSetting(setting);
+  const host::Result<host::render::Panel> panel = host::render::readPanel(arguments.input);
+  if (!panel) return failure(panel.reason());
+  for (const host::render::TokenSetting& setting : panel->settings) printSetting(setting);
   host::render::Frame picture;
   std::vector<std::string> report;
-  const bool drawn = host::render::drawPanel(panel, picture, report, error);
+  std::string error;
+  const bool drawn = host::render::drawPanel(*panel, picture, report, error);
   for (const std::string& line : report) std::printf("%s\n", line.c_str());
   if (!drawn) return failure(error);
   return writePicture(arguments.out, picture);

@@ -46,26 +46,26 @@ Options parse(const std::vector<std::string>& args) {
 
 int record(const std::vector<std::string>& args) {
   const Options options = parse(args);
-  host::render::Panel panel;
-  host::render::Profile profile;
-  std::string error;
-  if (!host::render::readPanel(options.input, panel, error) ||
-      !host::render::readProfile(options.profile, profile, error))
-    return failure(error);
+  const host::Result<host::render::Panel> panel = host::render::readPanel(options.input);
+  if (!panel) return failure(panel.reason());
+  const host::Result<host::render::Profile> read = host::render::readProfile(options.profile);
+  if (!read) return failure(read.reason());
+  const host::render::Profile& profile = *read;
   host::render::LivePanel live;
-  if (!live.start(panel, error, host::render::profileState(profile, 0))) return failure(error);
+  std::string error;
+  if (!live.start(*panel, error, host::render::profileState(profile, 0))) return failure(error);
   host::render::AnimationWriter animation;
-  if (!animation.begin(options.out, options.fps, error)) return failure(error);
+  if (const auto begun = animation.begin(options.out, options.fps); !begun) return failure(begun.reason());
   // Frame k shows the profile at k / fps seconds, up to its last keyframe.
   const int frames = static_cast<int>(profile.duration() * options.fps + 1e-9) + 1;
   for (int k = 0; k < frames && live.faults().empty(); ++k) {
     live.setVariables(host::render::profileState(profile, static_cast<double>(k) / options.fps));
     live.frame();
-    if (!animation.add(live.picture(), error)) return failure(error);
+    if (const auto added = animation.add(live.picture()); !added) return failure(added.reason());
   }
   live.stop();
   if (!live.faults().empty()) return failure(live.faults().front());
-  if (!animation.finish(error)) return failure(error);
+  if (const auto finished = animation.finish(); !finished) return failure(finished.reason());
   std::printf("wrote %s (%d frames of %d x %d pixels, %d a second)\n", options.out.c_str(), frames,
               live.width(), live.height(), options.fps);
   return 0;

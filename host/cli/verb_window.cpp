@@ -1,6 +1,8 @@
 // gaugehost window PANEL.txt [--profile FILE]: the panel's gauges running in a window, driven
 // by the mouse, the keys and a flight profile (panel_window.h).
 #include <cstdio>
+#include <string>
+#include <utility>
 
 #include "cli/verb_options.h"
 #include "drawing/live_panel.h"
@@ -24,15 +26,19 @@ int window(const std::vector<std::string>& args) {
     return true;
   };
   readArguments(args, {.input = "panel file", .settings = false, .out = false}, options, own);
-  host::render::Panel panel;
-  host::render::Profile profile;
-  std::string error;
-  if (!host::render::readPanel(options.input, panel, error)) return failure(error);
+  const host::Result<host::render::Panel> panel = host::render::readPanel(options.input);
+  if (!panel) return failure(panel.reason());
   const bool flying = !options.profile.empty();
-  if (flying && !host::render::readProfile(options.profile, profile, error)) return failure(error);
+  host::render::Profile profile;
+  if (flying) {
+    host::Result<host::render::Profile> read = host::render::readProfile(options.profile);
+    if (!read) return failure(read.reason());
+    profile = std::move(*read);
+  }
   host::render::LivePanel live;
-  if (!live.start(panel, error, flying ? host::render::profileState(profile, 0)
-                                       : std::vector<host::render::TokenSetting>{}))
+  std::string error;
+  if (!live.start(*panel, error, flying ? host::render::profileState(profile, 0)
+                                        : std::vector<host::render::TokenSetting>{}))
     return failure(error);
   WindowStats stats;
   bool shown;
@@ -40,7 +46,7 @@ int window(const std::vector<std::string>& args) {
     // The window waits for the user, and for the display and Wine's desktop, which on a busy
     // machine can take long: its own code is not timed. Its gauges' calls are.
     const host::WaitingOutsideModuleCode withTheUser;
-    shown = runPanelWindow(live, flying ? &profile : nullptr, panel.name, stats, error);
+    shown = runPanelWindow(live, flying ? &profile : nullptr, panel->name, stats, error);
   }
   live.stop();
   if (!shown) return failure(error);
@@ -52,7 +58,7 @@ int window(const std::vector<std::string>& args) {
   for (uint32_t token : {135u, 154u, 147u, 148u, 128u, 130u})
     std::printf("token %u = %.17g\n", token, live.variable(token));
   if (!live.faults().empty())
-    return failure(panel.name + ": " + std::to_string(live.faults().size()) +
+    return failure(panel->name + ": " + std::to_string(live.faults().size()) +
                    " gauge(s) stopped by a fault");
   return 0;
 }

@@ -11,6 +11,8 @@
 #include <cstdlib>
 #include <cstring>
 #include <fstream>
+#include <optional>
+#include <string>
 #include <vector>
 
 #pragma GCC diagnostic push
@@ -19,6 +21,7 @@
 #include <stb_image_write.h>
 #pragma GCC diagnostic pop
 
+#include "common/child_process.h"
 #include "module/module_calls.h"
 
 namespace host::render {
@@ -62,21 +65,21 @@ int AnimationFacts::frameSlots(int fps) const {
   return static_cast<int>(slots + 0.5);
 }
 
-bool readAnimation(const std::string& path, AnimationFacts& facts) {
-  facts = {};
+std::optional<AnimationFacts> readAnimation(const std::string& path) {
+  AnimationFacts facts;
   std::ifstream file(path, std::ios::binary);
   std::vector<unsigned char> bytes((std::istreambuf_iterator<char>(file)), std::istreambuf_iterator<char>());
   static const unsigned char kSignature[8] = {0x89, 'P', 'N', 'G', '\r', '\n', 0x1A, '\n'};
   if (bytes.size() < 33 || std::memcmp(bytes.data(), kSignature, 8) != 0 ||
       std::memcmp(bytes.data() + 12, "IHDR", 4) != 0)
-    return false;
+    return std::nullopt;
   facts.width = static_cast<int>(bigEndian(bytes.data() + 16));
   facts.height = static_cast<int>(bigEndian(bytes.data() + 20));
   facts.images = 1;
   // Chunks: length, type, data, CRC.
   for (size_t at = 8; at + 12 <= bytes.size();) {
     const uint32_t length = bigEndian(bytes.data() + at);
-    if (length > bytes.size() - at - 12) return false;
+    if (length > bytes.size() - at - 12) return std::nullopt;
     const unsigned char* type = bytes.data() + at + 4;
     const unsigned char* data = type + 4;
     if (std::memcmp(type, "acTL", 4) == 0 && length >= 8) {
@@ -91,10 +94,12 @@ bool readAnimation(const std::string& path, AnimationFacts& facts) {
     }
     at += 12 + size_t{length};
   }
-  return true;
+  return facts;
 }
 
 AnimationWriter::~AnimationWriter() { removeFrames(); }
+
+std::string AnimationWriter::scriptPath() const { return folder_ + "/assemble.sh"; }
 
 std::string AnimationWriter::framePath(int index) const {
   char name[32];
@@ -109,7 +114,7 @@ void AnimationWriter::removeFrames() {
   folder_.clear();
 }
 
-bool AnimationWriter::begin(const std::string& path, int fps, std::string& error) {
+Result<void> AnimationWriter::begin(const std::string& path, int fps) {
   path_ = path;
   fps_ = fps;
   count_ = 0;
@@ -117,21 +122,19 @@ bool AnimationWriter::begin(const std::string& path, int fps, std::string& error
   folder_ = path + ".frames";
   if (!CreateDirectoryA(folder_.c_str(), nullptr) && GetLastError() != ERROR_ALREADY_EXISTS) {
     folder_.clear();
-    error = path + ": cannot write: cannot make the frames' folder (Windows error " +
-            std::to_string(GetLastError()) + ")";
-    return false;
+    return fail(path + ": cannot write: cannot make the frames' folder (Windows error " +
+                std::to_string(GetLastError()) + ")");
   }
-  return true;
+  return success();
 }
 
-bool AnimationWriter::add(const Frame& frame, std::string& error) {
+Result<void> AnimationWriter::add(const Frame& frame) {
   if (count_ == 0) {
     width_ = frame.width();
     height_ = frame.height();
     first_ = frame;
   } else if (frame.width() != width_ || frame.height() != height_) {
-    error = path_ + ": cannot write: frame " + std::to_string(count_ + 1) + " has another size";
-    return false;
+    return fail(path_ + ": cannot write: frame " + std::to_string(count_ + 1) + " has another size");
   }
   // Uncompressed TGA: apngasm reads it, and no compression is spent that apngasm redoes. stb
   // hands it over a pixel at a time: it is gathered, then written in one go.
@@ -143,103 +146,93 @@ bool AnimationWriter::add(const Frame& frame, std::string& error) {
     out.insert(out.end(), bytes, bytes + size);
   };
   stbi_write_tga_with_rle = 0;
-  if (!stbi_write_tga_to_func(collect, &encoded, width_, height_, 4, frame.bytes())) {
-    error = path_ + ": cannot write: frame " + std::to_string(count_ + 1) + " cannot be encoded";
-    return false;
-  }
+  if (!stbi_write_tga_to_func(collect, &encoded, width_, height_, 4, frame.bytes()))
+    return fail(path_ + ": cannot write: frame " + std::to_string(count_ + 1) + " cannot be encoded");
   std::FILE* file = std::fopen(framePath(count_).c_str(), "wb");
   const bool written = file && std::fwrite(encoded.data(), 1, encoded.size(), file) == encoded.size();
-  if (!(file && std::fclose(file) == 0 && written)) {
-    error = path_ + ": cannot write: frame " + std::to_string(count_ + 1) + ": " + std::strerror(errno);
-    return false;
-  }
+  if (!(file && std::fclose(file) == 0 && written))
+    return fail(path_ + ": cannot write: frame " + std::to_string(count_ + 1) + ": " + std::strerror(errno));
   allAlike_ = allAlike_ && std::memcmp(frame.bytes(), first_.bytes(), size_t{4} * width_ * height_) == 0;
   ++count_;
-  return true;
+  return success();
 }
 
-bool AnimationWriter::finish(std::string& error) {
-  if (count_ == 0) {
-    error = path_ + ": cannot write: no frames";
-    return false;
-  }
-  const char* tool = std::getenv("GAUGEHOST_APNGASM");
-  if (!tool || !*tool) tool = kApngasm;
-  std::remove(path_.c_str());
-  // A Linux program that Wine starts runs on its own: no handle of it says when it ends. A
+Result<void> AnimationWriter::writeScript(const std::string& tool) const {
+  // A Linux program that Wine starts runs on its own: no handle of it says when it ends. The
   // script runs apngasm and then leaves its exit status in a file, which appears whole (mv).
   const std::string folder = unixPath(folder_);
-  const std::string script = folder_ + "/assemble.sh";
-  {
-    std::ofstream out(script, std::ios::binary);
-    // Delay 1/fps seconds a frame, zlib compression (the quickest), played over and over.
-    out << shellQuoted(tool) << " " << shellQuoted(unixPath(path_)) << " "
-        << shellQuoted(unixPath(framePath(0))) << " 1 " << fps_ << " -z0 -l0 >"
-        << shellQuoted(folder + "/apngasm.log") << " 2>&1\n"
-        << "echo $? >" << shellQuoted(folder + "/status.part") << "\n"
-        << "mv " << shellQuoted(folder + "/status.part") << " " << shellQuoted(folder + "/status") << "\n";
-    if (!out.flush()) {
-      error = path_ + ": cannot write: cannot write " + script;
-      return false;
-    }
-  }
-  std::string command = "/bin/sh \"" + folder + "/assemble.sh\"";
-  std::vector<char> line(command.begin(), command.end());
-  line.push_back(0);
-  STARTUPINFOA startup{};
-  startup.cb = sizeof startup;
-  PROCESS_INFORMATION process{};
-  if (!CreateProcessA(nullptr, line.data(), nullptr, nullptr, FALSE, 0, nullptr, nullptr, &startup,
-                      &process)) {
-    error = path_ + ": cannot write: cannot start /bin/sh (Windows error " +
-            std::to_string(GetLastError()) + ")";
-    return false;
-  }
-  CloseHandle(process.hThread);
-  CloseHandle(process.hProcess);
-  const std::string status = folder_ + "/status";
-  const ULONGLONG started = GetTickCount64();
-  int exitStatus = -1;
+  const std::string script = scriptPath();
+  std::ofstream out(script, std::ios::binary);
+  // Delay 1/fps seconds a frame, zlib compression (the quickest), played over and over.
+  out << shellQuoted(tool) << " " << shellQuoted(unixPath(path_)) << " "
+      << shellQuoted(unixPath(framePath(0))) << " 1 " << fps_ << " -z0 -l0 >"
+      << shellQuoted(folder + "/apngasm.log") << " 2>&1\n"
+      << "echo $? >" << shellQuoted(folder + "/status.part") << "\n"
+      << "mv " << shellQuoted(folder + "/status.part") << " " << shellQuoted(folder + "/status") << "\n";
+  if (!out.flush()) return fail(path_ + ": cannot write: cannot write " + script);
+  return success();
+}
+
+int AnimationWriter::waitForScript() const {
   // apngasm's time grows with the frames; it is bounded here, not by the worker's time limit.
   const host::WaitingOutsideModuleCode waiting;
+  const std::string status = folder_ + "/status";
+  const ULONGLONG started = GetTickCount64();
   while (GetTickCount64() - started < kAssemblyLimitSeconds * 1000ull) {
     if (std::FILE* file = std::fopen(status.c_str(), "rb")) {
+      int exitStatus = -1;
       if (std::fscanf(file, "%d", &exitStatus) != 1) exitStatus = -1;
       std::fclose(file);
-      break;
+      return exitStatus;
     }
     Sleep(20);
   }
+  return -1;
+}
+
+std::string AnimationWriter::lastLogLine() const {
   std::string said;
-  {
-    std::ifstream log(folder_ + "/apngasm.log", std::ios::binary);
-    for (std::string text; std::getline(log, text);)
-      if (!text.empty()) said = text;
-  }
-  std::remove(status.c_str());
-  std::remove(script.c_str());
+  std::ifstream log(folder_ + "/apngasm.log", std::ios::binary);
+  for (std::string text; std::getline(log, text);)
+    if (!text.empty()) said = text;
+  return said;
+}
+
+bool AnimationWriter::wholeAnimation() const {
+  const std::optional<AnimationFacts> facts = readAnimation(path_);
+  return facts && facts->width == width_ && facts->height == height_ &&
+         (facts->animated ? facts->frameSlots(fps_) == count_ &&
+                                static_cast<int>(facts->delays.size()) == facts->images
+                          : allAlike_);
+}
+
+Result<void> AnimationWriter::finish() {
+  if (count_ == 0) return fail(path_ + ": cannot write: no frames");
+  const char* tool = std::getenv("GAUGEHOST_APNGASM");
+  if (!tool || !*tool) tool = kApngasm;
+  std::remove(path_.c_str());
+  if (const Result<void> written = writeScript(tool); !written) return written;
+  const auto shell = host::startProcess({.args = {"/bin/sh", unixPath(folder_) + "/assemble.sh"}});
+  if (!shell) return fail(path_ + ": cannot write: cannot start /bin/sh (" + shell.reason() + ")");
+  const int exitStatus = waitForScript();
+  const std::string said = lastLogLine();
+  std::remove((folder_ + "/status").c_str());
+  std::remove(scriptPath().c_str());
   std::remove((folder_ + "/apngasm.log").c_str());
   removeFrames();
   if (exitStatus != 0) {
     std::remove(path_.c_str());
-    error = path_ + ": cannot write: " + tool +
-            (exitStatus < 0 ? " did not finish within " + std::to_string(kAssemblyLimitSeconds) + " seconds"
-                            : " failed with status " + std::to_string(exitStatus) +
-                                  (said.empty() ? "" : " (" + said + ")"));
-    return false;
+    return fail(path_ + ": cannot write: " + tool +
+                (exitStatus < 0 ? " did not finish within " + std::to_string(kAssemblyLimitSeconds) + " seconds"
+                                : " failed with status " + std::to_string(exitStatus) +
+                                      (said.empty() ? "" : " (" + said + ")")));
   }
-  AnimationFacts facts;
-  const bool whole = readAnimation(path_, facts) && facts.width == width_ && facts.height == height_ &&
-                     (facts.animated ? facts.frameSlots(fps_) == count_ &&
-                                           static_cast<int>(facts.delays.size()) == facts.images
-                                     : allAlike_);
-  if (!whole) {
+  if (!wholeAnimation()) {
     std::remove(path_.c_str());
-    error = path_ + ": cannot write: " + tool + " made no animation of " + std::to_string(count_) +
-            " frames";
-    return false;
+    return fail(path_ + ": cannot write: " + tool + " made no animation of " + std::to_string(count_) +
+                " frames");
   }
-  return true;
+  return success();
 }
 
 }  // namespace host::render

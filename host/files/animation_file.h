@@ -5,9 +5,11 @@
 // PNG whose animation control chunk counts every frame.
 #pragma once
 
+#include <optional>
 #include <string>
 #include <vector>
 
+#include "common/result.h"
 #include "drawing/frame.h"
 
 namespace host::render {
@@ -17,20 +19,31 @@ constexpr const char* kApngasm = "/usr/bin/apngasm";
 
 class AnimationWriter {
  public:
-  /// Starts an animation of `fps` frames a second (1 to 1000) into `path`; false and
-  /// "<path>: cannot write: <reason>" when the frames' folder cannot be made.
-  bool begin(const std::string& path, int fps, std::string& error);
+  /// Starts an animation of `fps` frames a second (1 to 1000) into `path`; fails with
+  /// "<path>: cannot write: <reason>" when the frames' folder cannot be made, as the other steps
+  /// do with theirs.
+  Result<void> begin(const std::string& path, int fps);
   /// Adds the next frame; every frame must have the first one's size.
-  bool add(const Frame& frame, std::string& error);
+  Result<void> add(const Frame& frame);
   /// Assembles the animation and takes the frames' folder away.
-  bool finish(std::string& error);
+  Result<void> finish();
   ~AnimationWriter();
 
   int frameCount() const { return count_; }
 
  private:
   std::string framePath(int index) const;
+  std::string scriptPath() const;
   void removeFrames();
+  /// Writes the shell script that runs `tool` over the frames.
+  Result<void> writeScript(const std::string& tool) const;
+  /// Waits for the started script to leave its exit status: apngasm's, or -1 when it did not
+  /// finish in time.
+  int waitForScript() const;
+  /// The last line apngasm printed, "" when none.
+  std::string lastLogLine() const;
+  /// The written file is an animation of the frames added.
+  bool wholeAnimation() const;
 
   std::string path_, folder_;
   Frame first_;
@@ -49,7 +62,7 @@ struct AnimationFacts {
   std::vector<double> delays;  // seconds
 };
 
-/// Reads the PNG signature, IHDR, acTL and every fcTL; false when the file is no PNG.
-bool readAnimation(const std::string& path, AnimationFacts& facts);
+/// Reads the PNG signature, IHDR, acTL and every fcTL; nothing when the file is no PNG.
+std::optional<AnimationFacts> readAnimation(const std::string& path);
 
 }  // namespace host::render

@@ -44,20 +44,19 @@ bool wholeNumber(const std::string& text, int& out) {
 
 }  // namespace
 
-bool parsePanel(const std::string& text, const std::string& name, const std::string& folder,
-                Panel& panel, std::string& error) {
-  panel = Panel();
+Result<Panel> parsePanel(const std::string& text, const std::string& name, const std::string& folder) {
+  Panel panel;
   panel.name = name;
   panel.folder = folder;
-  const bool read = eachLine(text, name, error, [&](const std::string& line, int number, const LineFailure& failed) {
+  const auto read = eachLine(text, name, [&](const std::string& line, int number, const LineFailure& failed) -> Result<void> {
     std::vector<std::string> fields;
     const bool split = splitFields(line, fields);
-    if (split && (fields.empty() || fields[0][0] == '#')) return true;
+    if (split && (fields.empty() || fields[0][0] == '#')) return success();
     if (split && fields[0] == "set") {
       const auto setting = fields.size() == 2 ? parseTokenSetting(fields[1]) : std::nullopt;
       if (!setting) return failed("expected set TOKEN=VALUE");
       panel.settings.push_back(*setting);
-      return true;
+      return success();
     }
     PanelGauge gauge;
     gauge.line = number;
@@ -69,21 +68,19 @@ bool parsePanel(const std::string& text, const std::string& name, const std::str
     gauge.module = fields[0];
     gauge.gauge = fields[1];
     panel.gauges.push_back(gauge);
-    return true;
+    return success();
   });
-  if (!read) return false;
-  if (panel.gauges.empty()) {
-    error = name + ": no gauges (expected lines MODULE GAUGE X Y)";
-    return false;
-  }
-  return true;
+  if (!read) return read.failure();
+  if (panel.gauges.empty()) return fail(name + ": no gauges (expected lines MODULE GAUGE X Y)");
+  return panel;
 }
 
-bool readPanel(const std::string& path, Panel& panel, std::string& error) {
+Result<Panel> readPanel(const std::string& path) {
   const size_t slash = path.find_last_of("/\\");
   const std::string folder = slash == std::string::npos ? "." : path.substr(0, std::max<size_t>(slash, 1));
-  std::string text;
-  return readTextFile(path, text, error) && parsePanel(text, baseName(path), folder, panel, error);
+  const Result<std::string> text = readTextFile(path);
+  if (!text) return text.failure();
+  return parsePanel(*text, baseName(path), folder);
 }
 
 }  // namespace host::render

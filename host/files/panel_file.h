@@ -14,14 +14,14 @@
 
 #include <string>
 
+#include "common/result.h"
 #include "drawing/panel.h"
 
 namespace host::render {
 
-/// Parses a panel's text; `name` and `folder` are stored in `panel` as given.
-bool parsePanel(const std::string& text, const std::string& name, const std::string& folder,
-                Panel& panel, std::string& error);
+/// Parses a panel's text; `name` and `folder` are stored in the panel as given.
+Result<Panel> parsePanel(const std::string& text, const std::string& name, const std::string& folder);
 /// Reads and parses the panel file at `path`.
-bool readPanel(const std::string& path, Panel& panel, std::string& error);
+Result<Panel> readPanel(const std::string& path);
 
 }  // namespace host::render

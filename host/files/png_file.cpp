@@ -26,11 +26,28 @@
 
 namespace host::render {
 
-bool writePng(const std::string& path, const Frame& frame, std::string& error) {
-  if (frame.width() == 0 || frame.height() == 0) {
-    error = path + ": cannot write: the picture is empty";
-    return false;
+namespace {
+
+/// `partial` written whole with `bytes`, or the reason it was not (errno's).
+Result<void> writeWhole(const std::string& path, const std::string& partial,
+                        const std::vector<unsigned char>& bytes) {
+  std::FILE* file = std::fopen(partial.c_str(), "wb");
+  if (!file) return fail(path + ": cannot write: " + std::strerror(errno));
+  const bool written = std::fwrite(bytes.data(), 1, bytes.size(), file) == bytes.size();
+  const int savedErrno = errno;
+  const bool closed = std::fclose(file) == 0;
+  if (!written || !closed) {
+    const std::string reason = std::strerror(written ? errno : savedErrno);
+    std::remove(partial.c_str());
+    return fail(path + ": cannot write: " + reason);
   }
+  return success();
+}
+
+}  // namespace
+
+Result<void> writePng(const std::string& path, const Frame& frame) {
+  if (frame.width() == 0 || frame.height() == 0) return fail(path + ": cannot write: the picture is empty");
   std::vector<unsigned char> encoded;
   auto collect = [](void* context, void* data, int size) {
     auto& out = *static_cast<std::vector<unsigned char>*>(context);
@@ -38,30 +55,16 @@ bool writePng(const std::string& path, const Frame& frame, std::string& error) {
     out.insert(out.end(), bytes, bytes + size);
   };
   if (!stbi_write_png_to_func(collect, &encoded, frame.width(), frame.height(), 4, frame.bytes(),
-                              frame.width() * 4)) {
-    error = path + ": cannot write: PNG encoding failed";
-    return false;
-  }
+                              frame.width() * 4))
+    return fail(path + ": cannot write: PNG encoding failed");
   const std::string partial = path + ".partial";
-  std::FILE* file = std::fopen(partial.c_str(), "wb");
-  if (!file) {
-    error = path + ": cannot write: " + std::strerror(errno);
-    return false;
-  }
-  const bool written = std::fwrite(encoded.data(), 1, encoded.size(), file) == encoded.size();
-  const int savedErrno = errno;
-  const bool closed = std::fclose(file) == 0;
-  if (!written || !closed) {
-    error = path + ": cannot write: " + std::strerror(written ? errno : savedErrno);
-    std::remove(partial.c_str());
-    return false;
-  }
+  if (const Result<void> written = writeWhole(path, partial, encoded); !written) return written;
   if (!MoveFileExA(partial.c_str(), path.c_str(), MOVEFILE_REPLACE_EXISTING)) {
-    error = path + ": cannot write: Windows error " + std::to_string(GetLastError());
+    const std::string reason = path + ": cannot write: Windows error " + std::to_string(GetLastError());
     std::remove(partial.c_str());
-    return false;
+    return fail(reason);
   }
-  return true;
+  return success();
 }
 
 }  // namespace host::render

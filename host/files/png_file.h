@@ -3,12 +3,13 @@
 
 #include <string>
 
+#include "common/result.h"
 #include "drawing/frame.h"
 
 namespace host::render {
 
-/// Writes `frame` to `path`; false and "<path>: cannot write: <reason>" when the file cannot
+/// Writes `frame` to `path`; fails with "<path>: cannot write: <reason>" when the file cannot
 /// be written. The path is used as given (under Wine an absolute Linux path works).
-bool writePng(const std::string& path, const Frame& frame, std::string& error);
+Result<void> writePng(const std::string& path, const Frame& frame);
 
 }  // namespace host::render

@@ -20,14 +20,13 @@ bool seconds(const std::string& text, double& out) {
 
 }  // namespace
 
-bool parseProfile(const std::string& text, const std::string& name, Profile& profile,
-                  std::string& error) {
-  profile = Profile();
+Result<Profile> parseProfile(const std::string& text, const std::string& name) {
+  Profile profile;
   profile.name = name;
-  const bool read = eachLine(text, name, error, [&](const std::string& line, int number, const LineFailure& failed) {
+  const auto read = eachLine(text, name, [&](const std::string& line, int number, const LineFailure& failed) -> Result<void> {
     std::istringstream fields(line);
     std::string field;
-    if (!(fields >> field) || field[0] == '#') return true;
+    if (!(fields >> field) || field[0] == '#') return success();
     Keyframe keyframe;
     keyframe.line = number;
     if (!seconds(field, keyframe.seconds)) return failed("expected SECONDS TOKEN=VALUE...");
@@ -48,19 +47,17 @@ bool parseProfile(const std::string& text, const std::string& name, Profile& pro
       return failed(why.str());
     }
     profile.keyframes.push_back(std::move(keyframe));
-    return true;
+    return success();
   });
-  if (!read) return false;
-  if (profile.keyframes.empty()) {
-    error = name + ": no keyframes (expected lines SECONDS TOKEN=VALUE...)";
-    return false;
-  }
-  return true;
+  if (!read) return read.failure();
+  if (profile.keyframes.empty()) return fail(name + ": no keyframes (expected lines SECONDS TOKEN=VALUE...)");
+  return profile;
 }
 
-bool readProfile(const std::string& path, Profile& profile, std::string& error) {
-  std::string text;
-  return readTextFile(path, text, error) && parseProfile(text, baseName(path), profile, error);
+Result<Profile> readProfile(const std::string& path) {
+  const Result<std::string> text = readTextFile(path);
+  if (!text) return text.failure();
+  return parseProfile(*text, baseName(path));
 }
 
 }  // namespace host::render

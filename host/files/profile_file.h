@@ -3,14 +3,14 @@
 
 #include <string>
 
+#include "common/result.h"
 #include "simulation/profile.h"
 
 namespace host::render {
 
-/// Parses a profile's text; `name` is stored in `profile` and starts every error.
-bool parseProfile(const std::string& text, const std::string& name, Profile& profile,
-                  std::string& error);
+/// Parses a profile's text; `name` is stored in the profile and starts every error.
+Result<Profile> parseProfile(const std::string& text, const std::string& name);
 /// Reads and parses the profile file at `path`.
-bool readProfile(const std::string& path, Profile& profile, std::string& error);
+Result<Profile> readProfile(const std::string& path);
 
 }  // namespace host::render

@@ -13,31 +13,27 @@ std::string baseName(const std::string& path) {
   return slash == std::string::npos ? path : path.substr(slash + 1);
 }
 
-bool readTextFile(const std::string& path, std::string& text, std::string& error) {
+Result<std::string> readTextFile(const std::string& path) {
   std::ifstream file(path, std::ios::binary);
-  if (!file) {
-    error = baseName(path) + ": cannot read: " + std::strerror(errno);
-    return false;
-  }
+  if (!file) return fail(baseName(path) + ": cannot read: " + std::strerror(errno));
   std::ostringstream whole;
   whole << file.rdbuf();
-  text = whole.str();
-  return true;
+  return whole.str();
 }
 
-bool eachLine(const std::string& text, const std::string& name, std::string& error,
-              const std::function<bool(const std::string& line, int number, const LineFailure& failed)>& take) {
+Result<void> eachLine(const std::string& text, const std::string& name,
+                      const std::function<Result<void>(const std::string& line, int number,
+                                                       const LineFailure& failed)>& take) {
   std::istringstream in(text);
   std::string line;
   for (int number = 1; std::getline(in, line); ++number) {
     if (!line.empty() && line.back() == '\r') line.pop_back();
     const LineFailure failed = [&](const std::string& why) {
-      error = name + ":" + std::to_string(number) + ": " + why;
-      return false;
+      return fail(name + ":" + std::to_string(number) + ": " + why);
     };
-    if (!take(line, number, failed)) return false;
+    if (const Result<void> taken = take(line, number, failed); !taken) return taken;
   }
-  return true;
+  return success();
 }
 
 }  // namespace host::render

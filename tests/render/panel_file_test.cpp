@@ -49,22 +49,20 @@ TEST(PanelFile, BadLinesGiveTheirExactError) {
   for (const PanelErrorCase& c : kPanelErrors) {
     SCOPED_TRACE(c.what);
     const std::string path = writeScratch("panel.txt", withModules(c.text));
-    host::render::Panel panel;
-    std::string error;
+    const host::Result<host::render::Panel> panel = host::render::readPanel(path);
+    std::string error = panel.reason();
     host::render::Frame picture;
     std::vector<std::string> report;
-    const bool ok = host::render::readPanel(path, panel, error) &&
-                    host::render::drawPanel(panel, picture, report, error);
+    const bool ok = panel && host::render::drawPanel(*panel, picture, report, error);
     EXPECT_FALSE(ok);
     EXPECT_EQ(error, c.error);
   }
 }
 
 TEST(PanelFile, UnreadableFileIsNamed) {
-  host::render::Panel panel;
-  std::string error;
-  EXPECT_FALSE(host::render::readPanel(scratchFolder() + "\\absent.txt", panel, error));
-  EXPECT_EQ(error, "absent.txt: cannot read: No such file or directory");
+  const host::Result<host::render::Panel> panel = host::render::readPanel(scratchFolder() + "\\absent.txt");
+  EXPECT_FALSE(panel);
+  EXPECT_EQ(panel.reason(), "absent.txt: cannot read: No such file or directory");
 }
 
 struct ResolveCase {
@@ -94,14 +92,15 @@ TEST(PanelFile, GaugesStandAtTheirPlacesOnADarkPanel) {
                                "\"$M/k.throttle.gau\"  k.throttle  10 20\r\n"
                                "$M/k.mixture.gau\tk.mixture 100 5\r\n"
                                "set 128=16384\r\n"));
-  host::render::Panel panel;
-  std::string error;
-  ASSERT_TRUE(host::render::readPanel(path, panel, error)) << error;
+  const host::Result<host::render::Panel> read = host::render::readPanel(path);
+  ASSERT_TRUE(read) << read.reason();
+  const host::render::Panel& panel = *read;
   EXPECT_EQ(panel.name, "panel.txt");
   ASSERT_EQ(panel.gauges.size(), 2u);
   EXPECT_EQ(panel.gauges[1].line, 3);
   host::render::Frame picture;
   std::vector<std::string> report;
+  std::string error;
   ASSERT_TRUE(host::render::drawPanel(panel, picture, report, error)) << error;
   // Throttle 60 x 92 at (10,20), mixture 63 x 83 at (100,5), plus the margin.
   EXPECT_EQ(picture.width(), 100 + 63 + host::render::kPanelMargin);

@@ -42,7 +42,8 @@ TEST(PngFile, DecodesToThePictureAtTheRootBitmapsSize) {
     std::string error;
     ASSERT_TRUE(host::render::drawGauge(gauge.host(), picture, error)) << error;
     const std::string path = scratchFolder() + "\\picture.png";
-    ASSERT_TRUE(host::render::writePng(path, picture, error)) << error;
+    const host::Result<void> written = host::render::writePng(path, picture);
+    ASSERT_TRUE(written) << written.reason();
     int width = 0, height = 0, channels = 0;
     unsigned char* pixels = stbi_load(path.c_str(), &width, &height, &channels, 4);
     ASSERT_NE(pixels, nullptr) << stbi_failure_reason();
@@ -59,9 +60,9 @@ TEST(PngFile, DecodesToThePictureAtTheRootBitmapsSize) {
 TEST(PngFile, UnwritablePathIsNamed) {
   const host::render::Frame picture(2, 2, {1, 2, 3, 255});
   const std::string path = scratchFolder() + "\\no-such-folder\\x.png";
-  std::string error;
-  EXPECT_FALSE(host::render::writePng(path, picture, error));
-  EXPECT_EQ(error, path + ": cannot write: No such file or directory");
+  const host::Result<void> written = host::render::writePng(path, picture);
+  EXPECT_FALSE(written);
+  EXPECT_EQ(written.reason(), path + ": cannot write: No such file or directory");
 }
 
 }  // namespace

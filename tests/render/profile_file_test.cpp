@@ -40,18 +40,16 @@ const ProfileErrorCase kProfileErrors[] = {
 TEST(ProfileFile, MalformedProfilesGiveTheirExactError) {
   for (const ProfileErrorCase& c : kProfileErrors) {
     SCOPED_TRACE(c.what);
-    host::render::Profile profile;
-    std::string error;
-    EXPECT_FALSE(host::render::readProfile(writeScratch("flight.txt", c.text), profile, error));
-    EXPECT_EQ(error, c.error);
+    const host::Result<host::render::Profile> profile = host::render::readProfile(writeScratch("flight.txt", c.text));
+    EXPECT_FALSE(profile);
+    EXPECT_EQ(profile.reason(), c.error);
   }
 }
 
 TEST(ProfileFile, UnreadableFileIsNamed) {
-  host::render::Profile profile;
-  std::string error;
-  EXPECT_FALSE(host::render::readProfile(scratchFolder() + "\\absent.txt", profile, error));
-  EXPECT_EQ(error, "absent.txt: cannot read: No such file or directory");
+  const host::Result<host::render::Profile> profile = host::render::readProfile(scratchFolder() + "\\absent.txt");
+  EXPECT_FALSE(profile);
+  EXPECT_EQ(profile.reason(), "absent.txt: cannot read: No such file or directory");
 }
 
 // 135 named at 0, 10 and 20; 148 only at 4 and 8; 128 only at 10.
@@ -81,9 +79,9 @@ const StateCase kStates[] = {
 };
 
 TEST(ProfileFile, StateIsLinearBetweenTheKeyframesThatNameEachToken) {
-  host::render::Profile profile;
-  std::string error;
-  ASSERT_TRUE(host::render::parseProfile(kThreeTokens, "three.txt", profile, error)) << error;
+  const host::Result<host::render::Profile> parsed = host::render::parseProfile(kThreeTokens, "three.txt");
+  ASSERT_TRUE(parsed) << parsed.reason();
+  const host::render::Profile& profile = *parsed;
   EXPECT_EQ(profile.duration(), 20);
   for (const StateCase& c : kStates) {
     SCOPED_TRACE(c.seconds);
@@ -99,9 +97,9 @@ TEST(ProfileFile, StateIsLinearBetweenTheKeyframesThatNameEachToken) {
 }
 
 TEST(ProfileFile, ShippedFlightReadsAndNamesTheFourGaugesTokens) {
-  host::render::Profile profile;
-  std::string error;
-  ASSERT_TRUE(host::render::readProfile(GAUGE_SOURCE_DIR "/panels/flight.txt", profile, error)) << error;
+  const host::Result<host::render::Profile> read = host::render::readProfile(GAUGE_SOURCE_DIR "/panels/flight.txt");
+  ASSERT_TRUE(read) << read.reason();
+  const host::render::Profile& profile = *read;
   EXPECT_GE(profile.duration(), 55);
   EXPECT_LE(profile.duration(), 65);
   std::vector<uint32_t> tokens;
