@@ -40,16 +40,15 @@ int window(const std::vector<std::string>& args) {
   if (!live.start(*panel, error, flying ? host::render::profileState(profile, 0)
                                         : std::vector<host::render::TokenSetting>{}))
     return failure(error);
-  WindowStats stats;
-  bool shown;
-  {
+  const host::Result<WindowStats> shown = [&] {
     // The window waits for the user, and for the display and Wine's desktop, which on a busy
     // machine can take long: its own code is not timed. Its gauges' calls are.
     const host::WaitingOutsideModuleCode withTheUser;
-    shown = runPanelWindow(live, flying ? &profile : nullptr, panel->name, stats, error);
-  }
+    return runPanelWindow(live, flying ? &profile : nullptr, panel->name);
+  }();
   live.stop();
-  if (!shown) return failure(error);
+  if (!shown) return failure(shown.reason());
+  const WindowStats& stats = *shown;
   for (size_t i = 0; i < live.gaugeCount(); ++i)
     std::printf("%s: %s\n", live.gaugeName(static_cast<int>(i)).c_str(),
                 live.killed(static_cast<int>(i)) ? "killed" : "stopped by a fault, not killed");

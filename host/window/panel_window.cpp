@@ -12,6 +12,7 @@
 #include <algorithm>
 #include <cstdio>
 #include <iterator>
+#include <string>
 #include <vector>
 
 namespace cli {
@@ -247,17 +248,9 @@ LRESULT CALLBACK windowProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lPara
   return DefWindowProcA(hwnd, message, wParam, lParam);
 }
 
-}  // namespace
-
-bool runPanelWindow(host::render::LivePanel& panel, const host::render::Profile* profile,
-                    const std::string& title, WindowStats& stats, std::string& error) {
-  char display[256] = {};
-  const DWORD length = GetEnvironmentVariableA("DISPLAY", display, sizeof display);
-  if (length == 0 || length >= sizeof display) {
-    error = "gaugehost window: no display (DISPLAY is not set)";
-    return false;
-  }
-  if (!useOwnWineDesktop(kDesktopLimitSeconds, error)) return false;
+/// Makes the window at the panel's size on `display`, not yet shown, and the DIB section its
+/// picture is copied into.
+host::Result<void> openWindow(Window& w, const char* display) {
   HINSTANCE instance = GetModuleHandleA(nullptr);
   WNDCLASSA windowClass{};
   windowClass.style = CS_OWNDC;
@@ -267,24 +260,22 @@ bool runPanelWindow(host::render::LivePanel& panel, const host::render::Profile*
   windowClass.lpszClassName = kClassName;
   RegisterClassA(&windowClass);
 
-  Window w{.panel = panel, .profile = profile, .name = title};
   const DWORD style = WS_OVERLAPPED | WS_CAPTION | WS_SYSMENU | WS_MINIMIZEBOX;
-  RECT frame{0, 0, panel.width(), panel.height()};
+  RECT frame{0, 0, w.panel.width(), w.panel.height()};
   AdjustWindowRect(&frame, style, FALSE);
   current = &w;
-  w.hwnd = CreateWindowA(kClassName, title.c_str(), style, CW_USEDEFAULT, CW_USEDEFAULT,
+  w.hwnd = CreateWindowA(kClassName, w.name.c_str(), style, CW_USEDEFAULT, CW_USEDEFAULT,
                          frame.right - frame.left, frame.bottom - frame.top, nullptr, nullptr,
                          instance, nullptr);
   if (!w.hwnd) {
     current = nullptr;
-    error = std::string("gaugehost window: cannot open a window on display ") + display +
-            " (Windows error " + std::to_string(GetLastError()) + ")";
-    return false;
+    return host::fail(std::string("gaugehost window: cannot open a window on display ") + display +
+                      " (Windows error " + std::to_string(GetLastError()) + ")");
   }
   BITMAPINFO info{};
   info.bmiHeader.biSize = sizeof info.bmiHeader;
-  info.bmiHeader.biWidth = panel.width();
-  info.bmiHeader.biHeight = -panel.height();  // top-down, as the panel's rows are
+  info.bmiHeader.biWidth = w.panel.width();
+  info.bmiHeader.biHeight = -w.panel.height();  // top-down, as the panel's rows are
   info.bmiHeader.biPlanes = 1;
   info.bmiHeader.biBitCount = 32;
   info.bmiHeader.biCompression = BI_RGB;
@@ -297,23 +288,19 @@ bool runPanelWindow(host::render::LivePanel& panel, const host::render::Profile*
   if (!w.dib || !w.memory) {
     DestroyWindow(w.hwnd);
     current = nullptr;
-    error = "gaugehost window: cannot make the window's picture (Windows error " +
-            std::to_string(GetLastError()) + ")";
-    return false;
+    return host::fail("gaugehost window: cannot make the window's picture (Windows error " +
+                      std::to_string(GetLastError()) + ")");
   }
   w.bits = static_cast<uint32_t*>(bits);
   w.former = SelectObject(w.memory, w.dib);
   w.stats.refresh = refresh;
-  const double opened = nowMs();
-  if (profile) {
-    w.playing = true;
-    w.profileStart = opened;
-  }
-  step(w);
-  ShowWindow(w.hwnd, SW_SHOW);
-  showStatus(w, true);
+  return host::success();
+}
 
-  const double period = 1000.0 / refresh;
+/// Runs frames at the display's rate while anything moves, and the window's messages, until
+/// the window is gone.
+void runFrames(Window& w) {
+  const double period = 1000.0 / w.stats.refresh;
   double next = nowMs() + period;
   bool wasMoving = w.moving;
   for (MSG message;;) {
@@ -338,13 +325,34 @@ bool runPanelWindow(host::render::LivePanel& panel, const host::render::Profile*
     }
     wasMoving = w.moving;
   }
+}
+
+}  // namespace
+
+host::Result<WindowStats> runPanelWindow(host::render::LivePanel& panel,
+                                         const host::render::Profile* profile,
+                                         const std::string& title) {
+  char display[256] = {};
+  const DWORD length = GetEnvironmentVariableA("DISPLAY", display, sizeof display);
+  if (length == 0 || length >= sizeof display) return host::fail("gaugehost window: no display (DISPLAY is not set)");
+  if (const auto desktop = useOwnWineDesktop(kDesktopLimitSeconds); !desktop) return desktop.failure();
+  Window w{.panel = panel, .profile = profile, .name = title};
+  if (const auto made = openWindow(w, display); !made) return made.failure();
+  const double opened = nowMs();
+  if (profile) {
+    w.playing = true;
+    w.profileStart = opened;
+  }
+  step(w);
+  ShowWindow(w.hwnd, SW_SHOW);
+  showStatus(w, true);
+  runFrames(w);
   w.stats.seconds = ((w.closeAsked ? w.closeAsked : nowMs()) - opened) / 1000.0;
-  stats = w.stats;
   SelectObject(w.memory, w.former);
   DeleteDC(w.memory);
   DeleteObject(w.dib);
   current = nullptr;
-  return true;
+  return w.stats;
 }
 
 }  // namespace cli

@@ -20,6 +20,7 @@
 
 #include <string>
 
+#include "common/result.h"
 #include "drawing/live_panel.h"
 #include "files/profile_file.h"
 
@@ -35,8 +36,9 @@ struct WindowStats {
 
 /// Runs the window until it is closed (Escape or the close box); `profile` (may be null) plays
 /// once from the window's opening, in real time. Prints each mouse call and each gauge's fault
-/// as it happens. False and the reason when no window can be opened.
-bool runPanelWindow(host::render::LivePanel& panel, const host::render::Profile* profile,
-                    const std::string& title, WindowStats& stats, std::string& error);
+/// as it happens. Returns how the window spent its time; fails when no window can be opened.
+host::Result<WindowStats> runPanelWindow(host::render::LivePanel& panel,
+                                         const host::render::Profile* profile,
+                                         const std::string& title);
 
 }  // namespace cli

@@ -12,15 +12,15 @@
 // in the command's job and ends with it.
 #pragma once
 
-#include <string>
+#include "common/result.h"
 
 namespace cli {
 
 /// Under Wine: the calling thread moves to a new desktop of this process's own, whose desktop
-/// process has been started and has come up, waited for up to `limitSeconds`. False and the
-/// reason when it cannot be made or does not come up in that time. True at once outside Wine,
-/// where the desktop always exists. Call on the thread that makes the window, before anything on
-/// it uses a desktop (GetDesktopWindow, RegisterClass, CreateWindow).
-bool useOwnWineDesktop(int limitSeconds, std::string& error);
+/// process has been started and has come up, waited for up to `limitSeconds`. Fails when it
+/// cannot be made or does not come up in that time. Succeeds at once outside Wine, where the
+/// desktop always exists. Call on the thread that makes the window, before anything on it uses a
+/// desktop (GetDesktopWindow, RegisterClass, CreateWindow).
+host::Result<void> useOwnWineDesktop(int limitSeconds);
 
 }  // namespace cli
