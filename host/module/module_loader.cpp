@@ -11,6 +11,7 @@
 
 #include <vector>
 
+#include "common/win32_handle.h"
 #include "module/module_calls.h"
 #include "module/module_file_check.h"
 #include "module/module_mapping.h"
@@ -26,25 +27,18 @@ std::string baseName(const std::string& path) {
 
 /// The whole file; fails with the reason after "cannot load: ".
 Result<std::vector<uint8_t>> readModuleFile(const std::string& path, const std::string& fileName) {
-  HANDLE file = CreateFileA(path.c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING,
-                            FILE_ATTRIBUTE_NORMAL, nullptr);
-  if (file == INVALID_HANDLE_VALUE) return fail(windowsMessage(GetLastError(), fileName));
-  std::vector<uint8_t> bytes;
+  const Win32Handle file(CreateFileA(path.c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr,
+                                     OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr));
+  if (!file) return fail(windowsMessage(GetLastError(), fileName));
   LARGE_INTEGER size{};
-  bool ok = GetFileSizeEx(file, &size) != 0;
-  if (ok && size.QuadPart > (64 << 20)) {
-    CloseHandle(file);
+  if (!GetFileSizeEx(file.get(), &size)) return fail(windowsMessage(GetLastError(), fileName));
+  if (size.QuadPart > (64 << 20))
     return fail("not a gauge module: " + std::to_string(size.QuadPart) + " bytes");
-  }
-  if (ok) {
-    bytes.resize(static_cast<size_t>(size.QuadPart));
-    DWORD got = 0;
-    ok = bytes.empty() || (ReadFile(file, bytes.data(), static_cast<DWORD>(bytes.size()), &got,
-                                    nullptr) && got == bytes.size());
-  }
-  const DWORD readError = GetLastError();
-  CloseHandle(file);
-  if (!ok) return fail(windowsMessage(readError, fileName));
+  std::vector<uint8_t> bytes(static_cast<size_t>(size.QuadPart));
+  DWORD got = 0;
+  if (!bytes.empty() && !(ReadFile(file.get(), bytes.data(), static_cast<DWORD>(bytes.size()), &got,
+                                   nullptr) && got == bytes.size()))
+    return fail(windowsMessage(GetLastError(), fileName));
   return bytes;
 }
 
