@@ -115,6 +115,197 @@ std::string moduleFileName(const std::string& path) {
   return slash == std::string::npos ? path : path.substr(slash + 1);
 }
 
+/// Starts the run with the panel's settings and runs Update, so the records hold the panel's
+/// values; the run's fault line when the gauge faulted.
+host::Result<void> startAndUpdate(host::GaugeRun& run, const host::render::Panel& panel) {
+  if (auto started = run.start(panel.settings); !started) return started;
+  return run.run({host::Routine::Update});
+}
+
+/// Draws the run's gauge into `frame`; false, with the reason printed, when it cannot be drawn.
+bool drawInto(const host::GaugeRun& run, host::render::Frame& frame) {
+  host::Result<host::render::Frame> drawn = host::render::drawGauge(run);
+  if (!drawn) {
+    std::fprintf(stderr, "gaugehost_bench: %s\n", drawn.reason().c_str());
+    return false;
+  }
+  frame = std::move(*drawn);
+  return true;
+}
+
+/// What an empty function of each shape costs per call.
+struct EmptyCosts {
+  double value, mouse, query, noArgument, argument;
+};
+
+/// Measures the empty functions and prints the table's head and their rows.
+EmptyCosts emptyCosts() {
+  const EmptyCosts empty{
+      .value = nsPerCall(valueCalls(emptyValueCallback, nullptr), kCalls),
+      .mouse = nsPerCall(mouseCalls(emptyMouseFunction), kCalls),
+      .query = nsPerCall(routineCalls(emptyQuery), kCalls),
+      .noArgument = nsPerCall(routineCalls(emptyRoutine), kCalls),
+      .argument = nsPerCall(routineCalls(emptyRoutineWithArgument, 0u), kCalls),
+  };
+  std::printf("| %-40s | %12s | %13s |\n", "call", "ns/call", "ns over empty");
+  std::printf("|%s|%s|%s|\n", std::string(42, '-').c_str(), std::string(14, '-').c_str(),
+              std::string(15, '-').c_str());
+  printRow({"empty value callback (1 argument)", empty.value, empty.value});
+  printRow({"empty mouse function (2 arguments)", empty.mouse, empty.mouse});
+  printRow({"empty routine, no argument", empty.noArgument, empty.noArgument});
+  printRow({"empty routine, 1 argument", empty.argument, empty.argument});
+  printRow({"empty routine with a result", empty.query, empty.query});
+  return empty;
+}
+
+/// The rows of the value callbacks of the module's elements below the root.
+void callbackRows(host::Module& module, const EmptyCosts& empty) {
+  const std::string name = module.gauge().name;
+  const auto& elements = module.elements();
+  for (size_t i = 1; i < elements.size(); ++i) {
+    const int index = static_cast<int>(i);
+    if (elements[i]->kind == gauge::ElementKind::Needle) {
+      auto& needle = *reinterpret_cast<gauge::NeedleElement*>(elements[i]);
+      printRow({name + " " + callbackName(name, index, 'n'),
+                nsPerCall(valueCalls(needle.valueCallback, &needle.variable), kCalls), empty.value});
+    } else if (elements[i]->kind == gauge::ElementKind::Slider) {
+      auto& slider = *reinterpret_cast<gauge::SliderElement*>(elements[i]);
+      printRow({name + " " + callbackName(name, index, 'x'),
+                nsPerCall(valueCalls(slider.xCallback, &slider.xVariable), kCalls), empty.value});
+      printRow({name + " " + callbackName(name, index, 'y'),
+                nsPerCall(valueCalls(slider.yCallback, &slider.yVariable), kCalls), empty.value});
+    }
+  }
+}
+
+/// The rows of the seven routines, each forwarding through the service table of empty functions.
+void routineRows(host::Module& module, const EmptyCosts& empty) {
+  const std::string name = module.gauge().name;
+  const gauge::GaugeRoutines& r = module.gauge().routines;
+  const uint32_t handle = static_cast<uint32_t>(module.base());
+  printRow({name + " Query", nsPerCall(routineCalls(r.query), kCalls), empty.query});
+  printRow({name + " Install", nsPerCall(routineCalls(r.install, reinterpret_cast<gauge::ResourceHandle>(handle)), kCalls), empty.argument});
+  printRow({name + " Initialize", nsPerCall(routineCalls(r.initialize), kCalls), empty.noArgument});
+  printRow({name + " Update", nsPerCall(routineCalls(r.update), kCalls), empty.noArgument});
+  printRow({name + " Generate", nsPerCall(routineCalls(r.generate, 0u), kCalls), empty.argument});
+  printRow({name + " Draw", nsPerCall(routineCalls(r.draw), kCalls), empty.noArgument});
+  printRow({name + " Kill", nsPerCall(routineCalls(r.kill), kCalls), empty.noArgument});
+}
+
+/// One module's rows: its callbacks, mouse functions and routines, called directly.
+int moduleRows(const std::string& path, const host::render::Panel& panel, const EmptyCosts& empty) {
+  auto loaded = host::Module::load(path);
+  if (!loaded) {
+    std::fprintf(stderr, "gaugehost_bench: %s\n", loaded.reason().c_str());
+    return 1;
+  }
+  const std::unique_ptr<host::Module>& module = *loaded;
+  std::vector<gauge::MouseFunction> mouseFunctions;
+  {
+    // The stand-in host fills the records with the panel's values, then takes its table out.
+    host::GaugeRun setUp(*module);
+    if (const host::Result<void> ready = startAndUpdate(setUp, panel); !ready) {
+      std::fprintf(stderr, "gaugehost_bench: %s\n", ready.reason().c_str());
+      return 1;
+    }
+    for (const gauge::MouseArea& area : setUp.mouseAreas())
+      if (area.function) mouseFunctions.push_back(area.function);
+  }
+  module->importTable().serviceTable = &doNothingServices();
+  callbackRows(*module, empty);
+  for (const gauge::MouseFunction f : mouseFunctions)
+    printRow({std::string(module->gauge().name) + " KnobMouse (SendEvent: empty)",
+              nsPerCall(mouseCalls(f), kCalls), empty.mouse});
+  routineRows(*module, empty);
+  module->importTable().serviceTable = nullptr;
+  return 0;
+}
+
+/// The panel's gauges, each started with the panel's settings on the panel's one simulation
+/// and updated.
+struct PanelRuns {
+  host::Simulation simulation;  // declared first: outlives the runs
+  std::vector<std::unique_ptr<host::Module>> modules;  // each outlives its run
+  std::vector<std::unique_ptr<host::GaugeRun>> runs;
+  std::vector<host::render::Frame> frames;  // each gauge's picture, kept from frame to frame
+  int width = 0, height = 0;  // of the panel, without the margin
+
+  ~PanelRuns() {
+    runs.clear();
+    modules.clear();
+  }
+  bool start(const host::render::Panel& panel, const std::string& moduleFolder);
+  /// Kills every run; false, with the fault printed, when one faulted.
+  bool kill();
+};
+
+bool PanelRuns::start(const host::render::Panel& panel, const std::string& moduleFolder) {
+  for (const host::render::PanelGauge& entry : panel.gauges) {
+    auto loaded = host::Module::load(moduleFolder + "/" + moduleFileName(entry.module));
+    if (!loaded) {
+      std::fprintf(stderr, "gaugehost_bench: %s\n", loaded.reason().c_str());
+      return false;
+    }
+    modules.push_back(std::move(*loaded));
+    runs.push_back(std::make_unique<host::GaugeRun>(*modules.back(), simulation));
+    if (const host::Result<void> ready = startAndUpdate(*runs.back(), panel); !ready) {
+      std::fprintf(stderr, "gaugehost_bench: %s\n", ready.reason().c_str());
+      return false;
+    }
+    frames.emplace_back();
+    if (!drawInto(*runs.back(), frames.back())) return false;
+    width = std::max(width, entry.x + frames.back().width());
+    height = std::max(height, entry.y + frames.back().height());
+  }
+  return true;
+}
+
+bool PanelRuns::kill() {
+  bool clean = true;
+  for (auto& run : runs)
+    if (const host::Result<void> killed = run->run({host::Routine::Kill}); !killed) {
+      std::fprintf(stderr, "gaugehost_bench: %s\n", killed.reason().c_str());
+      clean = false;
+    }
+  return clean;
+}
+
+/// The rows of drawing each gauge of the panel, then of one frame of the whole panel: every
+/// gauge drawn from its run's records and composed on the panel.
+int panelRows(const host::render::Panel& panel, const std::string& moduleFolder) {
+  PanelRuns gauges;
+  if (!gauges.start(panel, moduleFolder)) return 1;
+  for (size_t g = 0; g < gauges.runs.size(); ++g) {
+    host::render::Frame& frame = gauges.frames[g];
+    const double ns = nsPerCall(
+        [&](long n) {
+          for (long i = 0; i < n; ++i) drawInto(*gauges.runs[g], frame);
+        },
+        kFrames);
+    printRow({"draw " + std::string(gauges.modules[g]->gauge().name) + " (" +
+                  std::to_string(frame.width()) + " x " + std::to_string(frame.height()) + ")",
+              ns, -1});
+  }
+  const int width = gauges.width + host::render::kPanelMargin;
+  const int height = gauges.height + host::render::kPanelMargin;
+  host::render::Frame canvas;
+  const double frameNs = nsPerCall(
+      [&](long n) {
+        for (long i = 0; i < n; ++i) {
+          canvas.reset(width, height, host::render::kPanelColour);
+          for (size_t g = 0; g < gauges.runs.size(); ++g) {
+            drawInto(*gauges.runs[g], gauges.frames[g]);
+            canvas.compose(gauges.frames[g], panel.gauges[g].x, panel.gauges[g].y);
+          }
+          wordSink = canvas.at(0, 0).r;
+        }
+      },
+      kFrames);
+  printRow({"draw the four-gauge panel, one frame", frameNs, -1});
+  std::printf("(one panel frame: %d x %d pixels, %.2f ms)\n", width, height, frameNs / 1e6);
+  return gauges.kill() ? 0 : 1;
+}
+
 int run(const std::string& moduleFolder, const std::string& panelPath) {
   const host::Result<host::render::Panel> read = host::render::readPanel(panelPath);
   if (!read) {
@@ -122,141 +313,10 @@ int run(const std::string& moduleFolder, const std::string& panelPath) {
     return 1;
   }
   const host::render::Panel& panel = *read;
-  std::string error;
-  auto pathOf = [&](const host::render::PanelGauge& g) {
-    return moduleFolder + "/" + moduleFileName(g.module);
-  };
-
-  const double emptyValue = nsPerCall(valueCalls(emptyValueCallback, nullptr), kCalls);
-  const double emptyMouse = nsPerCall(mouseCalls(emptyMouseFunction), kCalls);
-  const double emptyQueryNs = nsPerCall(routineCalls(emptyQuery), kCalls);
-  const double emptyNoArgument = nsPerCall(routineCalls(emptyRoutine), kCalls);
-  const double emptyArgument = nsPerCall(routineCalls(emptyRoutineWithArgument, 0u), kCalls);
-
-  std::printf("| %-40s | %12s | %13s |\n", "call", "ns/call", "ns over empty");
-  std::printf("|%s|%s|%s|\n", std::string(42, '-').c_str(), std::string(14, '-').c_str(),
-              std::string(15, '-').c_str());
-  printRow({"empty value callback (1 argument)", emptyValue, emptyValue});
-  printRow({"empty mouse function (2 arguments)", emptyMouse, emptyMouse});
-  printRow({"empty routine, no argument", emptyNoArgument, emptyNoArgument});
-  printRow({"empty routine, 1 argument", emptyArgument, emptyArgument});
-  printRow({"empty routine with a result", emptyQueryNs, emptyQueryNs});
-
-  for (const host::render::PanelGauge& entry : panel.gauges) {
-    auto loaded = host::Module::load(pathOf(entry));
-    if (!loaded) {
-      std::fprintf(stderr, "gaugehost_bench: %s\n", loaded.reason().c_str());
-      return 1;
-    }
-    const std::unique_ptr<host::Module>& module = *loaded;
-    const std::string name = module->gauge().name;
-    std::vector<gauge::MouseFunction> mouseFunctions;
-    {
-      // The stand-in host fills the records with the panel's values, then takes its table out.
-      host::GaugeRun setUp(*module);
-      for (const auto& s : panel.settings) setUp.setVariable(s.token, s.value);
-      setUp.install();
-      setUp.initialize();
-      setUp.update();
-      if (!setUp.fault().empty()) {
-        std::fprintf(stderr, "gaugehost_bench: %s: %s\n", module->fileName().c_str(), setUp.fault().c_str());
-        return 1;
-      }
-      for (size_t i = 0; i < setUp.mouseAreaCount(); ++i)
-        if (const gauge::MouseFunction f = setUp.mouseAreas()[i].function) mouseFunctions.push_back(f);
-    }
-    module->importTable().serviceTable = &doNothingServices();
-
-    const auto& elements = module->elements();
-    for (size_t i = 1; i < elements.size(); ++i) {
-      const int index = static_cast<int>(i);
-      if (elements[i]->kind == gauge::ElementKind::Needle) {
-        auto& needle = *reinterpret_cast<gauge::NeedleElement*>(elements[i]);
-        printRow({name + " " + callbackName(name, index, 'n'),
-                  nsPerCall(valueCalls(needle.valueCallback, &needle.variable), kCalls), emptyValue});
-      } else if (elements[i]->kind == gauge::ElementKind::Slider) {
-        auto& slider = *reinterpret_cast<gauge::SliderElement*>(elements[i]);
-        printRow({name + " " + callbackName(name, index, 'x'),
-                  nsPerCall(valueCalls(slider.xCallback, &slider.xVariable), kCalls), emptyValue});
-        printRow({name + " " + callbackName(name, index, 'y'),
-                  nsPerCall(valueCalls(slider.yCallback, &slider.yVariable), kCalls), emptyValue});
-      }
-    }
-    for (const gauge::MouseFunction f : mouseFunctions)
-      printRow({name + " KnobMouse (SendEvent: empty)", nsPerCall(mouseCalls(f), kCalls), emptyMouse});
-
-    const gauge::GaugeRoutines& r = module->gauge().routines;
-    const uint32_t handle = static_cast<uint32_t>(module->base());
-    printRow({name + " Query", nsPerCall(routineCalls(r.query), kCalls), emptyQueryNs});
-    printRow({name + " Install", nsPerCall(routineCalls(r.install, reinterpret_cast<gauge::ResourceHandle>(handle)), kCalls), emptyArgument});
-    printRow({name + " Initialize", nsPerCall(routineCalls(r.initialize), kCalls), emptyNoArgument});
-    printRow({name + " Update", nsPerCall(routineCalls(r.update), kCalls), emptyNoArgument});
-    printRow({name + " Generate", nsPerCall(routineCalls(r.generate, 0u), kCalls), emptyArgument});
-    printRow({name + " Draw", nsPerCall(routineCalls(r.draw), kCalls), emptyNoArgument});
-    printRow({name + " Kill", nsPerCall(routineCalls(r.kill), kCalls), emptyNoArgument});
-    module->importTable().serviceTable = nullptr;
-  }
-
-  // One frame of the panel: every gauge drawn from its host's records and composed on the panel.
-  std::vector<std::unique_ptr<host::Module>> modules;
-  std::vector<std::unique_ptr<host::GaugeRun>> hosts;
-  int width = 0, height = 0;
-  for (const host::render::PanelGauge& entry : panel.gauges) {
-    auto loaded = host::Module::load(pathOf(entry));
-    if (!loaded) {
-      std::fprintf(stderr, "gaugehost_bench: %s\n", loaded.reason().c_str());
-      return 1;
-    }
-    modules.push_back(std::move(*loaded));
-    hosts.push_back(std::make_unique<host::GaugeRun>(*modules.back()));
-    host::GaugeRun& h = *hosts.back();
-    for (const auto& s : panel.settings) h.setVariable(s.token, s.value);
-    h.install();
-    h.initialize();
-    h.update();
-    host::render::Frame frame;
-    if (!h.fault().empty() || !host::render::drawGauge(h, frame, error)) {
-      std::fprintf(stderr, "gaugehost_bench: %s\n", h.fault().empty() ? error.c_str() : h.fault().c_str());
-      return 1;
-    }
-    width = std::max(width, entry.x + frame.width());
-    height = std::max(height, entry.y + frame.height());
-  }
-  // The pictures are kept from frame to frame, as a host drawing many frames would keep them.
-  host::render::Frame canvas;
-  std::vector<host::render::Frame> frames(hosts.size());
-  for (size_t g = 0; g < hosts.size(); ++g) {
-    const double ns = nsPerCall(
-        [&](long n) {
-          std::string why;
-          for (long i = 0; i < n; ++i) host::render::drawGauge(*hosts[g], frames[g], why);
-        },
-        kFrames);
-    printRow({"draw " + std::string(modules[g]->gauge().name) + " (" +
-                  std::to_string(frames[g].width()) + " x " + std::to_string(frames[g].height()) + ")",
-              ns, -1});
-  }
-  const double frameNs = nsPerCall(
-      [&](long n) {
-        for (long i = 0; i < n; ++i) {
-          canvas.reset(width + host::render::kPanelMargin, height + host::render::kPanelMargin,
-                       host::render::kPanelColour);
-          for (size_t g = 0; g < hosts.size(); ++g) {
-            std::string why;
-            host::render::drawGauge(*hosts[g], frames[g], why);
-            canvas.compose(frames[g], panel.gauges[g].x, panel.gauges[g].y);
-          }
-          wordSink = canvas.at(0, 0).r;
-        }
-      },
-      kFrames);
-  printRow({"draw the four-gauge panel, one frame", frameNs, -1});
-  std::printf("(one panel frame: %d x %d pixels, %.2f ms)\n", width + host::render::kPanelMargin,
-              height + host::render::kPanelMargin, frameNs / 1e6);
-  for (auto& h : hosts) h->kill();
-  hosts.clear();
-  modules.clear();
-  return 0;
+  const EmptyCosts empty = emptyCosts();
+  for (const host::render::PanelGauge& entry : panel.gauges)
+    if (moduleRows(moduleFolder + "/" + moduleFileName(entry.module), panel, empty) != 0) return 1;
+  return panelRows(panel, moduleFolder);
 }
 
 }  // namespace

@@ -17,11 +17,8 @@ int runGauge(const Arguments& arguments,
   auto module = host::Module::load(arguments.input);
   if (!module) return failure(module.reason());
   host::GaugeRun host(**module);
-  for (const host::render::TokenSetting& setting : arguments.settings) {
-    host.setVariable(setting.token, setting.value);
-    printSetting(setting);
-  }
-  const bool started = traceRoutines(host, {host::Routine::Install, host::Routine::Initialize});
+  for (const host::render::TokenSetting& setting : arguments.settings) printSetting(setting);
+  const bool started = host.start(arguments.settings, traceWatch(host)).ok();
   return rest(host, started);
 }
 
@@ -33,12 +30,9 @@ void printHostCalls(host::GaugeRun& host) {
     const auto slot = static_cast<gauge::ServiceSlot>(call.slot);
     if (slot == gauge::ServiceSlot::SendEvent && call.args.size() == 2) {
       const uint32_t event = call.args[0];
-      const uint32_t token = event == host::kThrottleEvent  ? host::kThrottleToken
-                             : event == host::kMixtureEvent ? host::kMixtureToken
-                                                            : 0;
-      if (token)
-        std::printf("    token %u = %s\n", token,
-                    host::formatDouble(host.variable(token)).c_str());
+      if (const host::LeverEvent* lever = host::leverEvent(event))
+        std::printf("    token %u = %s\n", lever->token,
+                    host::formatDouble(host.simulation().variable(lever->token)).c_str());
       else
         std::printf("    event %u moves no variable of this host\n", event);
     }
@@ -53,14 +47,18 @@ void printHostCalls(host::GaugeRun& host) {
   host.clearCalls();
 }
 
-bool traceRoutines(host::GaugeRun& host, std::span<const host::Routine> routines) {
-  const auto title = [&](host::Routine routine) {
+host::GaugeRun::RoutineWatch traceWatch(host::GaugeRun& host) {
+  const auto title = [&host](host::Routine routine) {
     const std::string argument = routine == host::Routine::Install
                                      ? host::formatAddress(host.module().base())
                                      : "";
     std::printf("%s(%s)\n", host::routineName(routine), argument.c_str());
   };
-  return host.run(routines, {.before = title, .after = [&](host::Routine) { printHostCalls(host); }});
+  return {.before = title, .after = [&host](host::Routine) { printHostCalls(host); }};
+}
+
+bool traceRoutines(host::GaugeRun& host, std::span<const host::Routine> routines) {
+  return host.run(routines, traceWatch(host)).ok();
 }
 
 bool traceRoutines(host::GaugeRun& host, std::initializer_list<host::Routine> routines) {

@@ -17,13 +17,15 @@ namespace cli {
 /// Prints "set token T = V".
 void printSetting(const host::render::TokenSetting& setting);
 
-/// Runs `routines` through the run, traced: before each routine its line ("Install(0x10000000)",
-/// "Update()"), after it the host calls it made. False when the gauge faulted.
+/// What traces a run's routines: before each routine its line ("Install(0x10000000)",
+/// "Update()"), after it the host calls it made.
+host::GaugeRun::RoutineWatch traceWatch(host::GaugeRun& host);
+/// Runs `routines` through the run, traced. False when the gauge faulted.
 bool traceRoutines(host::GaugeRun& host, std::initializer_list<host::Routine> routines);
 bool traceRoutines(host::GaugeRun& host, std::span<const host::Routine> routines);
 
-/// Loads the module `arguments.input` (a load error fails with its line), sets the variables
-/// `arguments.settings`, printing each, and runs Install and Initialize traced; then `rest`
+/// Loads the module `arguments.input` (a load error fails with its line), prints the settings
+/// `arguments.settings` and starts the gauge with them (GaugeRun::start), traced; then `rest`
 /// takes the host, `started` false when the gauge faulted. Returns rest's exit code.
 int runGauge(const Arguments& arguments,
              const std::function<int(host::GaugeRun& host, bool started)>& rest);

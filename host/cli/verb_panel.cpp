@@ -15,13 +15,11 @@ int panel(const std::vector<std::string>& args) {
   const host::Result<host::render::Panel> panel = host::render::readPanel(arguments.input);
   if (!panel) return failure(panel.reason());
   for (const host::render::TokenSetting& setting : panel->settings) printSetting(setting);
-  host::render::Frame picture;
   std::vector<std::string> report;
-  std::string error;
-  const bool drawn = host::render::drawPanel(*panel, picture, report, error);
+  const host::Result<host::render::Frame> picture = host::render::drawPanel(*panel, report);
   for (const std::string& line : report) std::printf("%s\n", line.c_str());
-  if (!drawn) return failure(error);
-  return writePicture(arguments.out, picture);
+  if (!picture) return failure(picture.reason());
+  return writePicture(arguments.out, *picture);
 }
 
 }  // namespace

@@ -52,8 +52,8 @@ int record(const std::vector<std::string>& args) {
   if (!read) return failure(read.reason());
   const host::render::Profile& profile = *read;
   host::render::LivePanel live;
-  std::string error;
-  if (!live.start(*panel, error, host::render::profileState(profile, 0))) return failure(error);
+  const host::Result<void> started = live.start(*panel, host::render::profileState(profile, 0));
+  if (!started) return failure(started.reason());
   host::render::AnimationWriter animation;
   if (const auto begun = animation.begin(options.out, options.fps); !begun) return failure(begun.reason());
   // Frame k shows the profile at k / fps seconds, up to its last keyframe.

@@ -38,11 +38,10 @@ int render(const std::vector<std::string>& args) {
     }
     ok = ok && traceRoutines(host, {host::Routine::Update, host::Routine::Draw});
     if (!ok) return gaugeFault(host);
-    host::render::Frame picture;
-    std::string error;
-    if (!host::render::drawGauge(host, picture, error)) return failure(error);
+    const host::Result<host::render::Frame> picture = host::render::drawGauge(host);
+    if (!picture) return failure(picture.reason());
     if (!traceRoutines(host, {host::Routine::Kill})) return gaugeFault(host);
-    return writePicture(options.out, picture);
+    return writePicture(options.out, *picture);
   });
 }
 

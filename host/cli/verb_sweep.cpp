@@ -81,16 +81,14 @@ int sweep(const std::vector<std::string>& args) {
       const double value = options.steps == 1 ? options.from
                                               : options.from + (options.to - options.from) *
                                                                    step / (options.steps - 1);
-      host.setVariable(options.token, value);
+      host.simulation().setVariable(options.token, value);
       std::printf("step %ld: set token %u = %s\n", step + 1, options.token,
                   host::formatDouble(value).c_str());
       ok = traceRoutines(host, {host::Routine::Update, host::Routine::Draw});
       if (!ok) break;
-      host::render::SheetCell cell;
-      cell.label = label(value);
-      std::string error;
-      if (!host::render::drawGauge(host, cell.picture, error)) return failure(error);
-      cells.push_back(std::move(cell));
+      host::Result<host::render::Frame> picture = host::render::drawGauge(host);
+      if (!picture) return failure(picture.reason());
+      cells.push_back({.picture = std::move(*picture), .label = label(value)});
     }
     ok = ok && traceRoutines(host, {host::Routine::Kill});
     if (!ok) return gaugeFault(host);

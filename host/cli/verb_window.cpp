@@ -36,10 +36,10 @@ int window(const std::vector<std::string>& args) {
     profile = std::move(*read);
   }
   host::render::LivePanel live;
-  std::string error;
-  if (!live.start(*panel, error, flying ? host::render::profileState(profile, 0)
-                                        : std::vector<host::render::TokenSetting>{}))
-    return failure(error);
+  const host::Result<void> started =
+      live.start(*panel, flying ? host::render::profileState(profile, 0)
+                                : std::vector<host::render::TokenSetting>{});
+  if (!started) return failure(started.reason());
   const host::Result<WindowStats> shown = [&] {
     // The window waits for the user, and for the display and Wine's desktop, which on a busy
     // machine can take long: its own code is not timed. Its gauges' calls are.

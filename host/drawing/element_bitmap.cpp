@@ -3,6 +3,7 @@
 #include "drawing/element_bitmap.h"
 
 #include <cstring>
+#include <utility>
 
 #include "module/module_image.h"
 
@@ -13,13 +14,10 @@ constexpr int32_t kLargestSide = 16384;
 
 }  // namespace
 
-bool decodeBitmap(const std::vector<uint8_t>& bytes, ElementBitmap& out, std::string& error) {
-  auto bad = [&](const std::string& why) {
-    error = why;
-    return false;
-  };
+Result<void> decodeBitmap(const std::vector<uint8_t>& bytes, ElementBitmap& out) {
+  const auto bad = [](std::string why) { return fail(std::move(why)); };
   const Result<BitmapInfo> header = Module::bitmapInfo(bytes);
-  if (!header) return bad(header.reason());
+  if (!header) return header.failure();
   const BitmapInfo& info = *header;
   const int32_t width = info.width;
   const int32_t storedHeight = info.height;  // < 0: top-down
@@ -55,7 +53,7 @@ bool decodeBitmap(const std::vector<uint8_t>& bytes, ElementBitmap& out, std::st
     std::memcpy(&out.indices[static_cast<size_t>(row) * width],
                 &bytes[pixelsAt + static_cast<size_t>(stored) * stride], width);
   }
-  return true;
+  return success();
 }
 
 }  // namespace host::render

@@ -6,8 +6,9 @@
 
 #include <array>
 #include <cstdint>
-#include <string>
 #include <vector>
+
+#include "common/result.h"
 
 namespace host::render {
 
@@ -29,7 +30,8 @@ struct ElementBitmap {
 
 /// Reads the bytes of a bitmap resource (a BITMAPINFOHEADER, the palette, the pixel rows).
 /// This host draws uncompressed 8-bit palette bitmaps, bottom-up or top-down; anything else
-/// gives false and a reason ("24 bits per pixel; ...").
-bool decodeBitmap(const std::vector<uint8_t>& bytes, ElementBitmap& out, std::string& error);
+/// fails with the reason ("24 bits per pixel; ..."). `out` is written only once the bytes are
+/// known good, into the storage it has.
+Result<void> decodeBitmap(const std::vector<uint8_t>& bytes, ElementBitmap& out);
 
 }  // namespace host::render

@@ -23,6 +23,13 @@ int roundedOffset(double pixels) {
   return static_cast<int>(std::round(std::clamp(pixels, -kFarthestOffset, kFarthestOffset)));
 }
 
+/// "k.throttle.gau: Slider[1]" and the reason; the element's name is made only for a failure,
+/// so a draw that succeeds allocates nothing.
+Failure elementFailure(const GaugeRun& host, const gauge::ElementHeader* element, const std::string& why) {
+  const Module& module = host.module();
+  return fail(module.fileName() + ": " + (element ? module.elementName(element) : "") + why);
+}
+
 const ShownValue* shown(const GaugeRun& host, const gauge::ElementHeader* element, char axis) {
   for (const ShownValue& value : host.shownValues())
     if (value.element == element && value.axis == axis) return &value;
@@ -117,85 +124,86 @@ bool GaugePicture::Layer::drawsLike(const Layer& other) const {
          same(anchor, other.anchor) && sameDirection;
 }
 
-bool GaugePicture::plan(const GaugeRun& host, std::string& error, const PictureOptions& options) {
-  const Module& module = host.module();
-  // The element's name is made only for an error: a draw that succeeds allocates nothing.
-  auto failed = [&](const gauge::ElementHeader* element, const std::string& why) {
-    error = module.fileName() + ": " + (element ? module.elementName(element) : "") + why;
-    return false;
-  };
-  if (host.images().empty()) return failed(nullptr, "nothing to draw: the elements are not installed");
-  const std::vector<gauge::ElementHeader*>& elements = module.elements();
+Result<void> GaugePicture::decode(const GaugeRun& host, size_t i, Layer& layer) {
+  const gauge::ElementHeader* element = host.module().elements()[i];
+  const ImageRecord* image = host.image(element);
+  if (!image || !image->found)
+    return elementFailure(host, element, ": the module has no bitmap " + std::to_string(element->resourceId));
+  Decoded& known = bitmaps_[i];
+  if (known.record != image || known.bytes != image->bitmap.data() ||
+      known.size != image->bitmap.size() || known.resourceId != image->resourceId) {
+    // decodeBitmap writes its output only once the bytes are known good.
+    const Result<void> decoded = decodeBitmap(image->bitmap, known.bitmap);
+    if (!decoded)
+      return elementFailure(host, element, ": bitmap " + std::to_string(element->resourceId) + ": " + decoded.reason());
+    known.record = image;
+    known.bytes = image->bitmap.data();
+    known.size = image->bitmap.size();
+    known.resourceId = image->resourceId;
+    known.serial = ++decodes_;
+  }
+  layer.bitmap = known.serial;
+  return success();
+}
+
+void GaugePicture::placeImage(size_t i, Layer& layer, gauge::PixelPoint corner) {
+  layer.at = corner;
+  const ElementBitmap& bitmap = bitmaps_[i].bitmap;
+  layer.bounds = {.left = corner.x, .top = corner.y, .width = bitmap.width, .height = bitmap.height};
+}
+
+Result<void> GaugePicture::planMoving(const GaugeRun& host, size_t i, Layer& layer) {
+  const gauge::ElementHeader* element = host.module().elements()[i];
+  const auto noValue = [&] { return elementFailure(host, element, " has shown no value yet (no element refresh)"); };
+  if (element->kind == gauge::ElementKind::Needle) {
+    const auto& needle = *reinterpret_cast<const gauge::NeedleElement*>(element);
+    const ShownValue* value = shown(host, element, 'n');
+    if (!value) return noValue();
+    if (auto decoded = decode(host, i, layer); !decoded) return decoded;
+    layer.needle = true;
+    layer.at = element->position;
+    layer.anchor = element->imageAnchor;
+    layer.direction = needleDirection(needle, value->value);
+    layer.bounds = needleBounds(bitmaps_[i].bitmap, layer.anchor, layer.at, layer.direction);
+    return success();
+  }
+  const auto& slider = *reinterpret_cast<const gauge::SliderElement*>(element);
+  const ShownValue* x = shown(host, element, 'x');
+  const ShownValue* y = shown(host, element, 'y');
+  if (!x || !y) return noValue();
+  if (auto decoded = decode(host, i, layer); !decoded) return decoded;
+  const gauge::PixelPoint corner = sliderCorner(slider, x->value, y->value);
+  placeImage(i, layer, {corner.x - element->imageAnchor.x, corner.y - element->imageAnchor.y});
+  return success();
+}
+
+Result<void> GaugePicture::plan(const GaugeRun& host, const PictureOptions& options) {
+  if (host.images().empty())
+    return elementFailure(host, nullptr, "nothing to draw: the elements are not installed");
+  const std::vector<gauge::ElementHeader*>& elements = host.module().elements();
   bitmaps_.resize(elements.size());
   next_.resize(elements.size());
-  std::string why;
-  // The element's bitmap, decoded if its record is new, into bitmaps_[i] and the layer.
-  auto decoded = [&](size_t i, Layer& layer) {
-    const gauge::ElementHeader* element = elements[i];
-    const ImageRecord* image = host.image(element);
-    if (!image || !image->found)
-      return failed(element, ": the module has no bitmap " + std::to_string(element->resourceId));
-    Decoded& known = bitmaps_[i];
-    if (known.record != image || known.bytes != image->bitmap.data() ||
-        known.size != image->bitmap.size() || known.resourceId != image->resourceId) {
-      // decodeBitmap writes its output only once the bytes are known good.
-      if (!decodeBitmap(image->bitmap, known.bitmap, why))
-        return failed(element, ": bitmap " + std::to_string(element->resourceId) + ": " + why);
-      known.record = image;
-      known.bytes = image->bitmap.data();
-      known.size = image->bitmap.size();
-      known.resourceId = image->resourceId;
-      known.serial = ++decodes_;
-    }
-    layer.bitmap = known.serial;
-    return true;
-  };
-  auto placeImage = [&](size_t i, Layer& layer, gauge::PixelPoint corner) {
-    layer.at = corner;
-    const ElementBitmap& bitmap = bitmaps_[i].bitmap;
-    layer.bounds = {.left = corner.x, .top = corner.y, .width = bitmap.width, .height = bitmap.height};
-  };
-
   for (size_t i = 0; i < elements.size(); ++i) {
     const gauge::ElementHeader* element = elements[i];
     Layer& layer = next_[i];
     layer.needle = false;
     const bool flagged = element->imageFlags & kDrawnFlag;
-    const gauge::PixelPoint atPosition{element->position.x - element->imageAnchor.x,
-                                       element->position.y - element->imageAnchor.y};
-    if (i == 0) {  // the root: its bitmap sizes the picture, drawn or not
-      layer.drawn = options.background && flagged;
-      if (!decoded(i, layer)) return false;
-      placeImage(i, layer, atPosition);
+    const bool moving = element->kind == gauge::ElementKind::Needle ||
+                        element->kind == gauge::ElementKind::Slider;
+    // The root's bitmap sizes the picture, drawn or not.
+    layer.drawn = i == 0 ? options.background && flagged
+                         : flagged && (!options.onlyElement || element == options.onlyElement);
+    if (i != 0 && !layer.drawn) continue;
+    if (i != 0 && moving) {
+      if (auto planned = planMoving(host, i, layer); !planned) return planned;
       continue;
     }
-    layer.drawn = flagged && (!options.onlyElement || element == options.onlyElement);
-    if (!layer.drawn) continue;
-    if (element->kind == gauge::ElementKind::Needle) {
-      const auto& needle = *reinterpret_cast<const gauge::NeedleElement*>(element);
-      const ShownValue* value = shown(host, element, 'n');
-      if (!value) return failed(element, " has shown no value yet (no element refresh)");
-      if (!decoded(i, layer)) return false;
-      layer.needle = true;
-      layer.at = element->position;
-      layer.anchor = element->imageAnchor;
-      layer.direction = needleDirection(needle, value->value);
-      layer.bounds = needleBounds(bitmaps_[i].bitmap, layer.anchor, layer.at, layer.direction);
-    } else if (element->kind == gauge::ElementKind::Slider) {
-      const auto& slider = *reinterpret_cast<const gauge::SliderElement*>(element);
-      const ShownValue* x = shown(host, element, 'x');
-      const ShownValue* y = shown(host, element, 'y');
-      if (!x || !y) return failed(element, " has shown no value yet (no element refresh)");
-      if (!decoded(i, layer)) return false;
-      const gauge::PixelPoint corner = sliderCorner(slider, x->value, y->value);
-      placeImage(i, layer, {corner.x - element->imageAnchor.x, corner.y - element->imageAnchor.y});
-    } else {
-      // A static image below the root: drawn where it stands.
-      if (!decoded(i, layer)) return false;
-      placeImage(i, layer, atPosition);
-    }
+    // The root, or a static image below it: drawn where it stands.
+    if (auto decoded = decode(host, i, layer); !decoded) return decoded;
+    placeImage(i, layer, {element->position.x - element->imageAnchor.x,
+                          element->position.y - element->imageAnchor.y});
   }
-  return true;
+  return success();
 }
 
 void GaugePicture::drawLayer(const Layer& layer, const ElementBitmap& bitmap, const Rect& within) {
@@ -205,8 +213,8 @@ void GaugePicture::drawLayer(const Layer& layer, const ElementBitmap& bitmap, co
     drawImage(frame_, bitmap, layer.at.x, layer.at.y, within);
 }
 
-bool GaugePicture::draw(const GaugeRun& host, std::string& error, const PictureOptions& options) {
-  if (!plan(host, error, options)) return false;
+Result<void> GaugePicture::draw(const GaugeRun& host, const PictureOptions& options) {
+  if (auto planned = plan(host, options); !planned) return planned;
   const ElementBitmap& root = bitmaps_.front().bitmap;
   changed_.clear();
   if (drawn_.size() != next_.size() || frame_.width() != root.width || frame_.height() != root.height) {
@@ -232,14 +240,13 @@ bool GaugePicture::draw(const GaugeRun& host, std::string& error, const PictureO
         drawLayer(next_[i], bitmaps_[i].bitmap, part);
   }
   std::swap(drawn_, next_);
-  return true;
+  return success();
 }
 
-bool drawGauge(const GaugeRun& host, Frame& frame, std::string& error, const PictureOptions& options) {
+Result<Frame> drawGauge(const GaugeRun& host, const PictureOptions& options) {
   GaugePicture picture;
-  if (!picture.draw(host, error, options)) return false;
-  frame = picture.frame();
-  return true;
+  if (auto drawn = picture.draw(host, options); !drawn) return drawn.failure();
+  return picture.frame();
 }
 
 }  // namespace host::render

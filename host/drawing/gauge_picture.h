@@ -21,9 +21,9 @@
 // - Nothing is clipped but to the picture, which is the root bitmap's size.
 #pragma once
 
-#include <string>
 #include <vector>
 
+#include "common/result.h"
 #include "drawing/element_bitmap.h"
 #include "drawing/frame.h"
 #include "run/gauge_run.h"
@@ -59,10 +59,10 @@ struct PictureOptions {
 /// first draw of the same state gives.
 class GaugePicture {
  public:
-  /// Brings the picture up to the host's installed images and latest shown values. False and a
-  /// reason when the elements are not installed, a bitmap is missing or not drawable, or a
+  /// Brings the picture up to the run's installed images and latest shown values. Fails with
+  /// the reason when the elements are not installed, a bitmap is missing or not drawable, or a
   /// moving element has shown no value yet; the picture is then left as it was.
-  bool draw(const GaugeRun& host, std::string& error, const PictureOptions& options = {});
+  Result<void> draw(const GaugeRun& host, const PictureOptions& options = {});
   const Frame& frame() const { return frame_; }
   /// The parts of the picture that the latest draw changed (the whole picture at the first;
   /// none when nothing changed). They may overlap.
@@ -92,8 +92,14 @@ class GaugePicture {
     /// Whether the two draw the same pixels.
     bool drawsLike(const Layer& other) const;
   };
-  /// Fills next_ from the host's records and shown values, decoding the bitmaps that changed.
-  bool plan(const GaugeRun& host, std::string& error, const PictureOptions& options);
+  /// Fills next_ from the run's records and shown values, decoding the bitmaps that changed.
+  Result<void> plan(const GaugeRun& host, const PictureOptions& options);
+  /// A needle's or slider's layer, at the values the latest refresh showed.
+  Result<void> planMoving(const GaugeRun& host, size_t element, Layer& layer);
+  /// The element's bitmap, decoded if its record is new, into bitmaps_ and the layer.
+  Result<void> decode(const GaugeRun& host, size_t element, Layer& layer);
+  /// Places a layer drawn unturned with its top-left corner at `corner`.
+  void placeImage(size_t element, Layer& layer, gauge::PixelPoint corner);
   void drawLayer(const Layer& layer, const ElementBitmap& bitmap, const Rect& within);
 
   Frame frame_;
@@ -104,7 +110,7 @@ class GaugePicture {
   std::vector<Rect> changed_;
 };
 
-/// The gauge's picture drawn once (a GaugePicture's first draw), into `frame`.
-bool drawGauge(const GaugeRun& host, Frame& frame, std::string& error, const PictureOptions& options = {});
+/// The gauge's picture drawn once (a GaugePicture's first draw).
+Result<Frame> drawGauge(const GaugeRun& host, const PictureOptions& options = {});
 
 }  // namespace host::render

@@ -1,10 +1,11 @@
 // Running a panel's gauges frame by frame, and handing them the mouse.
 #include "drawing/live_panel.h"
-#include "common/text_format.h"
 
 #include <algorithm>
-#include <map>
+#include <span>
 #include <utility>
+
+#include "common/text_format.h"
 
 namespace host::render {
 namespace {
@@ -17,11 +18,6 @@ int32_t rootSize(const GaugeRun& host, bool height) {
 
 /// A stopped gauge is shown at least this big, even one that never drew.
 constexpr int kStoppedSmallest = 24;
-
-bool inBox(const gauge::PixelBox& box, gauge::PixelPoint p) {
-  return p.x >= box.x && p.y >= box.y && int64_t{p.x} < int64_t{box.x} + box.width &&
-         int64_t{p.y} < int64_t{box.y} + box.height;
-}
 
 }  // namespace
 
@@ -40,42 +36,45 @@ std::string PanelClick::text(const LivePanel& panel) const {
 
 LivePanel::~LivePanel() { stop(); }
 
-bool LivePanel::start(const Panel& panel, std::string& error, const std::vector<TokenSetting>& over) {
+Result<LivePanel::Running> LivePanel::load(const Panel& panel, const PanelGauge& entry) {
+  const std::string where = panel.name + ":" + std::to_string(entry.line) + ": ";
+  Running gauge;
+  auto loaded = Module::load(resolveModulePath(panel.folder, entry.module));
+  if (!loaded) return fail(where + loaded.reason());
+  gauge.module = std::move(*loaded);
+  if (entry.gauge != gauge.module->gauge().name)
+    return fail(where + "gauge \"" + entry.gauge + "\" not in " + gauge.module->fileName());
+  gauge.entry = entry;
+  return gauge;
+}
+
+Result<void> LivePanel::start(const Panel& panel, const std::vector<TokenSetting>& over) {
   stop();
   gauges_.clear();
   faults_.clear();
+  simulation_ = Simulation();
   name_ = panel.name;
   for (const PanelGauge& entry : panel.gauges) {
-    const std::string where = panel.name + ":" + std::to_string(entry.line) + ": ";
-    Running gauge;
-    auto loaded = Module::load(resolveModulePath(panel.folder, entry.module));
+    Result<Running> loaded = load(panel, entry);
     if (!loaded) {
-      error = where + loaded.reason();
       gauges_.clear();
-      return false;
+      return loaded.failure();
     }
-    gauge.module = std::move(*loaded);
-    if (entry.gauge != gauge.module->gauge().name) {
-      error = where + "gauge \"" + entry.gauge + "\" not in " + gauge.module->fileName();
-      gauges_.clear();
-      return false;
-    }
-    gauge.entry = entry;
-    gauges_.push_back(std::move(gauge));
+    gauges_.push_back(std::move(*loaded));
   }
+  std::vector<TokenSetting> settings = panel.settings;
+  settings.insert(settings.end(), over.begin(), over.end());
   width_ = height_ = 0;
   for (Running& gauge : gauges_) {
-    gauge.host = std::make_unique<GaugeRun>(*gauge.module);
-    for (const auto* settings : {&panel.settings, &over})
-      for (const TokenSetting& setting : *settings) gauge.host->setVariable(setting.token, setting.value);
-    run(gauge, {Routine::Install, Routine::Initialize});
+    gauge.host = std::make_unique<GaugeRun>(*gauge.module, simulation_);
+    if (auto started = gauge.host->start(settings); !started) stopGauge(gauge, started.reason());
     width_ = std::max(width_, gauge.entry.x + rootSize(*gauge.host, false));
     height_ = std::max(height_, gauge.entry.y + rootSize(*gauge.host, true));
   }
   width_ += kPanelMargin;
   height_ += kPanelMargin;
   wholeChanged_ = true;
-  return true;
+  return success();
 }
 
 void LivePanel::stop() {
@@ -89,9 +88,9 @@ void LivePanel::stop() {
 
 bool LivePanel::run(Running& gauge, std::initializer_list<Routine> routines) {
   if (gauge.stopped) return false;
-  if (gauge.host->run(routines)) return true;
-  stopGauge(gauge, gauge.host->faultLine());
-  return false;
+  const Result<void> ran = gauge.host->run(routines);
+  if (!ran) stopGauge(gauge, ran.reason());
+  return ran.ok();
 }
 
 void LivePanel::stopGauge(Running& gauge, const std::string& why) {
@@ -99,18 +98,6 @@ void LivePanel::stopGauge(Running& gauge, const std::string& why) {
   wholeChanged_ = true;
   if (held_.gauge >= 0 && &gauges_[held_.gauge] == &gauge) held_ = {};
   faults_.push_back(name_ + ":" + std::to_string(gauge.entry.line) + ": " + why);
-}
-
-void LivePanel::setVariable(uint32_t token, double value) {
-  for (Running& gauge : gauges_) gauge.host->setVariable(token, value);
-}
-
-void LivePanel::setVariables(const std::vector<TokenSetting>& settings) {
-  for (const TokenSetting& setting : settings) setVariable(setting.token, setting.value);
-}
-
-double LivePanel::variable(uint32_t token) const {
-  return gauges_.empty() ? 0.0 : gauges_.front().host->variable(token);
 }
 
 bool LivePanel::frame() {
@@ -129,9 +116,8 @@ bool LivePanel::frame() {
     };
     if (gauge.drawn && std::equal(shown.begin(), shown.end(), gauge.shown.begin(), gauge.shown.end(), same))
       continue;
-    std::string why;
-    if (!gauge.picture.draw(*gauge.host, why)) {
-      stopGauge(gauge, why);
+    if (auto drawn = gauge.picture.draw(*gauge.host); !drawn) {
+      stopGauge(gauge, drawn.reason());
       continue;
     }
     gauge.shown.clear();
@@ -192,24 +178,20 @@ bool LivePanel::within(const Running& gauge, gauge::PixelPoint point) const {
       p.y < std::max(rootSize(*gauge.host, true), smallest))
     return true;
   // A child's box may reach past the background.
-  const gauge::MouseArea* list = gauge.host->mouseAreas();
-  for (size_t i = 0; list && i < gauge.host->mouseAreaCount(); ++i)
-    if (list[i].kind == gauge::MouseAreaKind::Child && inBox(list[i].box, p)) return true;
-  return false;
+  return childAreaAt(gauge.host->mouseAreas(), p) >= 0;
 }
 
-void LivePanel::afterMouse(Running& gauge, const std::map<uint32_t, double>& before, PanelClick& out) {
+Click LivePanel::mouse(Running& gauge, PanelClick& out, const std::function<Click(GaugeRun&)>& call) {
+  simulation_.watchChanges();
+  const Click click = call(*gauge.host);
   if (!gauge.host->fault().empty()) {
+    // A faulted call hands the panel nothing: the gauge's events are undone.
+    simulation_.undoChanges();
     stopGauge(gauge, gauge.host->faultLine());
-    return;
+    return click;
   }
-  for (const auto& [token, value] : gauge.host->variables()) {
-    const auto was = before.find(token);
-    if (was != before.end() && (was->second == value || (was->second != was->second && value != value)))
-      continue;
-    out.moved.push_back({token, value});
-    setVariable(token, value);
-  }
+  out.moved = simulation_.takeChanges();
+  return click;
 }
 
 PointerInfo LivePanel::pointerAt(gauge::PixelPoint point) const {
@@ -219,19 +201,14 @@ PointerInfo LivePanel::pointerAt(gauge::PixelPoint point) const {
     if (!within(gauge, point)) continue;
     info.gauge = i;
     const gauge::PixelPoint p{point.x - gauge.entry.x, point.y - gauge.entry.y};
-    const gauge::MouseArea* list = gauge.host->mouseAreas();
-    bool inChild = false;
-    for (size_t a = 0; list && a < gauge.host->mouseAreaCount(); ++a) {
-      const gauge::MouseArea& area = list[a];
-      if (area.kind == gauge::MouseAreaKind::Parent && !info.helpId) {
+    const std::span<const gauge::MouseArea> areas = gauge.host->mouseAreas();
+    for (const gauge::MouseArea& area : areas)
+      if (area.kind == gauge::MouseAreaKind::Parent) {
         info.helpId = area.helpId;
-        if (!inChild) info.cursor = area.cursor;
-      }
-      if (area.kind == gauge::MouseAreaKind::Child && !inChild && inBox(area.box, p)) {
-        inChild = true;
         info.cursor = area.cursor;
+        break;
       }
-    }
+    if (const int child = childAreaAt(areas, p); child >= 0) info.cursor = areas[child].cursor;
     return info;
   }
   return info;
@@ -248,10 +225,8 @@ PanelClick LivePanel::press(gauge::PixelPoint point) {
     out.click.point = {point.x - gauge.entry.x, point.y - gauge.entry.y};
     out.stopped = gauge.stopped;
     if (gauge.stopped) return out;
-    const std::map<uint32_t, double> before = gauge.host->variables();
-    out.click = gauge.host->click({point.x - gauge.entry.x, point.y - gauge.entry.y});
-    if (out.click.area >= 0) held_ = {.gauge = i, .area = out.click.area};
-    afterMouse(gauge, before, out);
+    out.click = mouse(gauge, out, [&](GaugeRun& run) { return run.click(out.click.point); });
+    if (out.click.area >= 0 && !gauge.stopped) held_ = {.gauge = i, .area = out.click.area};
     return out;
   }
   return out;
@@ -262,37 +237,25 @@ PanelClick LivePanel::drag(gauge::PixelPoint point) {
   out.click.point = point;
   if (held_.gauge < 0) return out;
   Running& gauge = gauges_[held_.gauge];
-  const gauge::MouseArea* list = gauge.host->mouseAreas();
-  if (gauge.stopped || !list || static_cast<size_t>(held_.area) >= gauge.host->mouseAreaCount()) {
+  if (gauge.stopped || static_cast<size_t>(held_.area) >= gauge.host->mouseAreas().size()) {
     held_ = {};
     return out;
   }
-  const gauge::MouseArea& area = list[held_.area];
   out.gauge = held_.gauge;
-  out.click.point = {point.x - gauge.entry.x, point.y - gauge.entry.y};
-  out.click.area = held_.area;
-  out.click.box = area.box;
-  out.click.relative = {out.click.point.x - area.box.x, out.click.point.y - area.box.y};
-  out.click.flags = area.mouseFlags;
-  const std::map<uint32_t, double> before = gauge.host->variables();
-  out.click.result = gauge.host->callMouse(area.function, out.click.relative, area.mouseFlags);
-  afterMouse(gauge, before, out);
+  const gauge::PixelPoint onGauge{point.x - gauge.entry.x, point.y - gauge.entry.y};
+  const int area = held_.area;
+  out.click = mouse(gauge, out, [&](GaugeRun& run) { return run.clickArea(area, onGauge); });
   return out;
 }
 
-bool drawPanel(const Panel& panel, Frame& picture, std::vector<std::string>& report,
-               std::string& error) {
+Result<Frame> drawPanel(const Panel& panel, std::vector<std::string>& report) {
   LivePanel live;
-  if (!live.start(panel, error)) return false;
+  if (auto started = live.start(panel); !started) return started.failure();
   live.frame();
   report = live.shownValues();
   live.stop();
-  if (!live.faults().empty()) {
-    error = live.faults().front();
-    return false;
-  }
-  picture = live.picture();
-  return true;
+  if (!live.faults().empty()) return fail(live.faults().front());
+  return live.picture();
 }
 
 }  // namespace host::render

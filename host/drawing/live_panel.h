@@ -1,9 +1,10 @@
 // A panel of running gauges, driven frame by frame: the one drawing path behind `panel` (one
 // frame), `record` (a frame per step of a profile) and the window (a frame per display
-// refresh). Each gauge of the panel file is loaded and checked, handed the panel's settings and
-// started (Install, Initialize); a frame runs every running gauge's Update and Draw and draws
-// it from its records at the values Update showed; stopping runs every gauge's Kill, and the
-// modules are unloaded with the panel.
+// refresh). Each gauge of the panel file is loaded and checked, and started (Install,
+// Initialize) with the panel's settings; every gauge runs on the one simulation of the panel,
+// so a lever event of one gauge shows on all. A frame runs every running gauge's Update and
+// Draw and draws it from its records at the values Update showed; stopping runs every gauge's
+// Kill, and the modules are unloaded with the panel.
 //
 // A gauge that faults in any routine, or whose picture cannot be drawn, is stopped: it gets no
 // further calls (not even Kill), keeps its place on the panel drawn as stopped (its last picture
@@ -12,7 +13,7 @@
 #pragma once
 
 #include <cstdint>
-#include <map>
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -21,6 +22,7 @@
 #include "drawing/gauge_picture.h"
 #include "drawing/panel.h"
 #include "run/gauge_run.h"
+#include "simulation/simulation.h"
 
 namespace host::render {
 
@@ -39,7 +41,7 @@ struct PanelClick {
   int gauge = -1;  // -1: the point lies on no gauge, nothing called
   bool stopped = false;  // the gauge under the point is stopped: nothing called
   Click click;
-  /// The variables that the mouse function's events set, now set for every gauge.
+  /// The variables that the mouse function's events changed, for every gauge of the panel.
   std::vector<TokenSetting> moved;
   /// "k.throttle: click (30,15): MouseArea[1] box ... returned 0; token 128 = 8192",
   /// "fixture: click (5,5): the gauge is stopped, nothing called", or "click (5,5): on no
@@ -54,10 +56,10 @@ class LivePanel {
   LivePanel(const LivePanel&) = delete;
   LivePanel& operator=(const LivePanel&) = delete;
 
-  /// Loads and checks every gauge of `panel` (false and the one-line error for a module that
-  /// cannot be loaded, fails its checks or lacks the named gauge), hands it the panel's
-  /// settings and then `over` (a profile's first state), and runs Install and Initialize.
-  bool start(const Panel& panel, std::string& error, const std::vector<TokenSetting>& over = {});
+  /// Loads and checks every gauge of `panel` (failing with the one line for a module that
+  /// cannot be loaded, fails its checks or lacks the named gauge), then starts each on the
+  /// panel's simulation with the panel's settings and then `over` (a profile's first state).
+  Result<void> start(const Panel& panel, const std::vector<TokenSetting>& over = {});
   /// Kills every running gauge. Safe to call twice; the destructor calls it.
   void stop();
   /// Whether the gauge ran its Kill (false: still running, or stopped by a fault).
@@ -68,10 +70,11 @@ class LivePanel {
   size_t gaugeCount() const { return gauges_.size(); }
   const std::string& gaugeName(int index) const { return gauges_.at(index).entry.gauge; }
 
-  /// Sets a simulation variable for every gauge; it shows at the next frame's Update.
-  void setVariable(uint32_t token, double value);
-  void setVariables(const std::vector<TokenSetting>& settings);
-  double variable(uint32_t token) const;
+  /// Sets a variable of the simulation that every gauge shares; it shows at the next frame's
+  /// Update.
+  void setVariable(uint32_t token, double value) { simulation_.setVariable(token, value); }
+  void setVariables(const std::vector<TokenSetting>& settings) { simulation_.setVariables(settings); }
+  double variable(uint32_t token) const { return simulation_.variable(token); }
 
   /// One frame: Update and Draw of every running gauge, each drawn at the values it showed
   /// (a gauge whose values did not change keeps its picture), composed on the dark panel.
@@ -92,7 +95,7 @@ class LivePanel {
   PointerInfo pointerAt(gauge::PixelPoint point) const;
   /// A press at `point`: the topmost gauge under it dispatches it to its mouse areas as
   /// `--click` does (GaugeRun::click, the point relative to the gauge). A press on a child area
-  /// holds it until release(): drag() hands that area every further point.
+  /// holds it until release(): drag() hands that area every further point (GaugeRun::clickArea).
   PanelClick press(gauge::PixelPoint point);
   /// With a child area held, calls its mouse function with `point` made relative to the
   /// area's box, inside it or not, and the area's flags; nothing otherwise.
@@ -103,7 +106,7 @@ class LivePanel {
  private:
   struct Running {
     std::unique_ptr<Module> module;  // declared first: outlives its run
-    std::unique_ptr<GaugeRun> host;
+    std::unique_ptr<GaugeRun> host;  // on the panel's simulation
     PanelGauge entry;
     GaugePicture picture;  // the latest picture of the gauge
     std::vector<double> shown;  // the values it was drawn at
@@ -118,11 +121,14 @@ class LivePanel {
   bool within(const Running& gauge, gauge::PixelPoint point) const;
   /// Composes `area` of the panel afresh: the dark panel, then every gauge over it in panel order.
   void compose(const Rect& area);
-  /// After a mouse call on `gauge`: a fault stops it; variables its events changed are set for
-  /// the whole panel and listed in `out`.
-  void afterMouse(Running& gauge, const std::map<uint32_t, double>& before, PanelClick& out);
+  /// Loads and checks the module of a panel line.
+  static Result<Running> load(const Panel& panel, const PanelGauge& entry);
+  /// A mouse call on `gauge`, with what its events changed listed in `out`; a fault stops the
+  /// gauge, and what its events changed is undone.
+  Click mouse(Running& gauge, PanelClick& out, const std::function<Click(GaugeRun&)>& call);
 
   std::string name_;
+  Simulation simulation_;  // declared before the gauges: outlives their runs
   std::vector<Running> gauges_;
   std::vector<std::string> faults_;
   Frame picture_;
@@ -138,8 +144,8 @@ class LivePanel {
 /// Draws the panel as the first frame of a live panel: every gauge loaded,
 /// handed the settings, run through Install, Initialize, Update and Draw, drawn, and killed,
 /// on a dark panel big enough for every gauge plus kPanelMargin. `report` gets one line per
-/// gauge with the values it showed; the first gauge that faulted gives the error.
-bool drawPanel(const Panel& panel, Frame& picture, std::vector<std::string>& report,
-               std::string& error);
+/// gauge with the values it showed, also when the draw fails; the first gauge that faulted
+/// gives the failure.
+Result<Frame> drawPanel(const Panel& panel, std::vector<std::string>& report);
 
 }  // namespace host::render

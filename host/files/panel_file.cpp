@@ -53,7 +53,7 @@ Result<Panel> parsePanel(const std::string& text, const std::string& name, const
     const bool split = splitFields(line, fields);
     if (split && (fields.empty() || fields[0][0] == '#')) return success();
     if (split && fields[0] == "set") {
-      const auto setting = fields.size() == 2 ? parseTokenSetting(fields[1]) : std::nullopt;
+      const auto setting = parseTokenSetting(fields.size() == 2 ? fields[1] : "");
       if (!setting) return failed("expected set TOKEN=VALUE");
       panel.settings.push_back(*setting);
       return success();

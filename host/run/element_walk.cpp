@@ -2,7 +2,8 @@
 // element's bitmap through the resource handle it is given and keeps an image record per
 // element (the root's goes into the root's `image` field); Initialize- and UpdateElements fill
 // each element variable from the simulation and call the element's value callbacks;
-// KillElements lets go of the tree. The mouse-area services check and remember the gauge's list.
+// KillElements lets go of the tree. The mouse-area services check and remember the gauge's list;
+// the variable services fill a module variable from the simulation.
 #include "common/text_format.h"
 #include "run/host_services.h"
 
@@ -10,9 +11,10 @@ namespace host {
 
 using gauge::ElementHeader;
 using gauge::ElementKind;
+using gauge::ServiceSlot;
 
-bool GaugeRun::Services::installElements(GaugeRun& host, ElementHeader* root, void* resources) {
-  if (!rootElement(host, root, "InstallElements")) return false;
+bool HostServices::installElements(GaugeRun& host, ElementHeader* root, void* resources) {
+  if (!rootElement(host, root, ServiceSlot::InstallElements)) return false;
   Module& module = host.module_;
   ModuleHandle expected = host.installHandle_ ? host.installHandle_ : module.handle();
   if (resources != expected) {
@@ -41,14 +43,14 @@ bool GaugeRun::Services::installElements(GaugeRun& host, ElementHeader* root, vo
   return true;
 }
 
-bool GaugeRun::Services::refreshElements(GaugeRun& host, ElementHeader* root, const char* service) {
-  if (!rootElement(host, root, service)) return false;
+bool HostServices::refreshElements(GaugeRun& host, ElementHeader* root, ServiceSlot slot) {
+  if (!rootElement(host, root, slot)) return false;
   Module& module = host.module_;
   host.shownValues_.clear();
   const size_t faultsBefore = host.faults_.size();
   auto show = [&](ElementHeader* element, char axis, gauge::ModuleVariable& variable,
                   gauge::ValueCallback callback) {
-    variable.currentValue = host.variable(variable.token);
+    variable.currentValue = host.simulation_.variable(variable.token);
     const std::string what = "value callback of " + module.elementName(element) +
                              (axis == 'n' ? "" : axis == 'x' ? " (x axis)" : " (y axis)");
     double value = 0;
@@ -69,12 +71,12 @@ bool GaugeRun::Services::refreshElements(GaugeRun& host, ElementHeader* root, co
       if (!show(element, 'y', slider.yVariable, slider.yCallback)) return false;
     }
   }
-  if (std::string(service) == "UpdateElements" && host.onUpdateElements) host.onUpdateElements();
+  if (slot == ServiceSlot::UpdateElements && host.onUpdateElements) host.onUpdateElements();
   return host.faults_.size() == faultsBefore;
 }
 
-bool GaugeRun::Services::killElements(GaugeRun& host, ElementHeader* root) {
-  if (!rootElement(host, root, "KillElements")) return false;
+bool HostServices::killElements(GaugeRun& host, ElementHeader* root) {
+  if (!rootElement(host, root, ServiceSlot::KillElements)) return false;
   // The host lets go of the tree: the root no longer points at a host record.
   host.module_.root().image = nullptr;
   host.images_.clear();
@@ -84,10 +86,10 @@ bool GaugeRun::Services::killElements(GaugeRun& host, ElementHeader* root) {
   return true;
 }
 
-bool GaugeRun::Services::mouseAreas(GaugeRun& host, gauge::ServiceSlot slot, gauge::MouseArea* list,
-                                gauge::GaugeHeader* header, void* backgroundSize) {
+bool HostServices::mouseAreas(GaugeRun& host, ServiceSlot slot, gauge::MouseArea* list,
+                              gauge::GaugeHeader* header, void* backgroundSize) {
   Module& module = host.module_;
-  const std::string service = gauge::serviceName(static_cast<uint32_t>(slot));
+  const std::string service = serviceName(slot);
   auto faulted = [&](const std::string& message) {
     recordFault(host, service + ": " + message);
     return false;
@@ -96,7 +98,7 @@ bool GaugeRun::Services::mouseAreas(GaugeRun& host, gauge::ServiceSlot slot, gau
     return faulted("GaugeHeader " + formatAddress(reinterpret_cast<uintptr_t>(header)) +
                    " is not the gauge's header " +
                    formatAddress(reinterpret_cast<uintptr_t>(&module.gauge())));
-  if (slot == gauge::ServiceSlot::InstallMouseAreas) {
+  if (slot == ServiceSlot::InstallMouseAreas) {
     const Result<size_t> count = module.checkMouseAreas(reinterpret_cast<uintptr_t>(list));
     if (!count) return faulted(count.reason());
     if (host.images_.empty()) return faulted("the elements are not installed");
@@ -117,6 +119,17 @@ bool GaugeRun::Services::mouseAreas(GaugeRun& host, gauge::ServiceSlot slot, gau
                    (host.mouseAreas_ ? " is not the installed list " +
                                            formatAddress(reinterpret_cast<uintptr_t>(host.mouseAreas_))
                                      : " was never installed"));
+  return true;
+}
+
+bool HostServices::readVariable(GaugeRun& host, gauge::ModuleVariable* variable, ServiceSlot slot) {
+  const uintptr_t at = reinterpret_cast<uintptr_t>(variable);
+  if (!host.module_.writable(at, sizeof *variable)) {
+    recordFault(host, std::string(serviceName(slot)) + ": ModuleVariable " + formatAddress(at) +
+                          " does not lie in the module's writable memory");
+    return false;
+  }
+  variable->currentValue = host.simulation_.variable(variable->token);
   return true;
 }
 

@@ -10,19 +10,29 @@
 
 namespace host {
 
-GaugeRun::GaugeRun(Module& module) : module_(module) {
+GaugeRun::GaugeRun(Module& module, Simulation& simulation)
+    : module_(module), simulation_(simulation) {
+  attach();
+}
+
+GaugeRun::GaugeRun(Module& module)
+    : module_(module), ownSimulation_(std::make_unique<Simulation>()), simulation_(*ownSimulation_) {
+  attach();
+}
+
+void GaugeRun::attach() {
   installCrashGuard();
-  Services::fillTable(*this);
+  HostServices::fillTable(*this);
   module_.importTable().serviceTable = &table_.services;
-  Services::latest = this;
-  Services::hosts.push_back(this);
+  HostServices::latest = this;
+  HostServices::hosts.push_back(this);
 }
 
 GaugeRun::~GaugeRun() {
   if (module_.importTable().serviceTable == &table_.services)
     module_.importTable().serviceTable = nullptr;
-  if (Services::latest == this) Services::latest = nullptr;
-  std::erase(Services::hosts, this);
+  if (HostServices::latest == this) HostServices::latest = nullptr;
+  std::erase(HostServices::hosts, this);
 }
 
 void GaugeRun::addFault(std::string message) { faults_.push_back(std::move(message)); }
@@ -48,7 +58,7 @@ bool GaugeRun::guardedCall(const char* what, const void* function, const uint32_
   leftModuleCode();
   if (aborted) {
     lastStackImbalance_ = 0;
-    if (frame.exceptionText[0]) Services::recordFault(*this, std::string(what) + ": " + frame.exceptionText);
+    if (frame.exceptionText[0]) HostServices::recordFault(*this, std::string(what) + ": " + frame.exceptionText);
     return false;
   }
   lastModuleControlWord_ = frame.controlWordAfter;
@@ -79,7 +89,7 @@ bool GaugeRun::guardedCall(const char* what, const void* function, const uint32_
   return faults_.size() == faultsBefore;
 }
 
-bool GaugeRun::call(Routine routine, uint32_t generateValue, uint32_t* result) {
+Result<uint32_t> GaugeRun::call(Routine routine, uint32_t generateValue) {
   uint32_t arg = 0;
   uint32_t argc = 0;
   if (routine == Routine::Install) {
@@ -94,35 +104,23 @@ bool GaugeRun::call(Routine routine, uint32_t generateValue, uint32_t* result) {
   uint32_t eax = 0;
   guardedCall(routineName(routine), routineAddress(module_.gauge().routines, routine), &arg, argc,
               false, &eax, nullptr);
-  if (result) *result = eax;
-  return faults_.size() == faultsBefore;
+  if (faults_.size() != faultsBefore) return fail(faultLine());
+  return eax;
 }
 
-bool GaugeRun::run(std::span<const Routine> routines, const RoutineWatch& watch) {
+Result<void> GaugeRun::run(std::span<const Routine> routines, const RoutineWatch& watch) {
   for (const Routine routine : routines) {
     if (watch.before) watch.before(routine);
-    const bool ok = call(routine);
+    const Result<uint32_t> called = call(routine);
     if (watch.after) watch.after(routine);
-    if (!ok) return false;
+    if (!called) return called.failure();
   }
-  return true;
+  return success();
 }
 
-uint32_t GaugeRun::query() {
-  uint32_t result = 0;
-  call(Routine::Query, 0, &result);
-  return result;
-}
-
-void GaugeRun::install() { call(Routine::Install); }
-void GaugeRun::initialize() { call(Routine::Initialize); }
-void GaugeRun::update() { call(Routine::Update); }
-void GaugeRun::generate(uint32_t value) { call(Routine::Generate, value); }
-void GaugeRun::draw() { call(Routine::Draw); }
-void GaugeRun::kill() { call(Routine::Kill); }
-
-bool GaugeRun::runLifecycle() {
-  return run({Routine::Install, Routine::Initialize, Routine::Update, Routine::Draw, Routine::Kill});
+Result<void> GaugeRun::start(std::span<const render::TokenSetting> settings, const RoutineWatch& watch) {
+  simulation_.setVariables(settings);
+  return run({Routine::Install, Routine::Initialize}, watch);
 }
 
 double GaugeRun::callValue(gauge::ValueCallback callback, gauge::ModuleVariable* variable) {
@@ -145,23 +143,20 @@ int32_t GaugeRun::callMouse(gauge::MouseFunction function, gauge::PixelPoint poi
 }
 
 Click GaugeRun::click(gauge::PixelPoint point) {
+  const int area = childAreaAt(mouseAreas(), point);
+  if (area < 0) return {.point = point};
+  return clickArea(area, point);
+}
+
+Click GaugeRun::clickArea(int area, gauge::PixelPoint point) {
   Click out{.point = point};
-  const gauge::MouseArea* list = mouseAreas_;
-  for (size_t i = 0; list && i < mouseAreaCount_; ++i) {
-    const gauge::MouseArea& area = list[i];
-    if (area.kind != gauge::MouseAreaKind::Child || !area.function) continue;
-    const gauge::PixelBox& box = area.box;
-    // 64-bit sums: a box may reach to the end of the 32-bit range.
-    if (point.x < box.x || point.y < box.y || int64_t{point.x} >= int64_t{box.x} + box.width ||
-        int64_t{point.y} >= int64_t{box.y} + box.height)
-      continue;
-    out.area = static_cast<int>(i);
-    out.box = box;
-    out.relative = {point.x - box.x, point.y - box.y};
-    out.flags = area.mouseFlags;
-    out.result = callMouse(area.function, out.relative, area.mouseFlags);
-    return out;
-  }
+  if (area < 0 || static_cast<size_t>(area) >= mouseAreaCount_) return out;
+  const gauge::MouseArea& child = mouseAreas_[area];
+  out.area = area;
+  out.box = child.box;
+  out.relative = {point.x - child.box.x, point.y - child.box.y};
+  out.flags = child.mouseFlags;
+  out.result = callMouse(child.function, out.relative, child.mouseFlags);
   return out;
 }
 

@@ -1,7 +1,8 @@
 // One gauge run: the host driving one gauge of a checked module. Everything that driving a gauge
-// changes lives here (the service table handed to the module, simulation variables, image
-// records, the mouse-area list, faults, the call log); the module itself stays as loaded, so
-// two runs of one module keep apart and a killed run leaves nothing behind.
+// changes lives here (the service table handed to the module, image records, the mouse-area
+// list, faults, the call log); the module itself stays as loaded, so two runs of one module keep
+// apart and a killed run leaves nothing behind. The simulation's variables belong to the
+// simulation that the run reads and its lever events set (simulation/simulation.h).
 //
 // Module code always runs inside a guard: the x87 control word is the Windows default 0x027F
 // (or the one a test sets) during the call and the caller's afterwards, the callee must remove
@@ -12,20 +13,26 @@
 
 #include <cstdint>
 #include <functional>
-#include <map>
+#include <initializer_list>
 #include <memory>
 #include <span>
 #include <string>
 #include <vector>
 
+#include "common/result.h"
 #include "module/module_image.h"
 #include "module/record_names.h"
+#include "run/mouse_area.h"
+#include "simulation/sim_input.h"
 #include "simulation/simulation.h"
 
 namespace host {
 
 /// The Windows default x87 control word: 53-bit precision, round to nearest, all exceptions masked.
 constexpr uint16_t kModuleControlWord = 0x027F;
+
+/// What QueryElements answers unless a test sets another value.
+constexpr uint32_t kDefaultQueryResult = 0x51A7E0F1;
 
 /// Slots in the host's table; every slot the host does not offer holds a stub that faults.
 constexpr uint32_t kServiceSlotCount = 64;
@@ -53,20 +60,6 @@ struct ImageRecord {
 static_assert(offsetof(ImageRecord, width) == gauge::kImageSizeOffset);
 static_assert(offsetof(ImageRecord, height) == gauge::kImageSizeOffset + 4);
 
-/// A click's outcome: which child area took it and what its function was handed.
-struct Click {
-  gauge::PixelPoint point;  // on the background
-  int area = -1;  // index of the child in the mouse-area list; -1: outside every child
-  gauge::PixelBox box{};  // the child's box
-  gauge::PixelPoint relative{};  // the point from the top-left corner of the child's box
-  uint32_t flags = 0;  // the child's mouseFlags, handed on as the event's flag word
-  int32_t result = 0;  // what the mouse function returned
-  /// "click (30,15): MouseArea[1] box (0,15,59,90) at (30,0), flags 0x00800000, returned 0" or
-  /// "click (70,5): outside every mouse area, nothing called".
-  std::string text() const;
-};
-
-
 /// One value shown by the latest element refresh: a needle's value or one axis of a slider.
 struct ShownValue {
   gauge::ElementHeader* element;
@@ -81,6 +74,9 @@ struct ShownValue {
 /// a test may swap the tables of two runs between calls.
 class GaugeRun {
  public:
+  /// A run on the simulation that every run of a panel shares; it must outlive the run.
+  GaugeRun(Module& module, Simulation& simulation);
+  /// A lone run, on a simulation of its own.
   explicit GaugeRun(Module& module);
   ~GaugeRun();
   GaugeRun(const GaugeRun&) = delete;
@@ -88,68 +84,64 @@ class GaugeRun {
 
   Module& module() { return module_; }
   const Module& module() const { return module_; }
-
-  /// Simulation variables by token; 0.0 for a token never set.
-  void setVariable(uint32_t token, double value);
-  double variable(uint32_t token) const;
-  const std::map<uint32_t, double>& variables() const { return variables_; }
+  /// The variables the gauge reads, which its lever events set.
+  Simulation& simulation() { return simulation_; }
+  const Simulation& simulation() const { return simulation_; }
 
   /// What QueryElements answers (kDefaultQueryResult unless set).
   void setQueryResult(uint32_t value) { queryResult_ = value; }
   uint32_t queryResult() const { return queryResult_; }
 
   /// Calls one of the gauge's seven routines under the guard: Install is handed the module
-  /// handle as the resource handle, Generate `generateValue`. True when the gauge did not fault
-  /// in it; `result` gets what Query returned.
-  bool call(Routine routine, uint32_t generateValue = 0, uint32_t* result = nullptr);
+  /// handle as the resource handle, Generate `generateValue`. What the routine returned (Query's
+  /// answer), or the run's fault line when the gauge faulted in it.
+  Result<uint32_t> call(Routine routine, uint32_t generateValue = 0);
 
   /// Told before each routine of `run` is called and again after it returned.
   struct RoutineWatch {
     std::function<void(Routine)> before;
     std::function<void(Routine)> after;
   };
-  /// Calls `routines` in turn, stopping after the first in which the gauge faulted; true when
-  /// it faulted in none. Every verb, the panel and the tests start and drive gauges through it.
-  bool run(std::span<const Routine> routines, const RoutineWatch& watch = {});
-  bool run(std::initializer_list<Routine> routines, const RoutineWatch& watch = {}) {
+  /// Calls `routines` in turn, stopping after the first in which the gauge faulted; fails with
+  /// the run's fault line then.
+  Result<void> run(std::span<const Routine> routines, const RoutineWatch& watch = {});
+  Result<void> run(std::initializer_list<Routine> routines, const RoutineWatch& watch = {}) {
     return run(std::span<const Routine>(routines.begin(), routines.size()), watch);
   }
-
-  // Each routine on its own, for tests that take them one by one.
-  uint32_t query();
-  void install();
-  void initialize();
-  void update();
-  void generate(uint32_t value);
-  void draw();
-  void kill();
-  /// Install, Initialize, Update, Draw, Kill; stops after the first routine that faults.
-  bool runLifecycle();
+  /// The start every verb, the panel and the tests give a gauge: sets `settings` in the
+  /// simulation, then runs Install and Initialize.
+  Result<void> start(std::span<const render::TokenSetting> settings, const RoutineWatch& watch = {});
 
   /// The x87 control word loaded for every call into module code (kModuleControlWord unless
   /// set); the caller's is restored after each call.
   void setModuleControlWord(uint16_t word) { moduleControlWord_ = word; }
+  /// Bytes by which the latest guarded call left ESP off: 0 when the callee removed exactly its
+  /// own arguments, -4 for a one-argument callee that removed none.
+  int32_t lastStackImbalance() const { return lastStackImbalance_; }
+  /// The x87 control word that module code left at the end of the latest guarded call.
+  uint16_t lastModuleControlWord() const { return lastModuleControlWord_; }
 
   /// A value callback or mouse function, called under the guard (x87 at the module control
   /// word). A faulted callback yields NaN, a faulted mouse function 0.
   double callValue(gauge::ValueCallback callback, gauge::ModuleVariable* variable);
   int32_t callMouse(gauge::MouseFunction function, gauge::PixelPoint point, uint32_t flags);
-  /// Dispatches a click at `point` (pixels of the background) to the first Child of this run's
-  /// mouse-area list whose box (x, y, width, height; half-open) contains it, with the point made
-  /// relative to the box's top-left corner and the child's mouseFlags as the flag word, through
-  /// callMouse. A point outside every child calls nothing; so does any point when the gauge
-  /// handed over no list or has been killed.
+  /// Dispatches a click at `point` (pixels of the background) to the child area that
+  /// childAreaAt finds in this run's mouse-area list, through clickArea. A point outside every
+  /// child calls nothing; so does any point when the gauge handed over no list or has been
+  /// killed.
   Click click(gauge::PixelPoint point);
+  /// Calls the mouse function of area `area` of the list (a child that a click found) with
+  /// `point` made relative to the area's box, inside it or not, and the area's mouseFlags as
+  /// the flag word, through callMouse. Calls nothing (area -1) when the list has no such area.
+  Click clickArea(int area, gauge::PixelPoint point);
 
-  /// The mouse-area list that the gauge handed to InstallMouseAreas in this run (checked), else
-  /// nullptr; gone again once the gauge unregisters it or is killed.
-  const gauge::MouseArea* mouseAreas() const { return mouseAreas_; }
-  size_t mouseAreaCount() const { return mouseAreaCount_; }
+  /// The mouse-area list that the gauge handed to InstallMouseAreas in this run (checked), up to
+  /// its ListEnd record; empty before, and again once the gauge unregisters it or is killed.
+  std::span<const gauge::MouseArea> mouseAreas() const { return {mouseAreas_, mouseAreaCount_}; }
 
   /// Every service call since the last clearCalls, in order.
   const std::vector<HostCall>& calls() const { return calls_; }
   void clearCalls() { calls_.clear(); }
-
   /// The callback results of the latest InitializeElements or UpdateElements, in tree order.
   const std::vector<ShownValue>& shownValues() const { return shownValues_; }
 
@@ -157,16 +149,9 @@ class GaugeRun {
   /// host does not offer ("module called service slot 30, which this host does not offer"), a
   /// stack or register imbalance, a crash in module code, or a service handed a bad record.
   std::string fault() const { return faults_.empty() ? std::string() : faults_.front(); }
-  const std::vector<std::string>& faults() const { return faults_; }
   /// The first fault as the one line that reports it: "k.throttle.gau: Install: ...".
   std::string faultLine() const { return module_.fileName() + ": " + fault(); }
   void clearFault() { faults_.clear(); }
-
-  /// Bytes by which the latest guarded call left ESP off: 0 when the callee removed exactly its
-  /// own arguments, -4 for a one-argument callee that removed none.
-  int32_t lastStackImbalance() const { return lastStackImbalance_; }
-  /// The x87 control word that module code left at the end of the latest guarded call.
-  uint16_t lastModuleControlWord() const { return lastModuleControlWord_; }
 
   /// The image records of the installed tree, in tree order; empty before Install, after Kill.
   const std::vector<std::unique_ptr<ImageRecord>>& images() const { return images_; }
@@ -177,11 +162,9 @@ class GaugeRun {
   /// Run inside UpdateElements after the callbacks (tests use it).
   std::function<void()> onUpdateElements;
 
-  /// Internal: the services and the guard reach the host through these.
-  struct Services;
-  friend struct Services;
-
  private:
+  friend struct HostServices;  // the services and the guard reach the run through it
+
   struct Table {
     gauge::HostServiceTable services;
     void* more[kServiceSlotCount - sizeof(gauge::HostServiceTable) / sizeof(void*)];
@@ -192,13 +175,15 @@ class GaugeRun {
   bool guardedCall(const char* what, const void* function, const uint32_t* args, uint32_t argc,
                    bool returnsDouble, uint32_t* eax, double* st0);
   void addFault(std::string message);
-  void refreshElements(gauge::ElementHeader* root, const char* service);
+  /// Hands the module this run's table.
+  void attach();
 
   Module& module_;
+  std::unique_ptr<Simulation> ownSimulation_;  // a lone run's; declared before simulation_
+  Simulation& simulation_;
   Table table_;
-  std::map<uint32_t, double> variables_;
   uint32_t queryResult_ = kDefaultQueryResult;
-  ModuleHandle installHandle_ = nullptr;
+  ModuleHandle installHandle_ = nullptr;  // the resource handle Install was handed
   std::vector<HostCall> calls_;
   std::vector<ShownValue> shownValues_;
   std::vector<std::string> faults_;

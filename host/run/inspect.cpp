@@ -232,13 +232,13 @@ std::string dumpRecords(Module& module) {
 std::string dumpMouseAreas(const GaugeRun& run) {
   Lines out;
   const Module& module = run.module();
-  const gauge::MouseArea* areas = run.mouseAreas();
-  if (!areas) {
+  const std::span<const gauge::MouseArea> areas = run.mouseAreas();
+  if (areas.empty()) {
     out.add("mouse areas", "none");
     return out.take();
   }
-  out.add("mouse areas", addr(module, areas) + " (" + std::to_string(run.mouseAreaCount()) + " records)");
-  for (size_t i = 0; i < run.mouseAreaCount(); ++i) {
+  out.add("mouse areas", addr(module, areas.data()) + " (" + std::to_string(areas.size()) + " records)");
+  for (size_t i = 0; i < areas.size(); ++i) {
     const gauge::MouseArea& a = areas[i];
     const std::string name = "MouseArea[" + std::to_string(i) + "]";
     // Checked when the gauge handed the list over; module code may have written it since.

@@ -3,7 +3,11 @@
 // stub that records a fault naming the slot and ends the module call: the stub cannot know how
 // many argument bytes it would have to remove, so it never returns to module code.
 #include <array>
+#include <exception>
+#include <initializer_list>
+#include <string>
 #include <utility>
+#include <vector>
 
 #include "common/text_format.h"
 #include "run/call_guard.h"
@@ -14,10 +18,10 @@ namespace host {
 using gauge::ElementHeader;
 using gauge::ServiceSlot;
 
-GaugeRun* GaugeRun::Services::latest = nullptr;
-std::vector<GaugeRun*> GaugeRun::Services::hosts;
+GaugeRun* HostServices::latest = nullptr;
+std::vector<GaugeRun*> HostServices::hosts;
 
-GaugeRun* GaugeRun::Services::current() {
+GaugeRun* HostServices::current() {
   GaugeRun* caller = gaugehost_current_frame ? gaugehost_current_frame->host : latest;
   if (!caller) return nullptr;
   // Gauge code reads ImportTable right before each call and calls through that table, so the
@@ -28,21 +32,21 @@ GaugeRun* GaugeRun::Services::current() {
   return caller;
 }
 
-void GaugeRun::Services::recordFault(GaugeRun& host, std::string message) {
+void HostServices::recordFault(GaugeRun& host, std::string message) {
   // The host whose module call the fault ends learns of it too.
   GuardFrame* frame = gaugehost_current_frame;
   if (frame && frame->host != &host) frame->host->faults_.push_back(message);
   host.faults_.push_back(std::move(message));
 }
 
-void GaugeRun::Services::record(GaugeRun& host, ServiceSlot slot, std::vector<uint32_t> args) {
+void HostServices::record(GaugeRun& host, ServiceSlot slot, std::vector<uint32_t> args) {
   host.calls_.push_back({static_cast<uint32_t>(slot), std::move(args)});
 }
 
-bool GaugeRun::Services::rootElement(GaugeRun& host, ElementHeader* root, const char* service) {
+bool HostServices::rootElement(GaugeRun& host, ElementHeader* root, ServiceSlot slot) {
   if (root == &host.module_.root().header) return true;
   const int index = host.module_.elementIndex(root);
-  recordFault(host, std::string(service) + ": " + formatAddress(reinterpret_cast<uintptr_t>(root)) +
+  recordFault(host, std::string(serviceName(slot)) + ": " + formatAddress(reinterpret_cast<uintptr_t>(root)) +
                         (index < 0 ? " is not an element of the gauge"
                                    : " is " + host.module_.elementName(root) +
                                          ", not the root element"));
@@ -52,18 +56,20 @@ bool GaugeRun::Services::rootElement(GaugeRun& host, ElementHeader* root, const 
 namespace {
 namespace service {
 
-using S = GaugeRun::Services;
+using S = HostServices;
 
 uint32_t word(const void* pointer) { return static_cast<uint32_t>(reinterpret_cast<uintptr_t>(pointer)); }
 
-/// Runs a service body for the host being called; ends the module call when the body faults.
-/// Nothing with a destructor lives in this frame when the call is abandoned.
+/// Serves a call of `slot` for the run being called: records it with its arguments, then runs
+/// the body; ends the module call when the body faults. Nothing with a destructor lives in
+/// this frame when the call is abandoned.
 template <typename Body>
-void serve(Body&& body) {
+void serve(ServiceSlot slot, std::initializer_list<uint32_t> args, Body&& body) {
   GaugeRun* host = S::current();
   bool ok = false;
   if (host) {
     try {
+      S::record(*host, slot, std::vector<uint32_t>(args));
       ok = body(*host);
     } catch (const std::exception& e) {
       S::recordFault(*host, std::string("the host failed inside a service: ") + e.what());
@@ -74,9 +80,8 @@ void serve(Body&& body) {
 
 uint32_t HOSTCALL queryElements(ElementHeader* root) {
   uint32_t result = 0;
-  serve([&](GaugeRun& h) {
-    S::record(h, ServiceSlot::QueryElements, {word(root)});
-    if (!S::rootElement(h, root, "QueryElements")) return false;
+  serve(ServiceSlot::QueryElements, {word(root)}, [&](GaugeRun& h) {
+    if (!S::rootElement(h, root, ServiceSlot::QueryElements)) return false;
     result = h.queryResult();
     return true;
   });
@@ -84,100 +89,59 @@ uint32_t HOSTCALL queryElements(ElementHeader* root) {
 }
 
 uint32_t HOSTCALL installElements(ElementHeader* root, gauge::ResourceHandle resources) {
-  serve([&](GaugeRun& h) {
-    S::record(h, ServiceSlot::InstallElements, {word(root), word(resources)});
-    return S::installElements(h, root, resources);
-  });
+  serve(ServiceSlot::InstallElements, {word(root), word(resources)},
+        [&](GaugeRun& h) { return S::installElements(h, root, resources); });
   return 0;
 }
 
-uint32_t HOSTCALL initializeElements(ElementHeader* root) {
-  serve([&](GaugeRun& h) {
-    S::record(h, ServiceSlot::InitializeElements, {word(root)});
-    return S::refreshElements(h, root, "InitializeElements");
-  });
-  return 0;
-}
-
-uint32_t HOSTCALL updateElements(ElementHeader* root) {
-  serve([&](GaugeRun& h) {
-    S::record(h, ServiceSlot::UpdateElements, {word(root)});
-    return S::refreshElements(h, root, "UpdateElements");
+/// The services handed only the root: InitializeElements, UpdateElements, DrawElements,
+/// KillElements.
+template <ServiceSlot Slot>
+uint32_t HOSTCALL elementsService(ElementHeader* root) {
+  serve(Slot, {word(root)}, [&](GaugeRun& h) {
+    if (Slot == ServiceSlot::InitializeElements || Slot == ServiceSlot::UpdateElements)
+      return S::refreshElements(h, root, Slot);
+    if (Slot == ServiceSlot::KillElements) return S::killElements(h, root);
+    return S::rootElement(h, root, Slot);
   });
   return 0;
 }
 
 uint32_t HOSTCALL generateElements(ElementHeader* root, uint32_t value) {
-  serve([&](GaugeRun& h) {
-    S::record(h, ServiceSlot::GenerateElements, {word(root), value});
-    return S::rootElement(h, root, "GenerateElements");
-  });
-  return 0;
-}
-
-uint32_t HOSTCALL drawElements(ElementHeader* root) {
-  serve([&](GaugeRun& h) {
-    S::record(h, ServiceSlot::DrawElements, {word(root)});
-    return S::rootElement(h, root, "DrawElements");
-  });
-  return 0;
-}
-
-uint32_t HOSTCALL killElements(ElementHeader* root) {
-  serve([&](GaugeRun& h) {
-    S::record(h, ServiceSlot::KillElements, {word(root)});
-    return S::killElements(h, root);
-  });
+  serve(ServiceSlot::GenerateElements, {word(root), value},
+        [&](GaugeRun& h) { return S::rootElement(h, root, ServiceSlot::GenerateElements); });
   return 0;
 }
 
 uint32_t HOSTCALL installMouseAreas(gauge::MouseArea* list, gauge::GaugeHeader* header,
                                     void* backgroundSize) {
-  serve([&](GaugeRun& h) {
-    S::record(h, ServiceSlot::InstallMouseAreas, {word(list), word(header), word(backgroundSize)});
-    return S::mouseAreas(h, ServiceSlot::InstallMouseAreas, list, header, backgroundSize);
-  });
+  serve(ServiceSlot::InstallMouseAreas, {word(list), word(header), word(backgroundSize)},
+        [&](GaugeRun& h) {
+          return S::mouseAreas(h, ServiceSlot::InstallMouseAreas, list, header, backgroundSize);
+        });
   return 0;
 }
 
-uint32_t HOSTCALL registerMouseAreas(gauge::MouseArea* list, gauge::GaugeHeader* header) {
-  serve([&](GaugeRun& h) {
-    S::record(h, ServiceSlot::RegisterMouseAreas, {word(list), word(header)});
-    return S::mouseAreas(h, ServiceSlot::RegisterMouseAreas, list, header, nullptr);
-  });
-  return 0;
-}
-
-uint32_t HOSTCALL unregisterMouseAreas(gauge::MouseArea* list, gauge::GaugeHeader* header) {
-  serve([&](GaugeRun& h) {
-    S::record(h, ServiceSlot::UnregisterMouseAreas, {word(list), word(header)});
-    return S::mouseAreas(h, ServiceSlot::UnregisterMouseAreas, list, header, nullptr);
-  });
+/// RegisterMouseAreas and UnregisterMouseAreas.
+template <ServiceSlot Slot>
+uint32_t HOSTCALL mouseAreasService(gauge::MouseArea* list, gauge::GaugeHeader* header) {
+  serve(Slot, {word(list), word(header)},
+        [&](GaugeRun& h) { return S::mouseAreas(h, Slot, list, header, nullptr); });
   return 0;
 }
 
 uint32_t HOSTCALL sendEvent(uint32_t event, int32_t value) {
-  serve([&](GaugeRun& h) {
-    S::record(h, ServiceSlot::SendEvent, {event, static_cast<uint32_t>(value)});
-    S::sendEvent(h, event, value);
+  serve(ServiceSlot::SendEvent, {event, static_cast<uint32_t>(value)}, [&](GaugeRun& h) {
+    h.simulation().sendEvent(event, value);
     return true;
   });
   return 0;
 }
 
-uint32_t HOSTCALL initializeVariable(gauge::ModuleVariable* variable) {
-  serve([&](GaugeRun& h) {
-    S::record(h, ServiceSlot::InitializeVariable, {word(variable)});
-    return S::readVariable(h, variable, "InitializeVariable");
-  });
-  return 0;
-}
-
-uint32_t HOSTCALL readVariable(gauge::ModuleVariable* variable) {
-  serve([&](GaugeRun& h) {
-    S::record(h, ServiceSlot::ReadVariable, {word(variable)});
-    return S::readVariable(h, variable, "ReadVariable");
-  });
+/// InitializeVariable and ReadVariable.
+template <ServiceSlot Slot>
+uint32_t HOSTCALL variableService(gauge::ModuleVariable* variable) {
+  serve(Slot, {word(variable)}, [&](GaugeRun& h) { return S::readVariable(h, variable, Slot); });
   return 0;
 }
 
@@ -203,24 +167,24 @@ constexpr std::array<void*, sizeof...(Slots)> stubs(std::index_sequence<Slots...
 }  // namespace service
 }  // namespace
 
-void GaugeRun::Services::fillTable(GaugeRun& host) {
+void HostServices::fillTable(GaugeRun& host) {
   static const auto all = service::stubs(std::make_index_sequence<kServiceSlotCount>());
   void** slots = reinterpret_cast<void**>(&host.table_);
   for (uint32_t slot = 0; slot < kServiceSlotCount; ++slot) slots[slot] = all[slot];
   gauge::HostServiceTable& t = host.table_.services;
   t.queryElements = service::queryElements;
   t.installElements = service::installElements;
-  t.initializeElements = service::initializeElements;
-  t.updateElements = service::updateElements;
+  t.initializeElements = service::elementsService<ServiceSlot::InitializeElements>;
+  t.updateElements = service::elementsService<ServiceSlot::UpdateElements>;
   t.generateElements = service::generateElements;
-  t.drawElements = service::drawElements;
-  t.killElements = service::killElements;
+  t.drawElements = service::elementsService<ServiceSlot::DrawElements>;
+  t.killElements = service::elementsService<ServiceSlot::KillElements>;
   t.installMouseAreas = service::installMouseAreas;
-  t.registerMouseAreas = service::registerMouseAreas;
-  t.unregisterMouseAreas = service::unregisterMouseAreas;
+  t.registerMouseAreas = service::mouseAreasService<ServiceSlot::RegisterMouseAreas>;
+  t.unregisterMouseAreas = service::mouseAreasService<ServiceSlot::UnregisterMouseAreas>;
   t.sendEvent = service::sendEvent;
-  t.initializeVariable = service::initializeVariable;
-  t.readVariable = service::readVariable;
+  t.initializeVariable = service::variableService<ServiceSlot::InitializeVariable>;
+  t.readVariable = service::variableService<ServiceSlot::ReadVariable>;
 }
 
 }  // namespace host

@@ -4,38 +4,45 @@
 #include <cerrno>
 #include <cstdio>
 #include <cstdlib>
+#include <optional>
 
 namespace host::render {
+namespace {
 
-std::optional<TokenSetting> parseTokenSetting(const std::string& text) {
+/// A whole number from -1000000 to 1000000, written without a sign of +.
+std::optional<int32_t> coordinate(const std::string& part) {
+  if (part.empty() || part[0] == ' ' || part[0] == '+') return std::nullopt;
+  char* end = nullptr;
+  errno = 0;
+  const long value = std::strtol(part.c_str(), &end, 10);
+  if (*end != 0 || errno != 0 || value < -1000000 || value > 1000000) return std::nullopt;
+  return static_cast<int32_t>(value);
+}
+
+}  // namespace
+
+Result<TokenSetting> parseTokenSetting(const std::string& text) {
+  const auto bad = [] { return fail("expected TOKEN=VALUE"); };
   const size_t eq = text.find('=');
   if (eq == 0 || eq == std::string::npos || text[0] == '-' || text[0] == '+' || text[0] == ' ')
-    return std::nullopt;
+    return bad();
   char* end = nullptr;
   errno = 0;
   const unsigned long long token = std::strtoull(text.c_str(), &end, 0);
-  if (end != text.c_str() + eq || errno != 0 || token > 0xFFFFFFFFull) return std::nullopt;
+  if (end != text.c_str() + eq || errno != 0 || token > 0xFFFFFFFFull) return bad();
   const char* number = text.c_str() + eq + 1;
-  if (*number == 0 || *number == ' ') return std::nullopt;
+  if (*number == 0 || *number == ' ') return bad();
   const double value = std::strtod(number, &end);
-  if (*end != 0) return std::nullopt;
+  if (*end != 0) return bad();
   return TokenSetting{static_cast<uint32_t>(token), value};
 }
 
-std::optional<gauge::PixelPoint> parsePoint(const std::string& text) {
+Result<gauge::PixelPoint> parsePoint(const std::string& text) {
   const size_t comma = text.find(',');
-  if (comma == std::string::npos) return std::nullopt;
-  auto whole = [](const std::string& part) -> std::optional<int32_t> {
-    if (part.empty() || part[0] == ' ' || part[0] == '+') return std::nullopt;
-    char* end = nullptr;
-    errno = 0;
-    const long value = std::strtol(part.c_str(), &end, 10);
-    if (*end != 0 || errno != 0 || value < -1000000 || value > 1000000) return std::nullopt;
-    return static_cast<int32_t>(value);
-  };
-  const auto x = whole(text.substr(0, comma));
-  const auto y = whole(text.substr(comma + 1));
-  if (!x || !y) return std::nullopt;
+  if (comma == std::string::npos) return fail("expected X,Y");
+  const auto x = coordinate(text.substr(0, comma));
+  const auto y = coordinate(text.substr(comma + 1));
+  if (!x || !y) return fail("expected X,Y");
   return gauge::PixelPoint{*x, *y};
 }
 

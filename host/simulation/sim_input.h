@@ -3,9 +3,9 @@
 #pragma once
 
 #include <cstdint>
-#include <optional>
 #include <string>
 
+#include "common/result.h"
 #include "gauge_abi.h"
 
 namespace host::render {
@@ -15,9 +15,10 @@ struct TokenSetting {
   double value;
 };
 
-/// "135=2400", "0x87=1e3": a token (decimal, or hex with 0x) and a number; nullopt otherwise.
-std::optional<TokenSetting> parseTokenSetting(const std::string& text);
-/// "30,15": two whole numbers, x then y; nullopt otherwise.
-std::optional<gauge::PixelPoint> parsePoint(const std::string& text);
+/// "135=2400", "0x87=1e3": a token (decimal, or hex with 0x) and a number. Anything else fails
+/// with "expected TOKEN=VALUE"; each caller says so in its own words.
+Result<TokenSetting> parseTokenSetting(const std::string& text);
+/// "30,15": two whole numbers, x then y. Anything else fails with "expected X,Y".
+Result<gauge::PixelPoint> parsePoint(const std::string& text);
 
 }  // namespace host::render

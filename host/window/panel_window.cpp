@@ -6,6 +6,7 @@
 #include <windows.h>
 #include <windowsx.h>
 
+#include "simulation/simulation.h"
 #include "window/panel_window.h"
 #include "window/wine_desktop.h"
 
@@ -17,21 +18,6 @@
 
 namespace cli {
 namespace {
-
-/// A variable the keys change: its token, one step, and the range it is held to.
-struct KeyVariable {
-  uint32_t token;
-  double step, low, high;
-};
-
-constexpr KeyVariable kKeyVariables[] = {
-    {.token = 135, .step = 50, .low = 0, .high = 3500},  // engine RPM
-    {.token = 154, .step = 1024, .low = 0, .high = 131072},  // RPM scale (65536: unscaled)
-    {.token = 147, .step = 117, .low = 0, .high = 11700},  // oil temperature, 1 degree C a step
-    {.token = 148, .step = 250, .low = 0, .high = 30000},  // oil pressure 1 psi (fuel 1/12 psi) a step
-    {.token = 128, .step = 512, .low = 0, .high = 16384},  // throttle lever
-    {.token = 130, .step = 512, .low = 0, .high = 16384},  // mixture lever
-};
 
 /// How long the window waits for its Wine desktop process to come up (wine_desktop.h).
 constexpr int kDesktopLimitSeconds = 120;
@@ -87,11 +73,11 @@ std::string statusLine(const Window& w) {
     line += ", cursor " + std::to_string(w.pointer.cursor);
   }
   line += " |";
-  for (size_t i = 0; i < std::size(kKeyVariables); ++i) {
+  for (size_t i = 0; i < std::size(host::kGaugeVariables); ++i) {
     char text[64];
     const char* mark = i == w.selected ? "*" : "";
-    std::snprintf(text, sizeof text, " %s%u=%.0f", mark, kKeyVariables[i].token,
-                  w.panel.variable(kKeyVariables[i].token));
+    std::snprintf(text, sizeof text, " %s%u=%.0f", mark, host::kGaugeVariables[i].token,
+                  w.panel.variable(host::kGaugeVariables[i].token));
     line += text;
   }
   if (w.profile) line += w.playing ? " | playing" : " | profile done";
@@ -176,8 +162,8 @@ void printClick(Window& w, const host::render::PanelClick& click) {
 }
 
 void changeVariable(Window& w, double steps) {
-  const KeyVariable& v = kKeyVariables[w.selected];
-  const double value = std::clamp(w.panel.variable(v.token) + steps * v.step, v.low, v.high);
+  const host::GaugeVariable& v = host::kGaugeVariables[w.selected];
+  const double value = std::clamp(w.panel.variable(v.token) + steps * v.keyStep, v.keyLow, v.keyHigh);
   w.panel.setVariable(v.token, value);
   std::printf("set token %u = %.17g\n", v.token, value);
   std::fflush(stdout);
@@ -227,7 +213,7 @@ LRESULT CALLBACK windowProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lPara
       switch (wParam) {
         case VK_ESCAPE: close(*w); return 0;
         case VK_TAB: {
-          const size_t n = std::size(kKeyVariables);
+          const size_t n = std::size(host::kGaugeVariables);
           w->selected = (w->selected + (GetKeyState(VK_SHIFT) < 0 ? n - 1 : 1)) % n;
           showStatus(*w, true);
           return 0;

@@ -27,12 +27,13 @@ int installedRecordsJob(const std::string& path) {
     return 1;
   }
   host::GaugeRun run(**module);
-  if (run.run({host::Routine::Install})) {
+  host::Result<void> ran = run.run({host::Routine::Install});
+  if (ran) {
     sendLines(host::dumpImages(run) + host::dumpMouseAreas(run));
-    run.run({host::Routine::Kill});
+    ran = run.run({host::Routine::Kill});
   }
-  if (!run.fault().empty()) {
-    sendReply("failure " + run.faultLine());
+  if (!ran) {
+    sendReply("failure " + ran.reason());
     return 1;
   }
   return 0;

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "indexed_image.h"
+#include "loaded_gauge.h"
 #include "module_folder.h"
 #include "run/gauge_run.h"
 
@@ -88,10 +89,10 @@ TEST_P(KnobGeometryTest, KnobAtLeverZeroCoversItsPlace) {
   ASSERT_EQ(knob_.height, k.knobHeight);
 
   host::GaugeRun host(*module_);
-  host.setVariable(slider_->xVariable.token, 0.0);
-  host.install();
-  host.initialize();
-  host.update();
+  host.simulation().setVariable(slider_->xVariable.token, 0.0);
+  test_modules::callRoutine(host, host::Routine::Install);
+  test_modules::callRoutine(host, host::Routine::Initialize);
+  test_modules::callRoutine(host, host::Routine::Update);
   ASSERT_EQ(host.fault(), "");
   double x = NAN, y = NAN;
   for (const host::ShownValue& shown : host.shownValues()) {
@@ -103,7 +104,7 @@ TEST_P(KnobGeometryTest, KnobAtLeverZeroCoversItsPlace) {
   ASSERT_EQ(y, 0.0);
   const int left = slider_->header.position.x + static_cast<int>(std::lround(x * slider_->xScale));
   const int top = slider_->header.position.y + static_cast<int>(std::lround(y * slider_->yScale));
-  host.kill();
+  test_modules::callRoutine(host, host::Routine::Kill);
 
   EXPECT_EQ(left, k.firstColumn);
   EXPECT_EQ(left + knob_.width - 1, k.lastColumn);

@@ -112,7 +112,8 @@ TEST(ModuleBinding, TwoModulesWithOnePreferredBaseLoadSideBySide) {
     EXPECT_TRUE(inside(*module, address(module->linkage().gauges[0])));
     EXPECT_TRUE(inside(*module, address(module->gauge().rootElements[0])));
     host::GaugeRun host(*module);
-    EXPECT_TRUE(host.runLifecycle()) << host.fault();
+    const host::Result<void> lived = host.run(test_modules::kLifecycle);
+    EXPECT_TRUE(lived) << lived.reason();
     for (const auto& call : host.calls()) {
       if (call.slot == kInstallElements || call.slot == kKillElements) {
         EXPECT_EQ(call.args[0], address(&module->root())) << module->fileName();
@@ -151,7 +152,7 @@ TEST(ServiceTable, EveryCallReadsTheTableAfresh) {
 
   // Swapped between two calls: the next call goes through the new table.
   field = &other;
-  host.draw();
+  test_modules::callRoutine(host, host::Routine::Draw);
   EXPECT_TRUE(takeCalls(host).empty());
   EXPECT_EQ(otherTableCalls, std::vector<uint32_t>{kDrawElements});
 
@@ -159,7 +160,7 @@ TEST(ServiceTable, EveryCallReadsTheTableAfresh) {
   field = host.serviceTable();
   otherTableCalls.clear();
   host.onUpdateElements = [&] { field = &other; };
-  host.update();
+  test_modules::callRoutine(host, host::Routine::Update);
   EXPECT_EQ(takeCalls(host), (std::vector<Call>{{kUpdateElements, {address(&module->root())}}}));
   EXPECT_EQ(otherTableCalls, std::vector<uint32_t>{kReadVariable});
 
@@ -167,7 +168,7 @@ TEST(ServiceTable, EveryCallReadsTheTableAfresh) {
   host.onUpdateElements = nullptr;
   field = host.serviceTable();
   otherTableCalls.clear();
-  host.draw();
+  test_modules::callRoutine(host, host::Routine::Draw);
   EXPECT_EQ(takeCalls(host), (std::vector<Call>{{kDrawElements, {address(&module->root())}}}));
   EXPECT_TRUE(otherTableCalls.empty());
 }

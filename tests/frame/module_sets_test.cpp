@@ -231,16 +231,16 @@ TEST_P(ModuleSets, EveryRecordHasTheSameBytesAndCorrespondingPointers) {
   // in Initialize. Both hosts make the same calls, so the host's own writes are the same too.
   for (int set = 0; set < 2; ++set) {
     pair.host[set] = std::make_unique<host::GaugeRun>(*pair.module[set]);
-    pair.host[set]->install();
-    pair.host[set]->initialize();
+    test_modules::callRoutine(*pair.host[set], host::Routine::Install);
+    test_modules::callRoutine(*pair.host[set], host::Routine::Initialize);
     ASSERT_EQ(pair.host[set]->fault(), "");
   }
   const host::GaugeRun& ra = *pair.host[0];
   const host::GaugeRun& rb = *pair.host[1];
-  ASSERT_EQ(ra.mouseAreaCount(), rb.mouseAreaCount());
-  for (size_t i = 0; i < ra.mouseAreaCount(); ++i)
-    walk.record("MouseArea[" + std::to_string(i) + "]", address(ra.mouseAreas() + i),
-                address(rb.mouseAreas() + i), sizeof(gauge::MouseArea), kMouseAreaPointers);
+  ASSERT_EQ(ra.mouseAreas().size(), rb.mouseAreas().size());
+  for (size_t i = 0; i < ra.mouseAreas().size(); ++i)
+    walk.record("MouseArea[" + std::to_string(i) + "]", address(ra.mouseAreas().data() + i),
+                address(rb.mouseAreas().data() + i), sizeof(gauge::MouseArea), kMouseAreaPointers);
   const uintptr_t va = initializedVariable(*pair.host[0]);
   const uintptr_t vb = initializedVariable(*pair.host[1]);
   ASSERT_EQ(va == 0, vb == 0);

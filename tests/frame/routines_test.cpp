@@ -62,7 +62,7 @@ TEST_P(Routines, MakeTheirHostCallsInOrder) {
   // Query hands on what QueryElements returned, whatever its bits.
   for (uint32_t value : {host::kDefaultQueryResult, 0u, 1u, 7u, 0x80000000u, 0xFFFFFFFFu}) {
     host().setQueryResult(value);
-    EXPECT_EQ(host().query(), value);
+    EXPECT_EQ(test_modules::callRoutine(host(), host::Routine::Query), value);
     EXPECT_EQ(takeCalls(), (std::vector{text(ServiceSlot::QueryElements, {root})}));
   }
 
@@ -70,25 +70,25 @@ TEST_P(Routines, MakeTheirHostCallsInOrder) {
   // there before the call never reaches InstallMouseAreas.
   const uint32_t stale = 0x0BADF00D;
   module().root().image = reinterpret_cast<void*>(stale);
-  host().install();
+  test_modules::callRoutine(host(), host::Routine::Install);
   const uint32_t image = word(module().root().image);
   EXPECT_NE(image, stale);
-  const uint32_t list = word(host().mouseAreas());
+  const uint32_t list = word(host().mouseAreas().data());
   std::vector expected{text(ServiceSlot::InstallElements, {root, word(module().handle())})};
   if (form.mouseAreas) {
-    ASSERT_NE(host().mouseAreas(), nullptr) << "no list reached InstallMouseAreas";
+    ASSERT_FALSE(host().mouseAreas().empty()) << "no list reached InstallMouseAreas";
     EXPECT_EQ(host().mouseAreas()[0].kind, gauge::MouseAreaKind::Parent);
     EXPECT_EQ(host().mouseAreas()[0].helpId, form.helpId);
     expected.push_back(text(ServiceSlot::InstallMouseAreas, {list, header, image + 4}));
     expected.push_back(text(ServiceSlot::RegisterMouseAreas, {list, header}));
   } else {
-    EXPECT_EQ(host().mouseAreas(), nullptr);
+    EXPECT_TRUE(host().mouseAreas().empty());
   }
   EXPECT_EQ(takeCalls(), expected);
 
   // Initialize and Update: the elements first, then the module variable (one record of the
   // module's own, token 154, not reachable from the element tree).
-  host().initialize();
+  test_modules::callRoutine(host(), host::Routine::Initialize);
   const std::vector<HostCall> initializeCalls = host().calls();
   uint32_t variable = 0;
   if (form.variable && initializeCalls.size() == 2) {
@@ -99,21 +99,21 @@ TEST_P(Routines, MakeTheirHostCallsInOrder) {
   expected = {text(ServiceSlot::InitializeElements, {root})};
   if (form.variable) expected.push_back(text(ServiceSlot::InitializeVariable, {variable}));
   EXPECT_EQ(takeCalls(), expected);
-  host().update();
+  test_modules::callRoutine(host(), host::Routine::Update);
   expected = {text(ServiceSlot::UpdateElements, {root})};
   if (form.variable) expected.push_back(text(ServiceSlot::ReadVariable, {variable}));
   EXPECT_EQ(takeCalls(), expected);
 
   // Generate hands on its value; Draw forwards the root.
   for (uint32_t value : {0u, 1u, 7u, 0x12345678u, 0xDEADBEEFu, 0xFFFFFFFFu}) {
-    host().generate(value);
+    test_modules::callRoutine(host(), host::Routine::Generate, value);
     EXPECT_EQ(takeCalls(), (std::vector{text(ServiceSlot::GenerateElements, {root, value})}));
   }
-  host().draw();
+  test_modules::callRoutine(host(), host::Routine::Draw);
   EXPECT_EQ(takeCalls(), (std::vector{text(ServiceSlot::DrawElements, {root})}));
 
   // Kill undoes Install in reverse: the list first, the tree last.
-  host().kill();
+  test_modules::callRoutine(host(), host::Routine::Kill);
   expected.clear();
   if (form.mouseAreas) expected.push_back(text(ServiceSlot::UnregisterMouseAreas, {list, header}));
   expected.push_back(text(ServiceSlot::KillElements, {root}));
@@ -149,8 +149,8 @@ TEST_P(Routines, EveryBoundaryFunctionRemovesExactlyItsOwnArguments) {
     probes.push_back({"y callback", fn(slider.yCallback), {word(&slider.yVariable)}});
   }
   gauge::PixelPoint point{3, 4};
-  host().install();
-  for (size_t i = 0; i < host().mouseAreaCount(); ++i)
+  test_modules::callRoutine(host(), host::Routine::Install);
+  for (size_t i = 0; i < host().mouseAreas().size(); ++i)
     if (host().mouseAreas()[i].function)
       probes.push_back({"MouseArea[" + std::to_string(i) + "].function",
                         fn(host().mouseAreas()[i].function), {word(&point), 0x800000}});

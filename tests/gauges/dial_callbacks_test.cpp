@@ -139,7 +139,7 @@ const RpmCase kRpmCases[] = {
 /// The gauge after Initialize, with the address of RpmScaleVariable from InitializeVariable.
 gauge::ModuleVariable* scaleVariable(host::GaugeRun& host) {
   host.clearCalls();
-  host.initialize();
+  test_modules::callRoutine(host, host::Routine::Initialize);
   const std::vector<host::HostCall>& calls = host.calls();
   if (calls.size() != 2 || calls[1].slot != static_cast<uint32_t>(gauge::ServiceSlot::InitializeVariable)) {
     ADD_FAILURE() << "Initialize did not end with InitializeVariable";
@@ -220,24 +220,24 @@ TEST(RpmCallback, UsesTheScaleOfThePreviousUpdate) {
     host.setModuleControlWord(word);
     constexpr double s0 = 65536.0, s1 = 32768.0, s2 = 16384.0;
 
-    host.setVariable(135, 2000.0);
-    host.setVariable(154, s0);
-    host.initialize();
+    host.simulation().setVariable(135, 2000.0);
+    host.simulation().setVariable(154, s0);
+    test_modules::callRoutine(host, host::Routine::Initialize);
     // Inside InitializeElements the scale is still the built-in 0.0: an infinite divisor.
     ASSERT_EQ(host.shownValues().size(), 1u);
     EXPECT_EQ(bits(host.shownValues()[0].value), bits(0.0));
 
-    host.setVariable(154, s1);
-    host.update();
+    host.simulation().setVariable(154, s1);
+    test_modules::callRoutine(host, host::Routine::Update);
     ASSERT_EQ(host.shownValues().size(), 1u);
     EXPECT_EQ(bits(host.shownValues()[0].value), bits(2000.0));  // s0
 
-    host.setVariable(154, s2);
-    host.update();
+    host.simulation().setVariable(154, s2);
+    test_modules::callRoutine(host, host::Routine::Update);
     ASSERT_EQ(host.shownValues().size(), 1u);
     EXPECT_EQ(bits(host.shownValues()[0].value), bits(1000.0));  // s1
 
-    host.update();
+    test_modules::callRoutine(host, host::Routine::Update);
     ASSERT_EQ(host.shownValues().size(), 1u);
     EXPECT_EQ(bits(host.shownValues()[0].value), bits(500.0));  // s2
     EXPECT_EQ(host.fault(), "");

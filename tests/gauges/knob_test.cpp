@@ -20,9 +20,9 @@ class Knob : public ModuleTest<KnobCase> {
   }
   /// KnobMouse, from the knob area of the list that Install hands the host.
   gauge::MouseFunction knobMouse() {
-    host().install();
+    test_modules::callRoutine(host(), host::Routine::Install);
     host().clearCalls();
-    if (host().mouseAreaCount() != 4) return nullptr;
+    if (host().mouseAreas().size() != 4) return nullptr;
     return host().mouseAreas()[1].function;
   }
 };
@@ -111,10 +111,10 @@ TEST_P(Knob, AxisCallbacksPassTheLeverValueThrough) {
 
 // Through the host's own refresh: both axes read the lever token and show it unchanged.
 TEST_P(Knob, UpdateShowsTheLeverTokenOnBothAxes) {
-  host().install();
-  host().initialize();
-  host().setVariable(GetParam().leverToken, 12345.0);
-  host().update();
+  test_modules::callRoutine(host(), host::Routine::Install);
+  test_modules::callRoutine(host(), host::Routine::Initialize);
+  host().simulation().setVariable(GetParam().leverToken, 12345.0);
+  test_modules::callRoutine(host(), host::Routine::Update);
   ASSERT_EQ(host().shownValues().size(), 2u);
   for (const host::ShownValue& shown : host().shownValues()) {
     EXPECT_EQ(shown.element, &slider().header);

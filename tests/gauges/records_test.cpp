@@ -218,10 +218,10 @@ std::vector<uintptr_t> expectMouseAreas(host::Module& module, uintptr_t list,
 
 /// Installs the gauge and returns the mouse-area list it handed to InstallMouseAreas.
 uintptr_t installedMouseAreas(host::GaugeRun& host) {
-  host.install();
+  test_modules::callRoutine(host, host::Routine::Install);
   for (const host::HostCall& call : host.calls())
     if (call.slot == static_cast<uint32_t>(gauge::ServiceSlot::InstallMouseAreas)) {
-      EXPECT_EQ(call.args.at(0), reinterpret_cast<uintptr_t>(host.mouseAreas()));
+      EXPECT_EQ(call.args.at(0), reinterpret_cast<uintptr_t>(host.mouseAreas().data()));
       return call.args.at(0);
     }
   ADD_FAILURE() << "Install called no InstallMouseAreas";
@@ -275,7 +275,7 @@ TEST(RpmRecords, HelpOnlyMouseAreaListIsThreeRecords) {
           {0, 0, 0, 0, 0, -1, 0, 0, false},  // ListEnd
       });
   EXPECT_TRUE(functions.empty());
-  EXPECT_EQ(gauge.host().mouseAreaCount(), 3u);
+  EXPECT_EQ(gauge.host().mouseAreas().size(), 3u);
   EXPECT_EQ(gauge.host().fault(), "");
 }
 
@@ -283,7 +283,7 @@ TEST(RpmRecords, ScaleVariableIsToken154AndZeroAsBuilt) {
   LoadedGauge gauge("VELK_TORVANE_RPM.gau");
   ASSERT_TRUE(gauge.loaded()) << gauge.error();
   const raw::WritableSnapshot asBuilt(gauge.module().base());
-  gauge.host().initialize();
+  test_modules::callRoutine(gauge.host(), host::Routine::Initialize);
   ASSERT_EQ(gauge.host().calls().size(), 2u);
   const uintptr_t variable = gauge.host().calls()[1].args.at(0);  // InitializeVariable's record
   const std::vector<uint8_t> bytes = asBuilt.bytesAt(variable, 28);
@@ -341,7 +341,7 @@ TEST_P(KnobRecords, HeaderBackgroundSliderAndMouseAreas) {
           {0, 0, 0, 0, 0, -1, 0, 0, false},  // ListEnd
       });
   EXPECT_EQ(functions.size(), 1u);
-  EXPECT_EQ(gauge.host().mouseAreaCount(), 4u);
+  EXPECT_EQ(gauge.host().mouseAreas().size(), 4u);
   EXPECT_EQ(gauge.host().fault(), "");
 }
 

@@ -102,7 +102,7 @@ TEST_F(CallGuard, CallerControlWordIsRestoredWhateverItWas) {
 TEST_F(CallGuard, CorrectStdcallCalleesLeaveNoImbalance) {
   EXPECT_EQ(host_->callValue(ControlWordCallback, &variable_), 0x027F);
   EXPECT_EQ(host_->lastStackImbalance(), 0);
-  host_->install();
+  test_modules::callRoutine(*host_, host::Routine::Install);
   EXPECT_EQ(host_->lastStackImbalance(), 0);
   EXPECT_EQ(host_->fault(), "");
 }
@@ -130,7 +130,7 @@ TEST_F(CallGuard, CrashOutsideTheModulesCodeIsTheHostsOwn) {
   EXPECT_EQ(fault.substr(fault.size() - 21), ", reading 0x00000000)") << fault;
   // The host goes on.
   host_->clearFault();
-  EXPECT_TRUE(host_->runLifecycle());
+  EXPECT_TRUE(host_->run(test_modules::kLifecycle));
   EXPECT_EQ(host_->fault(), "");
 }
 
@@ -170,13 +170,15 @@ TEST(MisbehavingModule, IsAFaultOfItsRoutineAndTheHostGoesOn) {
     ASSERT_NE(module, nullptr);
     host::GaugeRun host(*module);
     const uint16_t word = controlWord();
-    EXPECT_FALSE(host.run({host::Routine::Install}));
+    const host::Result<void> ran = host.run({host::Routine::Install});
+    EXPECT_FALSE(ran);
     const auto address = [](const void* p) { return static_cast<unsigned>(reinterpret_cast<uintptr_t>(p)); };
     const unsigned at = c.atImportTable ? address(&module->importTable())
                                         : address(reinterpret_cast<const void*>(module->gauge().routines.install)) + c.offset;
     char fault[120];
     std::snprintf(fault, sizeof fault, c.fault, at, at);
     EXPECT_EQ(host.fault(), fault);
+    EXPECT_EQ(ran.reason(), module->fileName() + ": " + fault);  // the run's fault line
     EXPECT_EQ(flags() & host::kDirectionFlag, 0u);
     EXPECT_EQ(controlWord(), word);
   }
@@ -197,7 +199,7 @@ TEST_P(UnknownSlot, FaultsAndEndsTheModuleCall) {
   // The host's state is sound: the gauge still runs its whole lifecycle.
   host_->clearFault();
   EXPECT_EQ(controlWord() & 0x0F3F, 0x033F & 0x0F3F);  // all exceptions still masked
-  EXPECT_TRUE(host_->runLifecycle());
+  EXPECT_TRUE(host_->run(test_modules::kLifecycle));
 }
 
 INSTANTIATE_TEST_SUITE_P(Slots, UnknownSlot, testing::Values(0u, 23u, 30u, 35u, 37u, 39u, 41u, 63u),

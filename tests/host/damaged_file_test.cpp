@@ -327,11 +327,11 @@ TEST(OutOfBoundsRecord, MouseAreaBoxIsRefusedWhenInstallHandsItOver) {
   uintptr_t width = 0;
   {
     host::GaugeRun host(*good);
-    host.install();
+    test_modules::callRoutine(host, host::Routine::Install);
     ASSERT_EQ(host.fault(), "");
-    ASSERT_GE(host.mouseAreaCount(), 2u);
+    ASSERT_GE(host.mouseAreas().size(), 2u);
     width = reinterpret_cast<uintptr_t>(&host.mouseAreas()[1].box.width);
-    host.kill();
+    test_modules::callRoutine(host, host::Routine::Kill);
   }
   PeFile damaged{hosttest::readFile(modulePath("k.throttle.gau"))};
   damaged.put32(damaged.at(static_cast<uint32_t>(width - good->base())), 0xFFFFFFFF);
@@ -340,7 +340,7 @@ TEST(OutOfBoundsRecord, MouseAreaBoxIsRefusedWhenInstallHandsItOver) {
     auto module = host::Module::load(path);
     ASSERT_TRUE(module.ok()) << module.reason();
     host::GaugeRun host(**module);
-    host.install();
+    EXPECT_FALSE(host.call(host::Routine::Install));
     EXPECT_EQ(host.fault(), "InstallMouseAreas: MouseArea[1].box.width: -1, outside 0..16384");
   }
   DeleteFileA(path.c_str());

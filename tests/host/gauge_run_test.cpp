@@ -1,5 +1,6 @@
 // What belongs to one gauge run: its mouse-area list. A run lets go of the list when the gauge
 // is killed, and two runs of one module each keep the list that their own Install handed over.
+// What does not: the simulation, which the runs of a panel share.
 #include "module_files.h"
 
 namespace {
@@ -20,13 +21,13 @@ TEST(GaugeRun, ClickAfterKillCallsNothing) {
   auto module = hosttest::loadModule("fixture.mouse.gau");
   ASSERT_NE(module, nullptr);
   host::GaugeRun run(*module);
-  run.install();
+  test_modules::callRoutine(run, host::Routine::Install);
   ASSERT_EQ(run.click(kInsideChild).area, 1);
   EXPECT_EQ(sendEvents(run), 1u);
-  run.kill();
+  test_modules::callRoutine(run, host::Routine::Kill);
   ASSERT_EQ(run.fault(), "");
-  EXPECT_EQ(run.mouseAreas(), nullptr);
-  EXPECT_EQ(run.mouseAreaCount(), 0u);
+  EXPECT_TRUE(run.mouseAreas().empty());
+  EXPECT_EQ(run.mouseAreas().size(), 0u);
   run.clearCalls();
   const host::Click click = run.click(kInsideChild);
   EXPECT_EQ(click.area, -1);
@@ -40,28 +41,55 @@ TEST(GaugeRun, TwoRunsOfOneModuleKeepTheirOwnAreas) {
   host::GaugeRun first(*module);
   host::GaugeRun second(*module);
   // The module calls through whichever table sits in its ImportTable: the latest run's.
-  second.install();
+  test_modules::callRoutine(second, host::Routine::Install);
   ASSERT_EQ(second.fault(), "");
-  EXPECT_NE(second.mouseAreas(), nullptr);
-  EXPECT_EQ(first.mouseAreas(), nullptr);
+  EXPECT_FALSE(second.mouseAreas().empty());
+  EXPECT_TRUE(first.mouseAreas().empty());
   EXPECT_EQ(first.click(kInsideChild).area, -1);
   EXPECT_TRUE(first.calls().empty());
 
   // Killing the second run leaves the first one's list alone, and the other way round.
   module->importTable().serviceTable = first.serviceTable();
-  first.install();
+  test_modules::callRoutine(first, host::Routine::Install);
   ASSERT_EQ(first.fault(), "");
-  ASSERT_NE(first.mouseAreas(), nullptr);
+  ASSERT_FALSE(first.mouseAreas().empty());
   module->importTable().serviceTable = second.serviceTable();
-  second.kill();
+  test_modules::callRoutine(second, host::Routine::Kill);
   ASSERT_EQ(second.fault(), "");
-  EXPECT_EQ(second.mouseAreas(), nullptr);
-  EXPECT_NE(first.mouseAreas(), nullptr);
+  EXPECT_TRUE(second.mouseAreas().empty());
+  EXPECT_FALSE(first.mouseAreas().empty());
   module->importTable().serviceTable = first.serviceTable();
   first.clearCalls();
   EXPECT_EQ(first.click(kInsideChild).area, 1);
   EXPECT_EQ(sendEvents(first), 1u);
   EXPECT_EQ(first.fault(), "");
+}
+
+TEST(GaugeRun, RunsOnOneSimulationSeeEachOthersLeverEvents) {
+  auto mouse = hosttest::loadModule("fixture.mouse.gau");
+  auto plain = hosttest::loadModule("fixture.plain.gau");
+  ASSERT_NE(mouse, nullptr);
+  ASSERT_NE(plain, nullptr);
+  host::Simulation simulation;
+  host::GaugeRun clicked(*mouse, simulation);
+  host::GaugeRun other(*plain, simulation);
+  ASSERT_TRUE(clicked.run({host::Routine::Install}));
+  // The fixture's mouse function sends (flags, y): the throttle event sets token 128.
+  EXPECT_EQ(clicked.callMouse(clicked.mouseAreas()[1].function, {3, 8192}, 65697), 0);
+  EXPECT_EQ(&other.simulation(), &simulation);
+  EXPECT_EQ(other.simulation().variable(128), 8192.0);
+  // The plain fixture's needle shows token 135 unchanged, as the shared simulation holds it.
+  const host::render::TokenSetting settings[] = {{135, 42.5}};
+  ASSERT_TRUE(other.start(settings));
+  ASSERT_EQ(other.shownValues().size(), 1u);
+  EXPECT_EQ(other.shownValues()[0].value, 42.5);
+  EXPECT_EQ(clicked.simulation().variable(135), 42.5);
+  // A lone run has a simulation of its own.
+  host::GaugeRun lone(*plain);
+  EXPECT_NE(&lone.simulation(), &simulation);
+  EXPECT_EQ(lone.simulation().variable(135), 0.0);
+  EXPECT_TRUE(clicked.run({host::Routine::Kill}));
+  EXPECT_EQ(clicked.fault(), "");
 }
 
 }  // namespace

@@ -43,19 +43,19 @@ TEST(Services, InstallElementsStoresTheImageRecordAndKillElementsLetsGo) {
     ASSERT_NE(module, nullptr);
     const bool mouseAreas = std::string(file) == "fixture.mouse.gau";
     host::GaugeRun host(*module);
-    host.install();
+    test_modules::callRoutine(host, host::Routine::Install);
     ASSERT_EQ(host.fault(), "");
     ASSERT_FALSE(host.images().empty());
     EXPECT_EQ(module->root().image, host.images().front().get());
     if (mouseAreas) {
       ASSERT_EQ(host.calls().size(), 3u);
       EXPECT_EQ(host.calls()[1].args.at(2), word(host.images().front().get()) + gauge::kImageSizeOffset);
-      EXPECT_EQ(word(host.mouseAreas()), host.calls()[1].args.at(0));
-      EXPECT_EQ(host.mouseAreaCount(), 4u);
+      EXPECT_EQ(word(host.mouseAreas().data()), host.calls()[1].args.at(0));
+      EXPECT_EQ(host.mouseAreas().size(), 4u);
     } else {
-      EXPECT_EQ(host.mouseAreas(), nullptr);
+      EXPECT_TRUE(host.mouseAreas().empty());
     }
-    host.kill();
+    test_modules::callRoutine(host, host::Routine::Kill);
     EXPECT_EQ(host.fault(), "");
     EXPECT_EQ(module->root().image, nullptr);
     EXPECT_TRUE(host.images().empty());
@@ -67,7 +67,7 @@ TEST(Services, QueryElementsAnswersTheDefaultUntilATestSetsAnother) {
   ASSERT_NE(module, nullptr);
   host::GaugeRun host(*module);
   EXPECT_EQ(host.queryResult(), host::kDefaultQueryResult);
-  EXPECT_EQ(host.query(), host::kDefaultQueryResult);
+  EXPECT_EQ(test_modules::callRoutine(host, host::Routine::Query), host::kDefaultQueryResult);
   EXPECT_EQ(host.fault(), "");
 }
 
@@ -77,15 +77,15 @@ TEST(Services, ElementVariablesComeFromTheirTokens) {
   host::GaugeRun host(*module);
   auto& needle = *reinterpret_cast<gauge::NeedleElement*>(module->elements()[1]);
   ASSERT_EQ(needle.variable.token, 135u);
-  host.install();
-  host.initialize();
+  test_modules::callRoutine(host, host::Routine::Install);
+  test_modules::callRoutine(host, host::Routine::Initialize);
   // Never set: 0.0.
   ASSERT_EQ(host.shownValues().size(), 1u);
   EXPECT_TRUE(sameBits(needle.variable.currentValue, 0.0));
   for (double value : {42.5, -0.0, 1e300, 0.1}) {
-    host.setVariable(135, value);
-    host.setVariable(136, 7.0);  // a neighbouring token changes nothing
-    host.update();
+    host.simulation().setVariable(135, value);
+    host.simulation().setVariable(136, 7.0);  // a neighbouring token changes nothing
+    test_modules::callRoutine(host, host::Routine::Update);
     EXPECT_TRUE(sameBits(needle.variable.currentValue, value));
     ASSERT_EQ(host.shownValues().size(), 1u);
     EXPECT_EQ(host.shownValues()[0].element, &needle.header);
@@ -99,17 +99,17 @@ TEST(Services, ModuleVariableIsFilledByInitializeAndReadVariable) {
   auto module = hosttest::loadModule("fixture.variable.gau");
   ASSERT_NE(module, nullptr);
   host::GaugeRun host(*module);
-  host.install();
-  host.setVariable(154, 3.25);
-  host.initialize();
+  test_modules::callRoutine(host, host::Routine::Install);
+  host.simulation().setVariable(154, 3.25);
+  test_modules::callRoutine(host, host::Routine::Initialize);
   ASSERT_EQ(host.fault(), "");
   const HostCall& init = host.calls().back();
   ASSERT_EQ(init.slot, static_cast<uint32_t>(ServiceSlot::InitializeVariable));
   auto* variable = reinterpret_cast<gauge::ModuleVariable*>(static_cast<uintptr_t>(init.args[0]));
   EXPECT_EQ(variable->token, 154u);
   EXPECT_TRUE(sameBits(variable->currentValue, 3.25));
-  host.setVariable(154, 8.5);
-  host.update();
+  host.simulation().setVariable(154, 8.5);
+  test_modules::callRoutine(host, host::Routine::Update);
   EXPECT_EQ(host.calls().back().slot, static_cast<uint32_t>(ServiceSlot::ReadVariable));
   EXPECT_TRUE(sameBits(variable->currentValue, 8.5));
 }
@@ -118,15 +118,15 @@ TEST(Services, UpdateHookRunsAfterTheCallbacks) {
   auto module = hosttest::loadModule("fixture.plain.gau");
   ASSERT_NE(module, nullptr);
   host::GaugeRun host(*module);
-  host.install();
-  host.setVariable(135, 9.0);
+  test_modules::callRoutine(host, host::Routine::Install);
+  host.simulation().setVariable(135, 9.0);
   size_t shownInHook = 0;
   uint16_t controlWord = 0;
   host.onUpdateElements = [&] {
     shownInHook = host.shownValues().size();
     asm volatile("fnstcw %0" : "=m"(controlWord));
   };
-  host.update();
+  test_modules::callRoutine(host, host::Routine::Update);
   EXPECT_EQ(shownInHook, 1u);
   EXPECT_EQ(controlWord, host::kModuleControlWord);  // still inside the gauge's Update
   EXPECT_EQ(host.fault(), "");
@@ -151,17 +151,17 @@ TEST(Services, LeverEventsSetTheirTokensClamped) {
     auto module = hosttest::loadModule("fixture.mouse.gau");
     ASSERT_NE(module, nullptr);
     host::GaugeRun host(*module);
-    host.install();
-    ASSERT_NE(host.mouseAreas(), nullptr);
+    test_modules::callRoutine(host, host::Routine::Install);
+    ASSERT_FALSE(host.mouseAreas().empty());
     host.clearCalls();
     const gauge::MouseFunction function = host.mouseAreas()[1].function;
     EXPECT_EQ(host.callMouse(function, {3, c.y}, c.event), 0);
     EXPECT_EQ(texts(host.calls()),
               texts({call(ServiceSlot::SendEvent, {c.event, static_cast<uint32_t>(c.y)})}));
     if (c.token) {
-      EXPECT_TRUE(sameBits(host.variable(c.token), c.value));
+      EXPECT_TRUE(sameBits(host.simulation().variable(c.token), c.value));
     } else {
-      EXPECT_TRUE(host.variables().empty());
+      EXPECT_TRUE(host.simulation().variables().empty());
     }
     EXPECT_EQ(host.fault(), "");
   }
@@ -171,12 +171,12 @@ TEST(Services, MalformedMouseListFaultsInsideInstall) {
   auto module = hosttest::loadModule("malformed.closing_cursor.gau");
   ASSERT_NE(module, nullptr);
   host::GaugeRun host(*module);
-  host.install();
+  EXPECT_FALSE(host.call(host::Routine::Install));
   EXPECT_EQ(host.fault(), "InstallMouseAreas: MouseArea[2].cursor: 0, expected -1 in a closing record");
   // Install ended at the fault: the list was never registered.
   ASSERT_EQ(host.calls().size(), 2u);
   EXPECT_EQ(host.calls().back().slot, static_cast<uint32_t>(ServiceSlot::InstallMouseAreas));
-  EXPECT_EQ(host.mouseAreas(), nullptr);
+  EXPECT_TRUE(host.mouseAreas().empty());
 }
 
 TEST(Services, TableIsWrittenIntoTheModuleAndTakenOutAgain) {

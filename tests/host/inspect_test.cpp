@@ -69,7 +69,7 @@ TEST(Inspect, MouseAreasAreKnownAfterInstall) {
   ASSERT_NE(module, nullptr);
   host::GaugeRun host(*module);
   EXPECT_EQ(host::dumpMouseAreas(host), "mouse areas: none\n");
-  host.install();
+  test_modules::callRoutine(host, host::Routine::Install);
   const std::string dump = host::dumpMouseAreas(host);
   EXPECT_EQ(section(dump, "MouseArea[2].kind", "MouseArea[3].kind"),
             "MouseArea[2].kind: ParentEnd (3)\n"

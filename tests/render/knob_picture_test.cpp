@@ -159,9 +159,9 @@ TEST(MouseDispatch, TopRowClickMovesTheKnobOnTheNextUpdate) {
     ASSERT_TRUE(gauge.loaded()) << gauge.error();
     EXPECT_EQ(drawnBox(gauge.drawAlone(1)), c.before);  // values shown by Initialize
     gauge.host().click(c.topRow);
-    EXPECT_EQ(gauge.host().variable(c.leverToken), 16384.0);
+    EXPECT_EQ(gauge.host().simulation().variable(c.leverToken), 16384.0);
     EXPECT_EQ(drawnBox(gauge.drawAlone(1)), c.before);  // not before the next Update
-    gauge.host().update();
+    test_modules::callRoutine(gauge.host(), host::Routine::Update);
     EXPECT_EQ(gauge.shown(1, 'x'), 16384.0);
     EXPECT_EQ(gauge.shown(1, 'y'), 16384.0);
     EXPECT_EQ(drawnBox(gauge.drawAlone(1)), c.after);

@@ -32,8 +32,8 @@ Panel dialAndThrottle(const char* first = "VELK_TORVANE_RPM.gau", const char* fi
 
 TEST(LivePanel, FrameChangesThePictureOnlyWhenAShownValueChanged) {
   LivePanel live;
-  std::string error;
-  ASSERT_TRUE(live.start(dialAndThrottle(), error)) << error;
+  const host::Result<void> started = live.start(dialAndThrottle());
+  ASSERT_TRUE(started) << started.reason();
   EXPECT_TRUE(live.frame());
   EXPECT_FALSE(live.frame());
   live.setVariable(154, 65536);  // set again to the same value
@@ -101,14 +101,16 @@ TEST(LivePanel, EveryFrameIsWhatAFreshPanelDrawsAndItsChangedAreasHoldEveryChang
     // A module runs one gauge at a time in this process: the fresh panels come first.
     Panel panel = fourGauges("live.txt", layout.at);
     std::vector<host::render::Frame> fresh(std::size(kSteps));
-    std::string error;
     for (size_t step = 0; step < std::size(kSteps); ++step) {
       for (const host::render::TokenSetting& setting : kSteps[step]) panel.settings.push_back(setting);
       std::vector<std::string> report;
-      ASSERT_TRUE(host::render::drawPanel(panel, fresh[step], report, error)) << error;
+      const host::Result<host::render::Frame> drawn = host::render::drawPanel(panel, report);
+      ASSERT_TRUE(drawn) << drawn.reason();
+      fresh[step] = *drawn;
     }
     LivePanel live;
-    ASSERT_TRUE(live.start(fourGauges("live.txt", layout.at), error)) << error;
+    const host::Result<void> started = live.start(fourGauges("live.txt", layout.at));
+    ASSERT_TRUE(started) << started.reason();
     ASSERT_TRUE(live.frame());
     host::render::Frame before = live.picture();
     for (size_t step = 0; step < std::size(kSteps); ++step) {
@@ -132,8 +134,8 @@ TEST(LivePanel, EveryFrameIsWhatAFreshPanelDrawsAndItsChangedAreasHoldEveryChang
 
 TEST(LivePanel, AFrameThatMovesOnlyTheKnobChangesOnlyPartOfTheThrottle) {
   LivePanel live;
-  std::string error;
-  ASSERT_TRUE(live.start(dialAndThrottle(), error)) << error;
+  const host::Result<void> started = live.start(dialAndThrottle());
+  ASSERT_TRUE(started) << started.reason();
   live.frame();
   live.setVariable(128, 8000);
   ASSERT_TRUE(live.frame());
@@ -163,8 +165,8 @@ const PointerCase kPointers[] = {
 
 TEST(LivePanel, PointerNamesTheGaugeTheCursorAndTheHelpNumber) {
   LivePanel live;
-  std::string error;
-  ASSERT_TRUE(live.start(dialAndThrottle(), error)) << error;
+  const host::Result<void> started = live.start(dialAndThrottle());
+  ASSERT_TRUE(started) << started.reason();
   for (const PointerCase& c : kPointers) {
     SCOPED_TRACE(c.what);
     const host::render::PointerInfo info = live.pointerAt(c.point);
@@ -176,8 +178,8 @@ TEST(LivePanel, PointerNamesTheGaugeTheCursorAndTheHelpNumber) {
 
 TEST(LivePanel, PressAndDragSetTheLeverForEveryGauge) {
   LivePanel live;
-  std::string error;
-  ASSERT_TRUE(live.start(dialAndThrottle(), error)) << error;
+  const host::Result<void> started = live.start(dialAndThrottle());
+  ASSERT_TRUE(started) << started.reason();
   live.frame();
   auto lever = [](const host::render::PanelClick& click) {
     EXPECT_EQ(click.moved.size(), 1u);
@@ -201,8 +203,8 @@ TEST(LivePanel, PressAndDragSetTheLeverForEveryGauge) {
 
 TEST(LivePanel, PressesOutsideEveryChildCallNothing) {
   LivePanel live;
-  std::string error;
-  ASSERT_TRUE(live.start(dialAndThrottle(), error)) << error;
+  const host::Result<void> started = live.start(dialAndThrottle());
+  ASSERT_TRUE(started) << started.reason();
   live.frame();
   EXPECT_EQ(live.press({150, 150}).text(live),
             "VELK_TORVANE_RPM: click (150,150): outside every mouse area, nothing called");
@@ -214,8 +216,8 @@ TEST(LivePanel, PressesOutsideEveryChildCallNothing) {
 
 TEST(LivePanel, GaugeThatFaultsInAFrameIsStoppedAndTheOthersRunOn) {
   LivePanel live;
-  std::string error;
-  ASSERT_TRUE(live.start(dialAndThrottle("fixture.faulty.gau", "fixture"), error)) << error;
+  const host::Result<void> started = live.start(dialAndThrottle("fixture.faulty.gau", "fixture"));
+  ASSERT_TRUE(started) << started.reason();
   EXPECT_TRUE(live.faults().empty());
   EXPECT_TRUE(live.frame());
   ASSERT_EQ(live.faults().size(), 1u);

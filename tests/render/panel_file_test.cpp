@@ -51,10 +51,12 @@ TEST(PanelFile, BadLinesGiveTheirExactError) {
     const std::string path = writeScratch("panel.txt", withModules(c.text));
     const host::Result<host::render::Panel> panel = host::render::readPanel(path);
     std::string error = panel.reason();
-    host::render::Frame picture;
     std::vector<std::string> report;
-    const bool ok = panel && host::render::drawPanel(*panel, picture, report, error);
-    EXPECT_FALSE(ok);
+    if (panel) {
+      const host::Result<host::render::Frame> picture = host::render::drawPanel(*panel, report);
+      EXPECT_FALSE(picture);
+      error = picture.reason();
+    }
     EXPECT_EQ(error, c.error);
   }
 }
@@ -98,10 +100,10 @@ TEST(PanelFile, GaugesStandAtTheirPlacesOnADarkPanel) {
   EXPECT_EQ(panel.name, "panel.txt");
   ASSERT_EQ(panel.gauges.size(), 2u);
   EXPECT_EQ(panel.gauges[1].line, 3);
-  host::render::Frame picture;
   std::vector<std::string> report;
-  std::string error;
-  ASSERT_TRUE(host::render::drawPanel(panel, picture, report, error)) << error;
+  const host::Result<host::render::Frame> drawn = host::render::drawPanel(panel, report);
+  ASSERT_TRUE(drawn) << drawn.reason();
+  const host::render::Frame& picture = *drawn;
   // Throttle 60 x 92 at (10,20), mixture 63 x 83 at (100,5), plus the margin.
   EXPECT_EQ(picture.width(), 100 + 63 + host::render::kPanelMargin);
   EXPECT_EQ(picture.height(), 20 + 92 + host::render::kPanelMargin);

@@ -37,10 +37,11 @@ TEST(PngFile, DecodesToThePictureAtTheRootBitmapsSize) {
     SCOPED_TRACE(c.fileName);
     Gauge gauge(c.fileName, c.settings);
     ASSERT_TRUE(gauge.loaded()) << gauge.error();
-    gauge.host().update();
-    host::render::Frame picture;
+    test_modules::callRoutine(gauge.host(), host::Routine::Update);
+    const host::Result<host::render::Frame> drawn = host::render::drawGauge(gauge.host());
+    ASSERT_TRUE(drawn) << drawn.reason();
+    const host::render::Frame& picture = *drawn;
     std::string error;
-    ASSERT_TRUE(host::render::drawGauge(gauge.host(), picture, error)) << error;
     const std::string path = scratchFolder() + "\\picture.png";
     const host::Result<void> written = host::render::writePng(path, picture);
     ASSERT_TRUE(written) << written.reason();

@@ -1,5 +1,5 @@
-// The real modules as the drawing tests drive them: each loaded with its own host, handed the
-// simulation settings, installed and initialised; and what the tests measure on pictures.
+// The real modules as the drawing tests drive them: each loaded with its own run and started
+// with the simulation settings (GaugeRun::start); and what the tests measure on pictures.
 #pragma once
 
 #include <gtest/gtest.h>
@@ -15,34 +15,35 @@
 
 namespace render_test {
 
-/// One module with its host, after Install and Initialize with `settings`; killed when it goes.
+/// One module with its run, started with `settings`; killed when it goes.
 class Gauge : public test_modules::LoadedGauge {
  public:
   Gauge(const std::string& fileName, const std::vector<host::render::TokenSetting>& settings)
       : LoadedGauge(fileName) {
     if (!loaded()) return;
-    for (const auto& s : settings) host().setVariable(s.token, s.value);
-    host().run({host::Routine::Install, host::Routine::Initialize});
+    const host::Result<void> started = host().start(settings);
+    EXPECT_TRUE(started) << started.reason();
   }
   ~Gauge() {
-    if (loaded()) host().kill();
+    if (!loaded()) return;
+    const host::Result<void> killed = host().run({host::Routine::Kill});
+    EXPECT_TRUE(killed) << killed.reason();
   }
 
   gauge::ElementHeader* element(int index) { return module().elements().at(index); }
 
   /// Sets a token, calls Update, and draws one moving element alone (no background).
   host::render::Frame drawAlone(uint32_t token, double value, int elementIndex) {
-    host().setVariable(token, value);
-    host().update();
+    host().simulation().setVariable(token, value);
+    const host::Result<void> updated = host().run({host::Routine::Update});
+    EXPECT_TRUE(updated) << updated.reason();
     return drawAlone(elementIndex);
   }
   host::render::Frame drawAlone(int elementIndex) {
-    host::render::Frame frame;
-    std::string error;
-    EXPECT_TRUE(host::render::drawGauge(host(), frame, error,
-                                        {.background = false, .onlyElement = element(elementIndex)}))
-        << error;
-    return frame;
+    const host::Result<host::render::Frame> frame = host::render::drawGauge(
+        host(), {.background = false, .onlyElement = element(elementIndex)});
+    EXPECT_TRUE(frame) << frame.reason();
+    return frame ? *frame : host::render::Frame();
   }
   double shown(int elementIndex, char axis = 'n') {
     for (const host::ShownValue& v : host().shownValues())

@@ -42,6 +42,20 @@ class LoadedGauge {
   std::unique_ptr<host::GaugeRun> host_;
 };
 
+/// A gauge's whole life: Install, Initialize, Update, Draw, Kill.
+constexpr host::Routine kLifecycle[] = {host::Routine::Install, host::Routine::Initialize,
+                                        host::Routine::Update, host::Routine::Draw,
+                                        host::Routine::Kill};
+
+/// Calls one routine of the run (Generate with `value`) and expects the gauge not to fault in
+/// it; a fault fails the test with the run's fault line. What the routine returned (Query's
+/// answer), 0 after a fault.
+inline uint32_t callRoutine(host::GaugeRun& run, host::Routine routine, uint32_t value = 0) {
+  const host::Result<uint32_t> called = run.call(routine, value);
+  EXPECT_TRUE(called) << called.reason();
+  return called ? *called : 0;
+}
+
 /// A test run against each module file of a table of `Case`s (each with a `fileName`): the
 /// module is loaded before the test, which ends with no fault in its host.
 template <class Case>
