@@ -168,23 +168,34 @@ constexpr std::array<void*, sizeof...(Slots)> stubs(std::index_sequence<Slots...
 }  // namespace
 
 void HostServices::fillTable(GaugeRun& host) {
-  static const auto all = service::stubs(std::make_index_sequence<kServiceSlotCount>());
+  host.table_ = {
+      .services = {
+          .reserved0 = {},
+          .queryElements = service::queryElements,
+          .installElements = service::installElements,
+          .initializeElements = service::elementsService<ServiceSlot::InitializeElements>,
+          .updateElements = service::elementsService<ServiceSlot::UpdateElements>,
+          .generateElements = service::generateElements,
+          .drawElements = service::elementsService<ServiceSlot::DrawElements>,
+          .reserved30 = nullptr,
+          .killElements = service::elementsService<ServiceSlot::KillElements>,
+          .installMouseAreas = service::installMouseAreas,
+          .registerMouseAreas = service::mouseAreasService<ServiceSlot::RegisterMouseAreas>,
+          .unregisterMouseAreas = service::mouseAreasService<ServiceSlot::UnregisterMouseAreas>,
+          .reserved35 = nullptr,
+          .sendEvent = service::sendEvent,
+          .reserved37 = nullptr,
+          .initializeVariable = service::variableService<ServiceSlot::InitializeVariable>,
+          .reserved39 = nullptr,
+          .readVariable = service::variableService<ServiceSlot::ReadVariable>,
+      },
+      .more = {},
+  };
+  // Every slot the host does not offer (the reserved ones, and all past the table): its stub.
+  static const auto stubs = service::stubs(std::make_index_sequence<kServiceSlotCount>());
   void** slots = reinterpret_cast<void**>(&host.table_);
-  for (uint32_t slot = 0; slot < kServiceSlotCount; ++slot) slots[slot] = all[slot];
-  gauge::HostServiceTable& t = host.table_.services;
-  t.queryElements = service::queryElements;
-  t.installElements = service::installElements;
-  t.initializeElements = service::elementsService<ServiceSlot::InitializeElements>;
-  t.updateElements = service::elementsService<ServiceSlot::UpdateElements>;
-  t.generateElements = service::generateElements;
-  t.drawElements = service::elementsService<ServiceSlot::DrawElements>;
-  t.killElements = service::elementsService<ServiceSlot::KillElements>;
-  t.installMouseAreas = service::installMouseAreas;
-  t.registerMouseAreas = service::mouseAreasService<ServiceSlot::RegisterMouseAreas>;
-  t.unregisterMouseAreas = service::mouseAreasService<ServiceSlot::UnregisterMouseAreas>;
-  t.sendEvent = service::sendEvent;
-  t.initializeVariable = service::variableService<ServiceSlot::InitializeVariable>;
-  t.readVariable = service::variableService<ServiceSlot::ReadVariable>;
+  for (uint32_t slot = 0; slot < kServiceSlotCount; ++slot)
+    if (!slots[slot]) slots[slot] = stubs[slot];
 }
 
 }  // namespace host
