@@ -246,7 +246,7 @@ Result<void> GaugePicture::draw(const GaugeRun& host, const PictureOptions& opti
 Result<Frame> drawGauge(const GaugeRun& host, const PictureOptions& options) {
   GaugePicture picture;
   if (auto drawn = picture.draw(host, options); !drawn) return drawn.failure();
-  return picture.frame();
+  return picture.takeFrame();
 }
 
 }  // namespace host::render

@@ -21,6 +21,7 @@
 // - Nothing is clipped but to the picture, which is the root bitmap's size.
 #pragma once
 
+#include <utility>
 #include <vector>
 
 #include "common/result.h"
@@ -64,6 +65,8 @@ class GaugePicture {
   /// moving element has shown no value yet; the picture is then left as it was.
   Result<void> draw(const GaugeRun& host, const PictureOptions& options = {});
   const Frame& frame() const { return frame_; }
+  /// The picture itself, taken out of a GaugePicture that draws no more.
+  Frame takeFrame() { return std::move(frame_); }
   /// The parts of the picture that the latest draw changed (the whole picture at the first;
   /// none when nothing changed). They may overlap.
   const std::vector<Rect>& changed() const { return changed_; }

@@ -4,18 +4,18 @@
 #include <cerrno>
 #include <cstdio>
 #include <cstdlib>
-#include <optional>
 
 namespace host::render {
 namespace {
 
 /// A whole number from -1000000 to 1000000, written without a sign of +.
-std::optional<int32_t> coordinate(const std::string& part) {
-  if (part.empty() || part[0] == ' ' || part[0] == '+') return std::nullopt;
+Result<int32_t> coordinate(const std::string& part) {
+  const auto bad = [] { return fail("expected X,Y"); };
+  if (part.empty() || part[0] == ' ' || part[0] == '+') return bad();
   char* end = nullptr;
   errno = 0;
   const long value = std::strtol(part.c_str(), &end, 10);
-  if (*end != 0 || errno != 0 || value < -1000000 || value > 1000000) return std::nullopt;
+  if (*end != 0 || errno != 0 || value < -1000000 || value > 1000000) return bad();
   return static_cast<int32_t>(value);
 }
 
@@ -40,9 +40,10 @@ Result<TokenSetting> parseTokenSetting(const std::string& text) {
 Result<gauge::PixelPoint> parsePoint(const std::string& text) {
   const size_t comma = text.find(',');
   if (comma == std::string::npos) return fail("expected X,Y");
-  const auto x = coordinate(text.substr(0, comma));
-  const auto y = coordinate(text.substr(comma + 1));
-  if (!x || !y) return fail("expected X,Y");
+  const Result<int32_t> x = coordinate(text.substr(0, comma));
+  if (!x) return x.failure();
+  const Result<int32_t> y = coordinate(text.substr(comma + 1));
+  if (!y) return y.failure();
   return gauge::PixelPoint{*x, *y};
 }
 
