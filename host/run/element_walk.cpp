@@ -18,10 +18,10 @@ bool HostServices::installElements(GaugeRun& host, ElementHeader* root, void* re
   Module& module = host.module_;
   ModuleHandle expected = host.installHandle_ ? host.installHandle_ : module.handle();
   if (resources != expected) {
-    recordFault(host, "InstallElements: resource handle " +
-                          formatAddress(reinterpret_cast<uintptr_t>(resources)) +
-                          " is not the one Install received, " +
-                          formatAddress(reinterpret_cast<uintptr_t>(expected)));
+    recordFault(host, ServiceSlot::InstallElements,
+                "resource handle " + formatAddress(reinterpret_cast<uintptr_t>(resources)) +
+                    " is not the one Install received, " +
+                    formatAddress(reinterpret_cast<uintptr_t>(expected)));
     return false;
   }
   std::vector<std::unique_ptr<ImageRecord>> images;
@@ -89,9 +89,8 @@ bool HostServices::killElements(GaugeRun& host, ElementHeader* root) {
 bool HostServices::mouseAreas(GaugeRun& host, ServiceSlot slot, gauge::MouseArea* list,
                               gauge::GaugeHeader* header, void* backgroundSize) {
   Module& module = host.module_;
-  const std::string service = serviceName(slot);
   auto faulted = [&](const std::string& message) {
-    recordFault(host, service + ": " + message);
+    recordFault(host, slot, message);
     return false;
   };
   if (header != &module.gauge())
@@ -125,8 +124,8 @@ bool HostServices::mouseAreas(GaugeRun& host, ServiceSlot slot, gauge::MouseArea
 bool HostServices::readVariable(GaugeRun& host, gauge::ModuleVariable* variable, ServiceSlot slot) {
   const uintptr_t at = reinterpret_cast<uintptr_t>(variable);
   if (!host.module_.writable(at, sizeof *variable)) {
-    recordFault(host, std::string(serviceName(slot)) + ": ModuleVariable " + formatAddress(at) +
-                          " does not lie in the module's writable memory");
+    recordFault(host, slot,
+                "ModuleVariable " + formatAddress(at) + " does not lie in the module's writable memory");
     return false;
   }
   variable->currentValue = host.simulation_.variable(variable->token);

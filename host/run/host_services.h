@@ -18,6 +18,10 @@ struct HostServices {
   static GaugeRun* current();
   /// Records a fault in `host` and in the run whose module call it ends, if that is another.
   static void recordFault(GaugeRun& host, std::string message);
+  /// The same for a fault of the service in `slot`, named first: "UpdateElements: ...".
+  static void recordFault(GaugeRun& host, gauge::ServiceSlot slot, const std::string& message) {
+    recordFault(host, std::string(serviceName(slot)) + ": " + message);
+  }
   static void record(GaugeRun& host, gauge::ServiceSlot slot, std::vector<uint32_t> args);
   /// A service's check of the element it is handed: the module's root element.
   static bool rootElement(GaugeRun& host, gauge::ElementHeader* root, gauge::ServiceSlot slot);

@@ -46,10 +46,10 @@ void HostServices::record(GaugeRun& host, ServiceSlot slot, std::vector<uint32_t
 bool HostServices::rootElement(GaugeRun& host, ElementHeader* root, ServiceSlot slot) {
   if (root == &host.module_.root().header) return true;
   const int index = host.module_.elementIndex(root);
-  recordFault(host, std::string(serviceName(slot)) + ": " + formatAddress(reinterpret_cast<uintptr_t>(root)) +
-                        (index < 0 ? " is not an element of the gauge"
-                                   : " is " + host.module_.elementName(root) +
-                                         ", not the root element"));
+  recordFault(host, slot,
+              formatAddress(reinterpret_cast<uintptr_t>(root)) +
+                  (index < 0 ? " is not an element of the gauge"
+                             : " is " + host.module_.elementName(root) + ", not the root element"));
   return false;
 }
 
