@@ -158,10 +158,14 @@ TEST(Services, LeverEventsSetTheirTokensClamped) {
     EXPECT_EQ(host.callMouse(function, {3, c.y}, c.event), 0);
     EXPECT_EQ(texts(host.calls()),
               texts({call(ServiceSlot::SendEvent, {c.event, static_cast<uint32_t>(c.y)})}));
+    const host::LeverEvent* lever = host::leverEvent(c.event);
     if (c.token) {
       EXPECT_TRUE(sameBits(host.simulation().variable(c.token), c.value));
+      ASSERT_NE(lever, nullptr);
+      EXPECT_EQ(lever->token, c.token);
     } else {
       EXPECT_TRUE(host.simulation().variables().empty());
+      EXPECT_EQ(lever, nullptr);
     }
     EXPECT_EQ(host.fault(), "");
   }

@@ -1,8 +1,8 @@
 // The simulation that every run of a panel shares: variables by token with their initial
-// values, the lever events held to the lever range, and what a stretch of calls changed.
+// values, and what a stretch of calls changed. (The lever events, as gauges send them, are
+// host_calls_test.cpp's.)
 #include <gtest/gtest.h>
 
-#include <cmath>
 #include <limits>
 #include <string>
 #include <vector>
@@ -39,36 +39,6 @@ TEST(Simulation, TheGaugeVariablesAreTheSixTheShippedGaugesRead) {
   std::vector<uint32_t> tokens;
   for (const host::GaugeVariable& known : host::kGaugeVariables) tokens.push_back(known.token);
   EXPECT_EQ(tokens, (std::vector<uint32_t>{135, 154, 147, 148, 128, 130}));
-}
-
-// The lever events set their tokens, held to 0..16384; any other event moves nothing.
-struct LeverCase {
-  uint32_t event;
-  int32_t value;
-  uint32_t token;  // 0: no token moves
-  double set;
-};
-const LeverCase kLevers[] = {
-    {65697, 8192, 128, 8192.0}, {65697, -5, 128, 0.0},    {65697, 20000, 128, 16384.0},
-    {65773, 16384, 130, 16384.0}, {65773, 123, 130, 123.0}, {1, 500, 0, 0.0},
-};
-
-TEST(Simulation, LeverEventsSetTheirTokensHeldToTheLeverRange) {
-  for (const LeverCase& c : kLevers) {
-    SCOPED_TRACE(std::to_string(c.event) + " " + std::to_string(c.value));
-    Simulation simulation;
-    EXPECT_EQ(simulation.sendEvent(c.event, c.value), c.token != 0);
-    const host::LeverEvent* lever = host::leverEvent(c.event);
-    if (c.token == 0) {
-      EXPECT_EQ(lever, nullptr);
-      EXPECT_TRUE(simulation.variables().empty());
-      continue;
-    }
-    ASSERT_NE(lever, nullptr);
-    EXPECT_EQ(lever->token, c.token);
-    EXPECT_EQ(simulation.variable(c.token), c.set);
-    EXPECT_EQ(simulation.variables().size(), 1u);
-  }
 }
 
 TEST(Simulation, ChangesAreTheVariablesThatNowHoldAnotherValueInTokenOrder) {
