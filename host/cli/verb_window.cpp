@@ -9,6 +9,7 @@
 #include "files/panel_file.h"
 #include "files/profile_file.h"
 #include "module/module_calls.h"
+#include "simulation/simulation.h"
 #include "window/panel_window.h"
 
 namespace cli {
@@ -54,8 +55,8 @@ int window(const std::vector<std::string>& args) {
                 live.killed(static_cast<int>(i)) ? "killed" : "stopped by a fault, not killed");
   std::printf("window: open %.1f s, %ld frames run at up to %d a second, %ld redrawn\n",
               stats.seconds, stats.frames, stats.refresh, stats.redrawn);
-  for (uint32_t token : {135u, 154u, 147u, 148u, 128u, 130u})
-    std::printf("token %u = %.17g\n", token, live.variable(token));
+  for (const host::GaugeVariable& variable : host::kGaugeVariables)
+    std::printf("token %u = %.17g\n", variable.token, live.variable(variable.token));
   if (!live.faults().empty())
     return failure(panel->name + ": " + std::to_string(live.faults().size()) +
                    " gauge(s) stopped by a fault");
