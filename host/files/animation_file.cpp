@@ -11,7 +11,6 @@
 #include <cstdlib>
 #include <cstring>
 #include <fstream>
-#include <optional>
 #include <string>
 #include <vector>
 
@@ -65,21 +64,21 @@ int AnimationFacts::frameSlots(int fps) const {
   return static_cast<int>(slots + 0.5);
 }
 
-std::optional<AnimationFacts> readAnimation(const std::string& path) {
+Result<AnimationFacts> readAnimation(const std::string& path) {
   AnimationFacts facts;
   std::ifstream file(path, std::ios::binary);
   std::vector<unsigned char> bytes((std::istreambuf_iterator<char>(file)), std::istreambuf_iterator<char>());
   static const unsigned char kSignature[8] = {0x89, 'P', 'N', 'G', '\r', '\n', 0x1A, '\n'};
   if (bytes.size() < 33 || std::memcmp(bytes.data(), kSignature, 8) != 0 ||
       std::memcmp(bytes.data() + 12, "IHDR", 4) != 0)
-    return std::nullopt;
+    return fail(path + ": not a PNG file");
   facts.width = static_cast<int>(bigEndian(bytes.data() + 16));
   facts.height = static_cast<int>(bigEndian(bytes.data() + 20));
   facts.images = 1;
   // Chunks: length, type, data, CRC.
   for (size_t at = 8; at + 12 <= bytes.size();) {
     const uint32_t length = bigEndian(bytes.data() + at);
-    if (length > bytes.size() - at - 12) return std::nullopt;
+    if (length > bytes.size() - at - 12) return fail(path + ": a chunk runs past the end of the file");
     const unsigned char* type = bytes.data() + at + 4;
     const unsigned char* data = type + 4;
     if (std::memcmp(type, "acTL", 4) == 0 && length >= 8) {
@@ -199,7 +198,7 @@ std::string AnimationWriter::lastLogLine() const {
 }
 
 bool AnimationWriter::wholeAnimation() const {
-  const std::optional<AnimationFacts> facts = readAnimation(path_);
+  const Result<AnimationFacts> facts = readAnimation(path_);
   return facts && facts->width == width_ && facts->height == height_ &&
          (facts->animated ? facts->frameSlots(fps_) == count_ &&
                                 static_cast<int>(facts->delays.size()) == facts->images

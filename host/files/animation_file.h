@@ -5,7 +5,6 @@
 // PNG whose animation control chunk counts every frame.
 #pragma once
 
-#include <optional>
 #include <string>
 #include <vector>
 
@@ -62,7 +61,7 @@ struct AnimationFacts {
   std::vector<double> delays;  // seconds
 };
 
-/// Reads the PNG signature, IHDR, acTL and every fcTL; nothing when the file is no PNG.
-std::optional<AnimationFacts> readAnimation(const std::string& path);
+/// Reads the PNG signature, IHDR, acTL and every fcTL; fails when the file is no whole PNG.
+Result<AnimationFacts> readAnimation(const std::string& path);
 
 }  // namespace host::render

@@ -24,18 +24,20 @@ bool hexWord(const std::string& text, uint32_t& value) {
 
 }  // namespace
 
-std::optional<WorkerMessage> parseWorkerMessage(const std::string& line) {
+Result<WorkerMessage> parseWorkerMessage(const std::string& line) {
   using Kind = WorkerMessage::Kind;
-  if (line.size() > kLongestMessage) return std::nullopt;
+  if (line.size() > kLongestMessage)
+    return fail("a message of " + std::to_string(line.size()) + " bytes, longer than " +
+                std::to_string(kLongestMessage));
   if (startsWith(line, "reply ")) return WorkerMessage{.kind = Kind::Reply, .text = line.substr(6)};
   if (startsWith(line, "exit ") && line.size() > 5 && line.size() <= 8) {
     int status = 0;
     for (size_t i = 5; i < line.size(); ++i) {
       if (line[i] < '0' || line[i] > '9' || (i == 5 && line[i] == '0' && line.size() > 6))
-        return std::nullopt;
+        return fail("an exit status that is no number from 0 to 255");
       status = status * 10 + (line[i] - '0');
     }
-    if (status > 255) return std::nullopt;
+    if (status > 255) return fail("an exit status that is no number from 0 to 255");
     return WorkerMessage{.kind = Kind::Exit, .status = status};
   }
   if (startsWith(line, "crash ") && line.size() > 28 && line[16] == ' ' && line[27] == ' ') {
@@ -43,11 +45,11 @@ std::optional<WorkerMessage> parseWorkerMessage(const std::string& line) {
     const std::string where = line.substr(28);
     if (!hexWord(line.substr(6, 10), message.code) ||
         !hexWord(line.substr(17, 10), message.address) || (where != "module" && where != "host"))
-      return std::nullopt;
+      return fail("a crash that names no exception, address and side");
     message.inModule = where == "module";
     return message;
   }
-  return std::nullopt;
+  return fail("no reply, exit or crash message");
 }
 
 }  // namespace host

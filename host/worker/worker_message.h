@@ -23,8 +23,9 @@
 
 #include <cstddef>
 #include <cstdint>
-#include <optional>
 #include <string>
+
+#include "common/result.h"
 
 namespace host {
 
@@ -46,7 +47,8 @@ struct WorkerMessage {
   int status = 0;  // Exit: the verb's exit status, 0 to 255
 };
 
-/// Reads one message line (without its line break); nullopt when it is not a well-formed one.
-std::optional<WorkerMessage> parseWorkerMessage(const std::string& line);
+/// Reads one message line (without its line break); fails with what is wrong when it is not a
+/// well-formed one.
+Result<WorkerMessage> parseWorkerMessage(const std::string& line);
 
 }  // namespace host
