@@ -117,14 +117,14 @@ std::string moduleFileName(const std::string& path) {
 
 /// Starts the run with the panel's settings and runs Update, so the records hold the panel's
 /// values; the run's fault line when the gauge faulted.
-host::Result<void> startAndUpdate(host::GaugeRun& run, const host::render::Panel& panel) {
+host::Result<void> startAndUpdate(host::GaugeRun& run, const host::Panel& panel) {
   if (auto started = run.start(panel.settings); !started) return started;
   return run.run({host::Routine::Update});
 }
 
 /// Draws the run's gauge into `frame`; false, with the reason printed, when it cannot be drawn.
-bool drawInto(const host::GaugeRun& run, host::render::Frame& frame) {
-  host::Result<host::render::Frame> drawn = host::render::drawGauge(run);
+bool drawInto(const host::GaugeRun& run, host::Frame& frame) {
+  host::Result<host::Frame> drawn = host::drawGauge(run);
   if (!drawn) {
     std::fprintf(stderr, "gaugehost_bench: %s\n", drawn.reason().c_str());
     return false;
@@ -193,7 +193,7 @@ void routineRows(host::Module& module, const EmptyCosts& empty) {
 }
 
 /// One module's rows: its callbacks, mouse functions and routines, called directly.
-int moduleRows(const std::string& path, const host::render::Panel& panel, const EmptyCosts& empty) {
+int moduleRows(const std::string& path, const host::Panel& panel, const EmptyCosts& empty) {
   auto loaded = host::Module::load(path);
   if (!loaded) {
     std::fprintf(stderr, "gaugehost_bench: %s\n", loaded.reason().c_str());
@@ -227,20 +227,20 @@ struct PanelRuns {
   host::Simulation simulation;  // declared first: outlives the runs
   std::vector<std::unique_ptr<host::Module>> modules;  // each outlives its run
   std::vector<std::unique_ptr<host::GaugeRun>> runs;
-  std::vector<host::render::Frame> frames;  // each gauge's picture, kept from frame to frame
+  std::vector<host::Frame> frames;  // each gauge's picture, kept from frame to frame
   int width = 0, height = 0;  // of the panel, without the margin
 
   ~PanelRuns() {
     runs.clear();
     modules.clear();
   }
-  bool start(const host::render::Panel& panel, const std::string& moduleFolder);
+  bool start(const host::Panel& panel, const std::string& moduleFolder);
   /// Kills every run; false, with the fault printed, when one faulted.
   bool kill();
 };
 
-bool PanelRuns::start(const host::render::Panel& panel, const std::string& moduleFolder) {
-  for (const host::render::PanelGauge& entry : panel.gauges) {
+bool PanelRuns::start(const host::Panel& panel, const std::string& moduleFolder) {
+  for (const host::PanelGauge& entry : panel.gauges) {
     auto loaded = host::Module::load(moduleFolder + "/" + moduleFileName(entry.module));
     if (!loaded) {
       std::fprintf(stderr, "gaugehost_bench: %s\n", loaded.reason().c_str());
@@ -272,11 +272,11 @@ bool PanelRuns::kill() {
 
 /// The rows of drawing each gauge of the panel, then of one frame of the whole panel: every
 /// gauge drawn from its run's records and composed on the panel.
-int panelRows(const host::render::Panel& panel, const std::string& moduleFolder) {
+int panelRows(const host::Panel& panel, const std::string& moduleFolder) {
   PanelRuns gauges;
   if (!gauges.start(panel, moduleFolder)) return 1;
   for (size_t g = 0; g < gauges.runs.size(); ++g) {
-    host::render::Frame& frame = gauges.frames[g];
+    host::Frame& frame = gauges.frames[g];
     const double ns = nsPerCall(
         [&](long n) {
           for (long i = 0; i < n; ++i) drawInto(*gauges.runs[g], frame);
@@ -286,13 +286,13 @@ int panelRows(const host::render::Panel& panel, const std::string& moduleFolder)
                   std::to_string(frame.width()) + " x " + std::to_string(frame.height()) + ")",
               ns, -1});
   }
-  const int width = gauges.width + host::render::kPanelMargin;
-  const int height = gauges.height + host::render::kPanelMargin;
-  host::render::Frame canvas;
+  const int width = gauges.width + host::kPanelMargin;
+  const int height = gauges.height + host::kPanelMargin;
+  host::Frame canvas;
   const double frameNs = nsPerCall(
       [&](long n) {
         for (long i = 0; i < n; ++i) {
-          canvas.reset(width, height, host::render::kPanelColour);
+          canvas.reset(width, height, host::kPanelColour);
           for (size_t g = 0; g < gauges.runs.size(); ++g) {
             drawInto(*gauges.runs[g], gauges.frames[g]);
             canvas.compose(gauges.frames[g], panel.gauges[g].x, panel.gauges[g].y);
@@ -307,14 +307,14 @@ int panelRows(const host::render::Panel& panel, const std::string& moduleFolder)
 }
 
 int run(const std::string& moduleFolder, const std::string& panelPath) {
-  const host::Result<host::render::Panel> read = host::render::readPanel(panelPath);
+  const host::Result<host::Panel> read = host::readPanel(panelPath);
   if (!read) {
     std::fprintf(stderr, "gaugehost_bench: %s\n", read.reason().c_str());
     return 1;
   }
-  const host::render::Panel& panel = *read;
+  const host::Panel& panel = *read;
   const EmptyCosts empty = emptyCosts();
-  for (const host::render::PanelGauge& entry : panel.gauges)
+  for (const host::PanelGauge& entry : panel.gauges)
     if (moduleRows(moduleFolder + "/" + moduleFileName(entry.module), panel, empty) != 0) return 1;
   return panelRows(panel, moduleFolder);
 }

@@ -8,7 +8,7 @@
 
 namespace cli {
 
-void printSetting(const host::render::TokenSetting& setting) {
+void printSetting(const host::TokenSetting& setting) {
   std::printf("set token %u = %s\n", setting.token, host::formatDouble(setting.value).c_str());
 }
 
@@ -17,7 +17,7 @@ int runGauge(const Arguments& arguments,
   auto module = host::Module::load(arguments.input);
   if (!module) return failure(module.reason());
   host::GaugeRun host(**module);
-  for (const host::render::TokenSetting& setting : arguments.settings) printSetting(setting);
+  for (const host::TokenSetting& setting : arguments.settings) printSetting(setting);
   const bool started = host.start(arguments.settings, traceWatch(host)).ok();
   return rest(host, started);
 }
@@ -65,8 +65,8 @@ bool traceRoutines(host::GaugeRun& host, std::initializer_list<host::Routine> ro
   return traceRoutines(host, std::span<const host::Routine>(routines.begin(), routines.size()));
 }
 
-int writePicture(const std::string& path, const host::render::Frame& picture) {
-  const host::Result<void> written = host::render::writePng(path, picture);
+int writePicture(const std::string& path, const host::Frame& picture) {
+  const host::Result<void> written = host::writePng(path, picture);
   if (!written) return failure(written.reason());
   std::printf("wrote %s (%d x %d pixels)\n", path.c_str(), picture.width(), picture.height());
   return 0;

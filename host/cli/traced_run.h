@@ -15,7 +15,7 @@
 namespace cli {
 
 /// Prints "set token T = V".
-void printSetting(const host::render::TokenSetting& setting);
+void printSetting(const host::TokenSetting& setting);
 
 /// What traces a run's routines: before each routine its line ("Install(0x10000000)",
 /// "Update()"), after it the host calls it made.
@@ -37,6 +37,6 @@ int gaugeFault(host::GaugeRun& host);
 void printHostCalls(host::GaugeRun& host);
 
 /// Writes the picture and prints "wrote FILE (W x H pixels)"; the exit code.
-int writePicture(const std::string& path, const host::render::Frame& picture);
+int writePicture(const std::string& path, const host::Frame& picture);
 
 }  // namespace cli

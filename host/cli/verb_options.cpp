@@ -8,8 +8,8 @@ const std::string& optionValue(const std::vector<std::string>& args, size_t& i) 
   return args[++i];
 }
 
-host::render::TokenSetting setOption(const std::string& text) {
-  const auto setting = host::render::parseTokenSetting(text);
+host::TokenSetting setOption(const std::string& text) {
+  const auto setting = host::parseTokenSetting(text);
   if (!setting) throw UsageError{"--set expects TOKEN=VALUE, got \"" + text + "\""};
   return *setting;
 }

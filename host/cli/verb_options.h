@@ -14,7 +14,7 @@ namespace cli {
 /// The value after an option; throws UsageError when it is missing.
 const std::string& optionValue(const std::vector<std::string>& args, size_t& i);
 /// --set TOKEN=VALUE; throws UsageError naming the text when it is not one.
-host::render::TokenSetting setOption(const std::string& text);
+host::TokenSetting setOption(const std::string& text);
 
 /// The shape of a verb's command line.
 struct ArgumentForm {
@@ -26,7 +26,7 @@ struct ArgumentForm {
 /// What the shared part of a command line gave. A verb's options derive from it.
 struct Arguments {
   std::string input;
-  std::vector<host::render::TokenSetting> settings;
+  std::vector<host::TokenSetting> settings;
   std::string out;  // empty: no --out
 };
 

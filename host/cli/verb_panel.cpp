@@ -12,11 +12,11 @@ int panel(const std::vector<std::string>& args) {
   Arguments arguments;
   readArguments(args, {.input = "panel file", .settings = false, .out = true}, arguments);
   if (arguments.out.empty()) throw UsageError{"--out FILE.png is needed"};
-  const host::Result<host::render::Panel> panel = host::render::readPanel(arguments.input);
+  const host::Result<host::Panel> panel = host::readPanel(arguments.input);
   if (!panel) return failure(panel.reason());
-  for (const host::render::TokenSetting& setting : panel->settings) printSetting(setting);
+  for (const host::TokenSetting& setting : panel->settings) printSetting(setting);
   std::vector<std::string> report;
-  const host::Result<host::render::Frame> picture = host::render::drawPanel(*panel, report);
+  const host::Result<host::Frame> picture = host::drawPanel(*panel, report);
   for (const std::string& line : report) std::printf("%s\n", line.c_str());
   if (!picture) return failure(picture.reason());
   return writePicture(arguments.out, *picture);

@@ -46,20 +46,20 @@ Options parse(const std::vector<std::string>& args) {
 
 int record(const std::vector<std::string>& args) {
   const Options options = parse(args);
-  const host::Result<host::render::Panel> panel = host::render::readPanel(options.input);
+  const host::Result<host::Panel> panel = host::readPanel(options.input);
   if (!panel) return failure(panel.reason());
-  const host::Result<host::render::Profile> read = host::render::readProfile(options.profile);
+  const host::Result<host::Profile> read = host::readProfile(options.profile);
   if (!read) return failure(read.reason());
-  const host::render::Profile& profile = *read;
-  host::render::LivePanel live;
-  const host::Result<void> started = live.start(*panel, host::render::profileState(profile, 0));
+  const host::Profile& profile = *read;
+  host::LivePanel live;
+  const host::Result<void> started = live.start(*panel, host::profileState(profile, 0));
   if (!started) return failure(started.reason());
-  host::render::AnimationWriter animation;
+  host::AnimationWriter animation;
   if (const auto begun = animation.begin(options.out, options.fps); !begun) return failure(begun.reason());
   // Frame k shows the profile at k / fps seconds, up to its last keyframe.
   const int frames = static_cast<int>(profile.duration() * options.fps + 1e-9) + 1;
   for (int k = 0; k < frames && live.faults().empty(); ++k) {
-    live.setVariables(host::render::profileState(profile, static_cast<double>(k) / options.fps));
+    live.setVariables(host::profileState(profile, static_cast<double>(k) / options.fps));
     live.frame();
     if (const auto added = animation.add(live.picture()); !added) return failure(added.reason());
   }

@@ -17,7 +17,7 @@ Options parse(const std::vector<std::string>& args) {
   const auto own = [&](const std::string& arg, size_t& i) {
     if (arg != "--click") return false;
     const std::string& text = optionValue(args, i);
-    const auto point = host::render::parsePoint(text);
+    const auto point = host::parsePoint(text);
     if (!point) throw UsageError{"--click expects X,Y, got \"" + text + "\""};
     options.clicks.push_back(*point);
     return true;
@@ -38,7 +38,7 @@ int render(const std::vector<std::string>& args) {
     }
     ok = ok && traceRoutines(host, {host::Routine::Update, host::Routine::Draw});
     if (!ok) return gaugeFault(host);
-    const host::Result<host::render::Frame> picture = host::render::drawGauge(host);
+    const host::Result<host::Frame> picture = host::drawGauge(host);
     if (!picture) return failure(picture.reason());
     if (!traceRoutines(host, {host::Routine::Kill})) return gaugeFault(host);
     return writePicture(options.out, *picture);

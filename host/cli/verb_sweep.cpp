@@ -35,7 +35,7 @@ Options parse(const std::vector<std::string>& args) {
   const auto own = [&](const std::string& arg, size_t& i) {
     if (arg == "--token") {
       const std::string& text = optionValue(args, i);
-      const auto setting = host::render::parseTokenSetting(text + "=0");
+      const auto setting = host::parseTokenSetting(text + "=0");
       if (!setting) throw UsageError{"--token expects a token number, got \"" + text + "\""};
       options.token = setting->token;
       options.haveToken = true;
@@ -76,7 +76,7 @@ std::string label(double value) {
 int sweep(const std::vector<std::string>& args) {
   const Options options = parse(args);
   return runGauge(options, [&](host::GaugeRun& host, bool ok) {
-    std::vector<host::render::SheetCell> cells;
+    std::vector<host::SheetCell> cells;
     for (long step = 0; ok && step < options.steps; ++step) {
       const double value = options.steps == 1 ? options.from
                                               : options.from + (options.to - options.from) *
@@ -86,7 +86,7 @@ int sweep(const std::vector<std::string>& args) {
                   host::formatDouble(value).c_str());
       ok = traceRoutines(host, {host::Routine::Update, host::Routine::Draw});
       if (!ok) break;
-      host::Result<host::render::Frame> picture = host::render::drawGauge(host);
+      host::Result<host::Frame> picture = host::drawGauge(host);
       if (!picture) return failure(picture.reason());
       cells.push_back({.picture = std::move(*picture), .label = label(value)});
     }
@@ -95,7 +95,7 @@ int sweep(const std::vector<std::string>& args) {
     const std::string title = std::string(host.module().gauge().name) + ": token " +
                               std::to_string(options.token) + " from " + label(options.from) +
                               " to " + label(options.to);
-    return writePicture(options.out, host::render::contactSheet(title, cells));
+    return writePicture(options.out, host::contactSheet(title, cells));
   });
 }
 

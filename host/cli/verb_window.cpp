@@ -27,19 +27,19 @@ int window(const std::vector<std::string>& args) {
     return true;
   };
   readArguments(args, {.input = "panel file", .settings = false, .out = false}, options, own);
-  const host::Result<host::render::Panel> panel = host::render::readPanel(options.input);
+  const host::Result<host::Panel> panel = host::readPanel(options.input);
   if (!panel) return failure(panel.reason());
   const bool flying = !options.profile.empty();
-  host::render::Profile profile;
+  host::Profile profile;
   if (flying) {
-    host::Result<host::render::Profile> read = host::render::readProfile(options.profile);
+    host::Result<host::Profile> read = host::readProfile(options.profile);
     if (!read) return failure(read.reason());
     profile = std::move(*read);
   }
-  host::render::LivePanel live;
+  host::LivePanel live;
   const host::Result<void> started =
-      live.start(*panel, flying ? host::render::profileState(profile, 0)
-                                : std::vector<host::render::TokenSetting>{});
+      live.start(*panel, flying ? host::profileState(profile, 0)
+                                : std::vector<host::TokenSetting>{});
   if (!started) return failure(started.reason());
   const host::Result<WindowStats> shown = [&] {
     // The window waits for the user, and for the display and Wine's desktop, which on a busy

@@ -6,7 +6,7 @@
 #include "drawing/label_text.h"
 #include "drawing/panel.h"
 
-namespace host::render {
+namespace host {
 
 Frame contactSheet(const std::string& title, const std::vector<SheetCell>& cells) {
   constexpr int kGap = 12;
@@ -43,4 +43,4 @@ Frame contactSheet(const std::string& title, const std::vector<SheetCell>& cells
   return sheet;
 }
 
-}  // namespace host::render
+}  // namespace host

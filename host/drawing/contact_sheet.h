@@ -7,7 +7,7 @@
 
 #include "drawing/frame.h"
 
-namespace host::render {
+namespace host {
 
 struct SheetCell {
   Frame picture;
@@ -19,4 +19,4 @@ Frame contactSheet(const std::string& title, const std::vector<SheetCell>& cells
 
 constexpr int kSheetWidth = 1600;
 
-}  // namespace host::render
+}  // namespace host

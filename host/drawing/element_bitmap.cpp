@@ -7,7 +7,7 @@
 
 #include "module/module_image.h"
 
-namespace host::render {
+namespace host {
 namespace {
 
 constexpr int32_t kLargestSide = 16384;
@@ -56,4 +56,4 @@ Result<void> decodeBitmap(const std::vector<uint8_t>& bytes, ElementBitmap& out)
   return success();
 }
 
-}  // namespace host::render
+}  // namespace host

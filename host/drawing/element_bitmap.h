@@ -10,7 +10,7 @@
 
 #include "common/result.h"
 
-namespace host::render {
+namespace host {
 
 struct ElementBitmap {
   int width = 0;
@@ -34,4 +34,4 @@ struct ElementBitmap {
 /// known good, into the storage it has.
 Result<void> decodeBitmap(const std::vector<uint8_t>& bytes, ElementBitmap& out);
 
-}  // namespace host::render
+}  // namespace host

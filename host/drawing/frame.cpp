@@ -5,7 +5,7 @@
 #include <cmath>
 #include <cstring>
 
-namespace host::render {
+namespace host {
 
 Rect unite(const Rect& a, const Rect& b) {
   if (a.empty()) return b;
@@ -96,4 +96,4 @@ void Frame::fill(int left, int top, int width, int height, Rgba colour) {
   for (int y = y0; y < y1; ++y) std::fill_n(&at(x0, y), x1 - x0, colour);
 }
 
-}  // namespace host::render
+}  // namespace host

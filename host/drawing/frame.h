@@ -6,7 +6,7 @@
 #include <cstdint>
 #include <vector>
 
-namespace host::render {
+namespace host {
 
 struct Rgba {
   uint8_t r, g, b, a;
@@ -73,4 +73,4 @@ class Frame {
 };
 static_assert(sizeof(Rgba) == 4);
 
-}  // namespace host::render
+}  // namespace host

@@ -6,7 +6,7 @@
 
 #include "drawing/needle_direction.h"
 
-namespace host::render {
+namespace host {
 namespace {
 
 constexpr uint32_t kDrawnFlag = 1u << 0;
@@ -249,4 +249,4 @@ Result<Frame> drawGauge(const GaugeRun& host, const PictureOptions& options) {
   return picture.takeFrame();
 }
 
-}  // namespace host::render
+}  // namespace host

@@ -29,7 +29,7 @@
 #include "drawing/frame.h"
 #include "run/gauge_run.h"
 
-namespace host::render {
+namespace host {
 
 /// The pixel of the background on which a slider's top-left corner lands for the two values.
 gauge::PixelPoint sliderCorner(const gauge::SliderElement& slider, double xValue, double yValue);
@@ -116,4 +116,4 @@ class GaugePicture {
 /// The gauge's picture drawn once (a GaugePicture's first draw).
 Result<Frame> drawGauge(const GaugeRun& host, const PictureOptions& options = {});
 
-}  // namespace host::render
+}  // namespace host

@@ -12,7 +12,7 @@
 #include <stb_easy_font.h>
 #pragma GCC diagnostic pop
 
-namespace host::render {
+namespace host {
 
 int textWidth(const std::string& text, int scale) {
   std::string copy = text;
@@ -38,4 +38,4 @@ void drawText(Frame& frame, int left, int top, const std::string& text, Rgba col
   }
 }
 
-}  // namespace host::render
+}  // namespace host

@@ -6,11 +6,11 @@
 
 #include "drawing/frame.h"
 
-namespace host::render {
+namespace host {
 
 int textWidth(const std::string& text, int scale);
 int textHeight(int scale);  // of one line, from its top to the font's baseline
 /// Draws one line of text with its top-left corner at (left, top), clipped to the frame.
 void drawText(Frame& frame, int left, int top, const std::string& text, Rgba colour, int scale);
 
-}  // namespace host::render
+}  // namespace host

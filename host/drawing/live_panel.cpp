@@ -7,7 +7,7 @@
 
 #include "common/text_format.h"
 
-namespace host::render {
+namespace host {
 namespace {
 
 int32_t rootSize(const GaugeRun& host, bool height) {
@@ -258,4 +258,4 @@ Result<Frame> drawPanel(const Panel& panel, std::vector<std::string>& report) {
   return live.picture();
 }
 
-}  // namespace host::render
+}  // namespace host

@@ -24,7 +24,7 @@
 #include "run/gauge_run.h"
 #include "simulation/simulation.h"
 
-namespace host::render {
+namespace host {
 
 constexpr Rgba kStoppedWash = {200, 0, 0, 96};
 constexpr Rgba kStoppedFrame = {230, 20, 20, 255};
@@ -148,4 +148,4 @@ class LivePanel {
 /// gives the failure.
 Result<Frame> drawPanel(const Panel& panel, std::vector<std::string>& report);
 
-}  // namespace host::render
+}  // namespace host

@@ -4,7 +4,7 @@
 #include <cmath>
 #include <numbers>
 
-namespace host::render {
+namespace host {
 
 double pointDirection(gauge::PixelPoint pivot, gauge::PixelPoint point) {
   return std::atan2(-static_cast<double>(point.y - pivot.y), static_cast<double>(point.x - pivot.x));
@@ -59,4 +59,4 @@ double needleDirection(const gauge::NeedleElement& needle, double value) {
   return beforeFirst ? first : direction;
 }
 
-}  // namespace host::render
+}  // namespace host

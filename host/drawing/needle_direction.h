@@ -14,7 +14,7 @@
 
 #include "gauge_abi.h"
 
-namespace host::render {
+namespace host {
 
 /// atan2(-(point.y - pivot.y), point.x - pivot.x), in (-π, π].
 double pointDirection(gauge::PixelPoint pivot, gauge::PixelPoint point);
@@ -26,4 +26,4 @@ std::vector<double> rowDirections(const gauge::NeedleElement& needle);
 /// The needle's direction for `value`, as described above.
 double needleDirection(const gauge::NeedleElement& needle, double value);
 
-}  // namespace host::render
+}  // namespace host

@@ -1,7 +1,7 @@
 // Where a panel's module files lie.
 #include "drawing/panel.h"
 
-namespace host::render {
+namespace host {
 
 std::string resolveModulePath(const std::string& folder, const std::string& module) {
   const bool absolute = (!module.empty() && (module[0] == '/' || module[0] == '\\')) ||
@@ -11,4 +11,4 @@ std::string resolveModulePath(const std::string& folder, const std::string& modu
   return folder + (last == '/' || last == '\\' ? "" : "/") + module;
 }
 
-}  // namespace host::render
+}  // namespace host

@@ -8,7 +8,7 @@
 #include "drawing/frame.h"
 #include "simulation/sim_input.h"
 
-namespace host::render {
+namespace host {
 
 constexpr int kPanelLargest = 8192;  // largest X or Y of a gauge on a panel
 constexpr int kPanelMargin = 16;  // pixels of panel right of and below the farthest gauge
@@ -31,4 +31,4 @@ struct Panel {
 /// `module` seen from `folder`: unchanged when absolute ("/x", "\\x", "C:..."), else joined.
 std::string resolveModulePath(const std::string& folder, const std::string& module);
 
-}  // namespace host::render
+}  // namespace host

@@ -23,7 +23,7 @@
 #include "common/child_process.h"
 #include "module/module_calls.h"
 
-namespace host::render {
+namespace host {
 namespace {
 
 /// The Linux path of a file as Wine maps it (apngasm knows no Windows paths); `path` unchanged
@@ -234,4 +234,4 @@ Result<void> AnimationWriter::finish() {
   return success();
 }
 
-}  // namespace host::render
+}  // namespace host

@@ -11,7 +11,7 @@
 #include "common/result.h"
 #include "drawing/frame.h"
 
-namespace host::render {
+namespace host {
 
 /// apngasm's path as Linux sees it; the environment variable GAUGEHOST_APNGASM names another.
 constexpr const char* kApngasm = "/usr/bin/apngasm";
@@ -64,4 +64,4 @@ struct AnimationFacts {
 /// Reads the PNG signature, IHDR, acTL and every fcTL; fails when the file is no whole PNG.
 Result<AnimationFacts> readAnimation(const std::string& path);
 
-}  // namespace host::render
+}  // namespace host

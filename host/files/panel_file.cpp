@@ -7,7 +7,7 @@
 
 #include "files/text_file.h"
 
-namespace host::render {
+namespace host {
 namespace {
 
 /// Splits a line into fields at spaces and tabs; a field in double quotes may hold spaces.
@@ -83,4 +83,4 @@ Result<Panel> readPanel(const std::string& path) {
   return parsePanel(*text, baseName(path), folder);
 }
 
-}  // namespace host::render
+}  // namespace host

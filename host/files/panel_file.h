@@ -17,11 +17,11 @@
 #include "common/result.h"
 #include "drawing/panel.h"
 
-namespace host::render {
+namespace host {
 
 /// Parses a panel's text; `name` and `folder` are stored in the panel as given.
 Result<Panel> parsePanel(const std::string& text, const std::string& name, const std::string& folder);
 /// Reads and parses the panel file at `path`.
 Result<Panel> readPanel(const std::string& path);
 
-}  // namespace host::render
+}  // namespace host

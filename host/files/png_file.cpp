@@ -24,7 +24,7 @@
 #include <stb_image_write.h>
 #pragma GCC diagnostic pop
 
-namespace host::render {
+namespace host {
 
 namespace {
 
@@ -67,4 +67,4 @@ Result<void> writePng(const std::string& path, const Frame& frame) {
   return success();
 }
 
-}  // namespace host::render
+}  // namespace host

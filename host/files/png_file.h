@@ -6,10 +6,10 @@
 #include "common/result.h"
 #include "drawing/frame.h"
 
-namespace host::render {
+namespace host {
 
 /// Writes `frame` to `path`; fails with "<path>: cannot write: <reason>" when the file cannot
 /// be written. The path is used as given (under Wine an absolute Linux path works).
 Result<void> writePng(const std::string& path, const Frame& frame);
 
-}  // namespace host::render
+}  // namespace host

@@ -7,7 +7,7 @@
 
 #include "files/text_file.h"
 
-namespace host::render {
+namespace host {
 namespace {
 
 /// "4.5", "60": a finite number of seconds written plainly (no sign, no exponent needed).
@@ -60,4 +60,4 @@ Result<Profile> readProfile(const std::string& path) {
   return parseProfile(*text, baseName(path));
 }
 
-}  // namespace host::render
+}  // namespace host

@@ -6,7 +6,7 @@
 #include <fstream>
 #include <sstream>
 
-namespace host::render {
+namespace host {
 
 std::string baseName(const std::string& path) {
   const size_t slash = path.find_last_of("/\\");
@@ -36,4 +36,4 @@ Result<void> eachLine(const std::string& text, const std::string& name,
   return success();
 }
 
-}  // namespace host::render
+}  // namespace host

@@ -6,7 +6,7 @@
 
 #include "common/result.h"
 
-namespace host::render {
+namespace host {
 
 /// The file's name without its folder ("panel.txt" for "/a/b/panel.txt"), for errors.
 std::string baseName(const std::string& path);
@@ -22,4 +22,4 @@ Result<void> eachLine(const std::string& text, const std::string& name,
                       const std::function<Result<void>(const std::string& line, int number,
                                                        const LineFailure& failed)>& take);
 
-}  // namespace host::render
+}  // namespace host

@@ -118,7 +118,7 @@ Result<void> GaugeRun::run(std::span<const Routine> routines, const RoutineWatch
   return success();
 }
 
-Result<void> GaugeRun::start(std::span<const render::TokenSetting> settings, const RoutineWatch& watch) {
+Result<void> GaugeRun::start(std::span<const TokenSetting> settings, const RoutineWatch& watch) {
   simulation_.setVariables(settings);
   return run({Routine::Install, Routine::Initialize}, watch);
 }

@@ -110,7 +110,7 @@ class GaugeRun {
   }
   /// The start every verb, the panel and the tests give a gauge: sets `settings` in the
   /// simulation, then runs Install and Initialize.
-  Result<void> start(std::span<const render::TokenSetting> settings, const RoutineWatch& watch = {});
+  Result<void> start(std::span<const TokenSetting> settings, const RoutineWatch& watch = {});
 
   /// The x87 control word loaded for every call into module code (kModuleControlWord unless
   /// set); the caller's is restored after each call.

@@ -3,7 +3,7 @@
 
 #include <algorithm>
 
-namespace host::render {
+namespace host {
 
 std::vector<TokenSetting> profileState(const Profile& profile, double seconds) {
   std::vector<TokenSetting> state;
@@ -41,4 +41,4 @@ void profileState(const Profile& profile, double seconds, std::vector<TokenSetti
     }
 }
 
-}  // namespace host::render
+}  // namespace host

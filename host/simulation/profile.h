@@ -18,7 +18,7 @@
 
 #include "simulation/sim_input.h"
 
-namespace host::render {
+namespace host {
 
 struct Keyframe {
   double seconds = 0;
@@ -38,4 +38,4 @@ std::vector<TokenSetting> profileState(const Profile& profile, double seconds);
 /// The same into `state`, reusing its storage (a frame loop then allocates nothing).
 void profileState(const Profile& profile, double seconds, std::vector<TokenSetting>& state);
 
-}  // namespace host::render
+}  // namespace host

@@ -5,7 +5,7 @@
 #include <cstdio>
 #include <cstdlib>
 
-namespace host::render {
+namespace host {
 namespace {
 
 /// A whole number from -1000000 to 1000000, written without a sign of +.
@@ -47,4 +47,4 @@ Result<gauge::PixelPoint> parsePoint(const std::string& text) {
   return gauge::PixelPoint{*x, *y};
 }
 
-}  // namespace host::render
+}  // namespace host

@@ -8,7 +8,7 @@
 #include "common/result.h"
 #include "gauge_abi.h"
 
-namespace host::render {
+namespace host {
 
 struct TokenSetting {
   uint32_t token;
@@ -21,4 +21,4 @@ Result<TokenSetting> parseTokenSetting(const std::string& text);
 /// "30,15": two whole numbers, x then y. Anything else fails with "expected X,Y".
 Result<gauge::PixelPoint> parsePoint(const std::string& text);
 
-}  // namespace host::render
+}  // namespace host

@@ -24,8 +24,8 @@ void Simulation::noteBefore(uint32_t token) {
   before_.push_back({.token = token, .wasSet = wasSet, .value = wasSet ? found->second : 0.0});
 }
 
-void Simulation::setVariables(std::span<const render::TokenSetting> settings) {
-  for (const render::TokenSetting& setting : settings) setVariable(setting.token, setting.value);
+void Simulation::setVariables(std::span<const TokenSetting> settings) {
+  for (const TokenSetting& setting : settings) setVariable(setting.token, setting.value);
 }
 
 double Simulation::variable(uint32_t token) const {
@@ -48,11 +48,11 @@ void Simulation::watchChanges() {
   before_.clear();
 }
 
-std::vector<render::TokenSetting> Simulation::takeChanges() {
+std::vector<TokenSetting> Simulation::takeChanges() {
   watching_ = false;
   std::sort(before_.begin(), before_.end(),
             [](const Before& a, const Before& b) { return a.token < b.token; });
-  std::vector<render::TokenSetting> changed;
+  std::vector<TokenSetting> changed;
   for (const Before& was : before_) {
     const double now = variables_.at(was.token);
     const bool same = was.wasSet && (was.value == now || (was.value != was.value && now != now));

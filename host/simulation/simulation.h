@@ -94,7 +94,7 @@ constexpr GaugeVariable kGaugeVariables[] = {
 class Simulation {
  public:
   void setVariable(uint32_t token, double value);
-  void setVariables(std::span<const render::TokenSetting> settings);
+  void setVariables(std::span<const TokenSetting> settings);
   double variable(uint32_t token) const;
   /// The variables set so far, by token.
   const std::map<uint32_t, double>& variables() const { return variables_; }
@@ -108,7 +108,7 @@ class Simulation {
   void watchChanges();
   /// The variables set since watchChanges that now hold another value than before (one never
   /// set before counts as changed; NaN is the same as NaN), in token order.
-  std::vector<render::TokenSetting> takeChanges();
+  std::vector<TokenSetting> takeChanges();
   /// Gives every variable set since watchChanges back what it held before.
   void undoChanges();
 

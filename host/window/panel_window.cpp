@@ -40,8 +40,8 @@ HCURSOR cursorFor(int32_t code) {
 }
 
 struct Window {
-  host::render::LivePanel& panel;
-  const host::render::Profile* profile;
+  host::LivePanel& panel;
+  const host::Profile* profile;
   std::string name;
   HWND hwnd = nullptr;
   HDC own = nullptr;  // the window's own DC (CS_OWNDC): kept, not fetched again each frame
@@ -53,9 +53,9 @@ struct Window {
   int calmFrames = 0;  // frames in a row that changed nothing
   bool playing = false;
   double profileStart = 0;
-  std::vector<host::render::TokenSetting> profileNow{};  // the profile's state at this frame
+  std::vector<host::TokenSetting> profileNow{};  // the profile's state at this frame
   size_t selected = 0;
-  host::render::PointerInfo pointer{};
+  host::PointerInfo pointer{};
   size_t faultsShown = 0;
   std::string shownTitle{};
   double titleAt = -1e9;
@@ -104,10 +104,10 @@ void blit(Window& w, HDC dc) {
 /// (BGRA, top-down) and onto the window; the rest of both already shows the picture.
 void show(Window& w) {
   GdiFlush();  // GDI may still be reading the DIB's pixels from the last blit
-  const host::render::Frame& picture = w.panel.picture();
-  for (const host::render::Rect& area : w.panel.changedAreas())
+  const host::Frame& picture = w.panel.picture();
+  for (const host::Rect& area : w.panel.changedAreas())
     picture.copyAsBgra(area, w.bits, picture.width());
-  for (const host::render::Rect& area : w.panel.changedAreas())
+  for (const host::Rect& area : w.panel.changedAreas())
     BitBlt(w.own, area.left, area.top, area.width, area.height, w.memory, area.left, area.top, SRCCOPY);
 }
 
@@ -136,7 +136,7 @@ void step(Window& w) {
       t = w.profile->duration();
       w.playing = false;
     }
-    host::render::profileState(*w.profile, t, w.profileNow);
+    host::profileState(*w.profile, t, w.profileNow);
     w.panel.setVariables(w.profileNow);
   }
   ++w.stats.frames;
@@ -154,7 +154,7 @@ void step(Window& w) {
   showStatus(w, !w.moving);
 }
 
-void printClick(Window& w, const host::render::PanelClick& click) {
+void printClick(Window& w, const host::PanelClick& click) {
   std::printf("%s\n", click.text(w.panel).c_str());
   std::fflush(stdout);
   reportFaults(w);
@@ -190,7 +190,7 @@ LRESULT CALLBACK windowProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lPara
       if (w->panel.holding() && (wParam & MK_LBUTTON)) {
         printClick(*w, w->panel.drag(point));
       } else {
-        const host::render::PointerInfo info = w->panel.pointerAt(point);
+        const host::PointerInfo info = w->panel.pointerAt(point);
         if (info.gauge != w->pointer.gauge || info.cursor != w->pointer.cursor || info.helpId != w->pointer.helpId) {
           w->pointer = info;
           SetCursor(cursorFor(info.cursor));
@@ -315,8 +315,8 @@ void runFrames(Window& w) {
 
 }  // namespace
 
-host::Result<WindowStats> runPanelWindow(host::render::LivePanel& panel,
-                                         const host::render::Profile* profile,
+host::Result<WindowStats> runPanelWindow(host::LivePanel& panel,
+                                         const host::Profile* profile,
                                          const std::string& title) {
   char display[256] = {};
   const DWORD length = GetEnvironmentVariableA("DISPLAY", display, sizeof display);

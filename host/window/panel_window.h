@@ -37,8 +37,8 @@ struct WindowStats {
 /// Runs the window until it is closed (Escape or the close box); `profile` (may be null) plays
 /// once from the window's opening, in real time. Prints each mouse call and each gauge's fault
 /// as it happens. Returns how the window spent its time; fails when no window can be opened.
-host::Result<WindowStats> runPanelWindow(host::render::LivePanel& panel,
-                                         const host::render::Profile* profile,
+host::Result<WindowStats> runPanelWindow(host::LivePanel& panel,
+                                         const host::Profile* profile,
                                          const std::string& title);
 
 }  // namespace cli

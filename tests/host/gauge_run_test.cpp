@@ -79,7 +79,7 @@ TEST(GaugeRun, RunsOnOneSimulationSeeEachOthersLeverEvents) {
   EXPECT_EQ(&other.simulation(), &simulation);
   EXPECT_EQ(other.simulation().variable(128), 8192.0);
   // The plain fixture's needle shows token 135 unchanged, as the shared simulation holds it.
-  const host::render::TokenSetting settings[] = {{135, 42.5}};
+  const host::TokenSetting settings[] = {{135, 42.5}};
   ASSERT_TRUE(other.start(settings));
   ASSERT_EQ(other.shownValues().size(), 1u);
   EXPECT_EQ(other.shownValues()[0].value, 42.5);

@@ -13,8 +13,8 @@
 
 namespace {
 
-using host::render::parsePoint;
-using host::render::parseTokenSetting;
+using host::parsePoint;
+using host::parseTokenSetting;
 
 constexpr double kInf = std::numeric_limits<double>::infinity();
 constexpr double kNaN = std::numeric_limits<double>::quiet_NaN();

@@ -12,7 +12,7 @@
 namespace {
 
 using host::Simulation;
-using host::render::TokenSetting;
+using host::TokenSetting;
 
 std::vector<std::string> texts(const std::vector<TokenSetting>& settings) {
   std::vector<std::string> out;

@@ -13,8 +13,8 @@
 
 namespace {
 
-using host::render::Frame;
-using host::render::Rgba;
+using host::Frame;
+using host::Rgba;
 
 constexpr Rgba kTextColour = {225, 225, 215, 255};  // title and labels
 constexpr int kTitleLeft = 12, kTitleTop = 12;  // at twice the font's size
@@ -83,8 +83,8 @@ Rgba pictureColour(size_t index) {
   return {static_cast<uint8_t>(60 + 20 * index), 140, static_cast<uint8_t>(250 - 20 * index), 255};
 }
 
-std::vector<host::render::SheetCell> cellsOf(const SheetCase& c) {
-  std::vector<host::render::SheetCell> cells;
+std::vector<host::SheetCell> cellsOf(const SheetCase& c) {
+  std::vector<host::SheetCell> cells;
   for (size_t i = 0; i < c.cells.size(); ++i) {
     Frame picture(c.cells[i].width, c.cells[i].height, pictureColour(i));
     picture.at(0, 0) = {255, 0, 0, 0};
@@ -95,13 +95,13 @@ std::vector<host::render::SheetCell> cellsOf(const SheetCase& c) {
 
 /// The sheet as the case describes it, drawn piece by piece on the ground.
 Frame expectedSheet(const SheetCase& c) {
-  Frame sheet(c.width, c.height, host::render::kPanelColour);
-  host::render::drawText(sheet, kTitleLeft, kTitleTop, c.title, kTextColour, 2);
+  Frame sheet(c.width, c.height, host::kPanelColour);
+  host::drawText(sheet, kTitleLeft, kTitleTop, c.title, kTextColour, 2);
   for (size_t i = 0; i < c.cells.size(); ++i) {
     const CellCase& cell = c.cells[i];
     sheet.fill(cell.pictureLeft, cell.pictureTop, cell.width, cell.height, pictureColour(i));
-    sheet.at(cell.pictureLeft, cell.pictureTop) = host::render::kPanelColour;
-    host::render::drawText(sheet, cell.labelLeft, cell.labelTop, cell.label, kTextColour, c.labelScale);
+    sheet.at(cell.pictureLeft, cell.pictureTop) = host::kPanelColour;
+    host::drawText(sheet, cell.labelLeft, cell.labelTop, cell.label, kTextColour, c.labelScale);
   }
   return sheet;
 }
@@ -114,7 +114,7 @@ std::string colourText(const Rgba& c) {
 TEST(ContactSheet, LaysOutPicturesLabelsAndTitleOnTheGround) {
   for (const SheetCase& c : kSheets) {
     SCOPED_TRACE(c.name);
-    const Frame sheet = host::render::contactSheet(c.title, cellsOf(c));
+    const Frame sheet = host::contactSheet(c.title, cellsOf(c));
     const Frame expected = expectedSheet(c);
     ASSERT_EQ(sheet.width(), expected.width());
     ASSERT_EQ(sheet.height(), expected.height());

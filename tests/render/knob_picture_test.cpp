@@ -17,7 +17,7 @@ struct Box {
 };
 
 /// The bounding box of every drawn pixel; the knob discs touch all four edges of their bitmaps.
-Box drawnBox(const host::render::Frame& frame) {
+Box drawnBox(const host::Frame& frame) {
   int x0 = frame.width(), y0 = frame.height(), x1 = -1, y1 = -1;
   for (int y = 0; y < frame.height(); ++y)
     for (int x = 0; x < frame.width(); ++x)
@@ -79,7 +79,7 @@ TEST(KnobPicture, SliderOffsetRoundsHalfAwayFromZero) {
   slider.yScale = -1.5;
   for (const RoundingCase& c : kRounding) {
     SCOPED_TRACE(testing::Message() << "value " << c.value);
-    const gauge::PixelPoint corner = host::render::sliderCorner(slider, c.value, c.value);
+    const gauge::PixelPoint corner = host::sliderCorner(slider, c.value, c.value);
     EXPECT_EQ(corner.x, c.corner.x);
     EXPECT_EQ(corner.y, c.corner.y);
   }

@@ -15,8 +15,8 @@
 namespace render_test {
 namespace {
 
-using host::render::LivePanel;
-using host::render::Panel;
+using host::LivePanel;
+using host::Panel;
 
 // The dial at (0,0) (302 x 302) and the throttle at (310,100); its knob area is (0,15) to
 // (59,105) of the throttle.
@@ -58,15 +58,15 @@ Panel fourGauges(const char* name, const std::array<gauge::PixelPoint, 4>& at) {
 }
 
 /// The pixel where two pictures of one size first differ, as "(x,y)"; "" when none does.
-std::string firstDifference(const host::render::Frame& a, const host::render::Frame& b) {
+std::string firstDifference(const host::Frame& a, const host::Frame& b) {
   for (int y = 0; y < a.height(); ++y)
     for (int x = 0; x < a.width(); ++x)
       if (!(a.at(x, y) == b.at(x, y))) return "(" + std::to_string(x) + "," + std::to_string(y) + ")";
   return "";
 }
 
-bool inSomeArea(const std::vector<host::render::Rect>& areas, int x, int y) {
-  for (const host::render::Rect& r : areas)
+bool inSomeArea(const std::vector<host::Rect>& areas, int x, int y) {
+  for (const host::Rect& r : areas)
     if (x >= r.left && y >= r.top && x < r.right() && y < r.bottom()) return true;
   return false;
 }
@@ -74,7 +74,7 @@ bool inSomeArea(const std::vector<host::render::Rect>& areas, int x, int y) {
 // Each step sets some variables and runs a frame: needles turned far and a little, back again,
 // the knobs moved, nothing changed at all. Token 154 stays unscaled (the dial reads it for the
 // next frame).
-const std::vector<host::render::TokenSetting> kSteps[] = {
+const std::vector<host::TokenSetting> kSteps[] = {
     {{135, 2400}},
     {{135, 2410}},
     {{135, 2410}},
@@ -100,11 +100,11 @@ TEST(LivePanel, EveryFrameIsWhatAFreshPanelDrawsAndItsChangedAreasHoldEveryChang
     SCOPED_TRACE(layout.what);
     // A module runs one gauge at a time in this process: the fresh panels come first.
     Panel panel = fourGauges("live.txt", layout.at);
-    std::vector<host::render::Frame> fresh(std::size(kSteps));
+    std::vector<host::Frame> fresh(std::size(kSteps));
     for (size_t step = 0; step < std::size(kSteps); ++step) {
-      for (const host::render::TokenSetting& setting : kSteps[step]) panel.settings.push_back(setting);
+      for (const host::TokenSetting& setting : kSteps[step]) panel.settings.push_back(setting);
       std::vector<std::string> report;
-      const host::Result<host::render::Frame> drawn = host::render::drawPanel(panel, report);
+      const host::Result<host::Frame> drawn = host::drawPanel(panel, report);
       ASSERT_TRUE(drawn) << drawn.reason();
       fresh[step] = *drawn;
     }
@@ -112,12 +112,12 @@ TEST(LivePanel, EveryFrameIsWhatAFreshPanelDrawsAndItsChangedAreasHoldEveryChang
     const host::Result<void> started = live.start(fourGauges("live.txt", layout.at));
     ASSERT_TRUE(started) << started.reason();
     ASSERT_TRUE(live.frame());
-    host::render::Frame before = live.picture();
+    host::Frame before = live.picture();
     for (size_t step = 0; step < std::size(kSteps); ++step) {
       SCOPED_TRACE("step " + std::to_string(step));
       live.setVariables(kSteps[step]);
       const bool changed = live.frame();
-      const host::render::Frame& now = live.picture();
+      const host::Frame& now = live.picture();
       EXPECT_EQ(changed, !live.changedAreas().empty());
       for (int y = 0; y < now.height(); ++y)
         for (int x = 0; x < now.width(); ++x)
@@ -140,7 +140,7 @@ TEST(LivePanel, AFrameThatMovesOnlyTheKnobChangesOnlyPartOfTheThrottle) {
   live.setVariable(128, 8000);
   ASSERT_TRUE(live.frame());
   ASSERT_FALSE(live.changedAreas().empty());
-  for (const host::render::Rect& area : live.changedAreas()) {
+  for (const host::Rect& area : live.changedAreas()) {
     EXPECT_GE(area.left, 310);
     EXPECT_GE(area.top, 100);
     EXPECT_LT(area.width * area.height, live.width() * live.height() / 10);
@@ -169,7 +169,7 @@ TEST(LivePanel, PointerNamesTheGaugeTheCursorAndTheHelpNumber) {
   ASSERT_TRUE(started) << started.reason();
   for (const PointerCase& c : kPointers) {
     SCOPED_TRACE(c.what);
-    const host::render::PointerInfo info = live.pointerAt(c.point);
+    const host::PointerInfo info = live.pointerAt(c.point);
     EXPECT_EQ(info.gauge, c.gauge);
     EXPECT_EQ(info.cursor, c.cursor);
     EXPECT_EQ(info.helpId, c.helpId);
@@ -181,12 +181,12 @@ TEST(LivePanel, PressAndDragSetTheLeverForEveryGauge) {
   const host::Result<void> started = live.start(dialAndThrottle());
   ASSERT_TRUE(started) << started.reason();
   live.frame();
-  auto lever = [](const host::render::PanelClick& click) {
+  auto lever = [](const host::PanelClick& click) {
     EXPECT_EQ(click.moved.size(), 1u);
     return click.moved.empty() ? -1.0 : click.moved[0].value;
   };
   // 10 rows into the knob area, then 40, then past its bottom (held at 0), then above it.
-  const host::render::PanelClick press = live.press({340, 125});
+  const host::PanelClick press = live.press({340, 125});
   EXPECT_EQ(press.text(live),
             "k.throttle: click (30,25): MouseArea[1] box (0,15,59,90) at (30,10), flags 0x00800000, "
             "returned 0; token 128 = 14134");
@@ -226,7 +226,7 @@ TEST(LivePanel, GaugeThatFaultsInAFrameIsStoppedAndTheOthersRunOn) {
             0u)
       << live.faults()[0];
   // Framed in red where it stands.
-  EXPECT_EQ(live.picture().at(0, 0), host::render::kStoppedFrame);
+  EXPECT_EQ(live.picture().at(0, 0), host::kStoppedFrame);
   EXPECT_EQ(live.press({340, 125}).moved.size(), 1u);
   EXPECT_EQ(live.press({5, 5}).text(live), "fixture: click (5,5): the gauge is stopped, nothing called");
   EXPECT_TRUE(live.frame());

@@ -11,7 +11,7 @@
 namespace render_test {
 namespace {
 
-using host::render::TokenSetting;
+using host::TokenSetting;
 
 /// One needle of a dial and how its token becomes its value.
 struct NeedleCase {
@@ -42,7 +42,7 @@ TEST(NeedlePicture, TipLandsOnEveryRowsDirection) {
     for (uint32_t row = 0; row < needle.rowCount; ++row) {
       const gauge::NonlinearityRow& r = needle.nonlinearityTable[row];
       SCOPED_TRACE(testing::Message() << c.name << " row " << row + 1 << ", value " << r.value);
-      const host::render::Frame frame = gauge.drawAlone(c.token, r.value * c.tokenPerUnit, c.element);
+      const host::Frame frame = gauge.drawAlone(c.token, r.value * c.tokenPerUnit, c.element);
       EXPECT_NEAR(gauge.shown(c.element), r.value, 1e-9);
       const Tip tip = farthestPixel(frame, needle.header.position);
       ASSERT_GT(tip.radius, 0);
@@ -94,8 +94,8 @@ TEST(NeedlePicture, ShowsWhereTheDialsAndTheHostSay) {
     Gauge gauge(n.fileName, n.settings);
     ASSERT_TRUE(gauge.loaded()) << gauge.error();
     const auto& needle = *reinterpret_cast<const gauge::NeedleElement*>(gauge.element(n.element));
-    const host::render::Frame frame = gauge.drawAlone(n.token, c.tokenValue, n.element);
-    const double direction = host::render::needleDirection(needle, gauge.shown(n.element));
+    const host::Frame frame = gauge.drawAlone(n.token, c.tokenValue, n.element);
+    const double direction = host::needleDirection(needle, gauge.shown(n.element));
     const double wrapped = std::remainder(degrees(direction), 360.0);
     EXPECT_NEAR(wrapped, c.degrees, kDegreesRounding + 1e-9);
     const Tip tip = farthestPixel(frame, needle.header.position);
@@ -111,7 +111,7 @@ TEST(NeedlePicture, RowDirectionsTurnClockwiseWithoutJumps) {
     Gauge gauge(c.fileName, c.settings);
     ASSERT_TRUE(gauge.loaded()) << gauge.error();
     const auto& needle = *reinterpret_cast<const gauge::NeedleElement*>(gauge.element(c.element));
-    const std::vector<double> directions = host::render::rowDirections(needle);
+    const std::vector<double> directions = host::rowDirections(needle);
     ASSERT_EQ(directions.size(), needle.rowCount);
     for (size_t i = 1; i < directions.size(); ++i) {
       EXPECT_LT(directions[i], directions[i - 1]);

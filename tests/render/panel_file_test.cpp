@@ -49,11 +49,11 @@ TEST(PanelFile, BadLinesGiveTheirExactError) {
   for (const PanelErrorCase& c : kPanelErrors) {
     SCOPED_TRACE(c.what);
     const std::string path = writeScratch("panel.txt", withModules(c.text));
-    const host::Result<host::render::Panel> panel = host::render::readPanel(path);
+    const host::Result<host::Panel> panel = host::readPanel(path);
     std::string error = panel.reason();
     std::vector<std::string> report;
     if (panel) {
-      const host::Result<host::render::Frame> picture = host::render::drawPanel(*panel, report);
+      const host::Result<host::Frame> picture = host::drawPanel(*panel, report);
       EXPECT_FALSE(picture);
       error = picture.reason();
     }
@@ -62,7 +62,7 @@ TEST(PanelFile, BadLinesGiveTheirExactError) {
 }
 
 TEST(PanelFile, UnreadableFileIsNamed) {
-  const host::Result<host::render::Panel> panel = host::render::readPanel(scratchFolder() + "\\absent.txt");
+  const host::Result<host::Panel> panel = host::readPanel(scratchFolder() + "\\absent.txt");
   EXPECT_FALSE(panel);
   EXPECT_EQ(panel.reason(), "absent.txt: cannot read: No such file or directory");
 }
@@ -84,7 +84,7 @@ const ResolveCase kResolve[] = {
 
 TEST(PanelFile, ModulePathsAreRelativeToThePanelsFolder) {
   for (const ResolveCase& c : kResolve)
-    EXPECT_EQ(host::render::resolveModulePath(c.folder, c.module), c.path) << c.module;
+    EXPECT_EQ(host::resolveModulePath(c.folder, c.module), c.path) << c.module;
 }
 
 TEST(PanelFile, GaugesStandAtTheirPlacesOnADarkPanel) {
@@ -94,27 +94,27 @@ TEST(PanelFile, GaugesStandAtTheirPlacesOnADarkPanel) {
                                "\"$M/k.throttle.gau\"  k.throttle  10 20\r\n"
                                "$M/k.mixture.gau\tk.mixture 100 5\r\n"
                                "set 128=16384\r\n"));
-  const host::Result<host::render::Panel> read = host::render::readPanel(path);
+  const host::Result<host::Panel> read = host::readPanel(path);
   ASSERT_TRUE(read) << read.reason();
-  const host::render::Panel& panel = *read;
+  const host::Panel& panel = *read;
   EXPECT_EQ(panel.name, "panel.txt");
   ASSERT_EQ(panel.gauges.size(), 2u);
   EXPECT_EQ(panel.gauges[1].line, 3);
   std::vector<std::string> report;
-  const host::Result<host::render::Frame> drawn = host::render::drawPanel(panel, report);
+  const host::Result<host::Frame> drawn = host::drawPanel(panel, report);
   ASSERT_TRUE(drawn) << drawn.reason();
-  const host::render::Frame& picture = *drawn;
+  const host::Frame& picture = *drawn;
   // Throttle 60 x 92 at (10,20), mixture 63 x 83 at (100,5), plus the margin.
-  EXPECT_EQ(picture.width(), 100 + 63 + host::render::kPanelMargin);
-  EXPECT_EQ(picture.height(), 20 + 92 + host::render::kPanelMargin);
-  EXPECT_EQ(picture.at(0, 0), host::render::kPanelColour);
-  EXPECT_EQ(picture.at(picture.width() - 1, picture.height() - 1), host::render::kPanelColour);
+  EXPECT_EQ(picture.width(), 100 + 63 + host::kPanelMargin);
+  EXPECT_EQ(picture.height(), 20 + 92 + host::kPanelMargin);
+  EXPECT_EQ(picture.at(0, 0), host::kPanelColour);
+  EXPECT_EQ(picture.at(picture.width() - 1, picture.height() - 1), host::kPanelColour);
   // The throttle knob pushed in (16384) at (1,14) of its gauge; the mixture knob at 0 at (7,31).
   EXPECT_EQ(report, (std::vector<std::string>{
                         "k.throttle at (10,20): SliderElement[1] x shows 16384; SliderElement[1] y shows 16384",
                         "k.mixture at (100,5): SliderElement[1] x shows 0; SliderElement[1] y shows 0"}));
-  EXPECT_NE(picture.at(10 + 1 + 27, 20 + 14 + 26), host::render::kPanelColour);  // knob centre
-  EXPECT_NE(picture.at(100 + 7 + 26, 5 + 31 + 26), host::render::kPanelColour);
+  EXPECT_NE(picture.at(10 + 1 + 27, 20 + 14 + 26), host::kPanelColour);  // knob centre
+  EXPECT_NE(picture.at(100 + 7 + 26, 5 + 31 + 26), host::kPanelColour);
 }
 
 }  // namespace

@@ -21,7 +21,7 @@ namespace {
 
 struct PngCase {
   const char* fileName;
-  std::vector<host::render::TokenSetting> settings;
+  std::vector<host::TokenSetting> settings;
   int width, height;  // the root bitmap's size
 };
 
@@ -38,12 +38,12 @@ TEST(PngFile, DecodesToThePictureAtTheRootBitmapsSize) {
     Gauge gauge(c.fileName, c.settings);
     ASSERT_TRUE(gauge.loaded()) << gauge.error();
     test_modules::callRoutine(gauge.host(), host::Routine::Update);
-    const host::Result<host::render::Frame> drawn = host::render::drawGauge(gauge.host());
+    const host::Result<host::Frame> drawn = host::drawGauge(gauge.host());
     ASSERT_TRUE(drawn) << drawn.reason();
-    const host::render::Frame& picture = *drawn;
+    const host::Frame& picture = *drawn;
     std::string error;
     const std::string path = scratchFolder() + "\\picture.png";
-    const host::Result<void> written = host::render::writePng(path, picture);
+    const host::Result<void> written = host::writePng(path, picture);
     ASSERT_TRUE(written) << written.reason();
     int width = 0, height = 0, channels = 0;
     unsigned char* pixels = stbi_load(path.c_str(), &width, &height, &channels, 4);
@@ -59,9 +59,9 @@ TEST(PngFile, DecodesToThePictureAtTheRootBitmapsSize) {
 }
 
 TEST(PngFile, UnwritablePathIsNamed) {
-  const host::render::Frame picture(2, 2, {1, 2, 3, 255});
+  const host::Frame picture(2, 2, {1, 2, 3, 255});
   const std::string path = scratchFolder() + "\\no-such-folder\\x.png";
-  const host::Result<void> written = host::render::writePng(path, picture);
+  const host::Result<void> written = host::writePng(path, picture);
   EXPECT_FALSE(written);
   EXPECT_EQ(written.reason(), path + ": cannot write: No such file or directory");
 }

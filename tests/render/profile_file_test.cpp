@@ -40,14 +40,14 @@ const ProfileErrorCase kProfileErrors[] = {
 TEST(ProfileFile, MalformedProfilesGiveTheirExactError) {
   for (const ProfileErrorCase& c : kProfileErrors) {
     SCOPED_TRACE(c.what);
-    const host::Result<host::render::Profile> profile = host::render::readProfile(writeScratch("flight.txt", c.text));
+    const host::Result<host::Profile> profile = host::readProfile(writeScratch("flight.txt", c.text));
     EXPECT_FALSE(profile);
     EXPECT_EQ(profile.reason(), c.error);
   }
 }
 
 TEST(ProfileFile, UnreadableFileIsNamed) {
-  const host::Result<host::render::Profile> profile = host::render::readProfile(scratchFolder() + "\\absent.txt");
+  const host::Result<host::Profile> profile = host::readProfile(scratchFolder() + "\\absent.txt");
   EXPECT_FALSE(profile);
   EXPECT_EQ(profile.reason(), "absent.txt: cannot read: No such file or directory");
 }
@@ -79,13 +79,13 @@ const StateCase kStates[] = {
 };
 
 TEST(ProfileFile, StateIsLinearBetweenTheKeyframesThatNameEachToken) {
-  const host::Result<host::render::Profile> parsed = host::render::parseProfile(kThreeTokens, "three.txt");
+  const host::Result<host::Profile> parsed = host::parseProfile(kThreeTokens, "three.txt");
   ASSERT_TRUE(parsed) << parsed.reason();
-  const host::render::Profile& profile = *parsed;
+  const host::Profile& profile = *parsed;
   EXPECT_EQ(profile.duration(), 20);
   for (const StateCase& c : kStates) {
     SCOPED_TRACE(c.seconds);
-    const auto state = host::render::profileState(profile, c.seconds);
+    const auto state = host::profileState(profile, c.seconds);
     ASSERT_EQ(state.size(), 3u);
     EXPECT_EQ(state[0].token, 135u);
     EXPECT_EQ(state[1].token, 148u);
@@ -97,13 +97,13 @@ TEST(ProfileFile, StateIsLinearBetweenTheKeyframesThatNameEachToken) {
 }
 
 TEST(ProfileFile, ShippedFlightReadsAndNamesTheFourGaugesTokens) {
-  const host::Result<host::render::Profile> read = host::render::readProfile(GAUGE_SOURCE_DIR "/panels/flight.txt");
+  const host::Result<host::Profile> read = host::readProfile(GAUGE_SOURCE_DIR "/panels/flight.txt");
   ASSERT_TRUE(read) << read.reason();
-  const host::render::Profile& profile = *read;
+  const host::Profile& profile = *read;
   EXPECT_GE(profile.duration(), 55);
   EXPECT_LE(profile.duration(), 65);
   std::vector<uint32_t> tokens;
-  for (const auto& s : host::render::profileState(profile, 0)) tokens.push_back(s.token);
+  for (const auto& s : host::profileState(profile, 0)) tokens.push_back(s.token);
   EXPECT_EQ(tokens, (std::vector<uint32_t>{135, 154, 147, 148, 128, 130}));
 }
 

@@ -18,7 +18,7 @@ namespace render_test {
 /// One module with its run, started with `settings`; killed when it goes.
 class Gauge : public test_modules::LoadedGauge {
  public:
-  Gauge(const std::string& fileName, const std::vector<host::render::TokenSetting>& settings)
+  Gauge(const std::string& fileName, const std::vector<host::TokenSetting>& settings)
       : LoadedGauge(fileName) {
     if (!loaded()) return;
     const host::Result<void> started = host().start(settings);
@@ -33,17 +33,17 @@ class Gauge : public test_modules::LoadedGauge {
   gauge::ElementHeader* element(int index) { return module().elements().at(index); }
 
   /// Sets a token, calls Update, and draws one moving element alone (no background).
-  host::render::Frame drawAlone(uint32_t token, double value, int elementIndex) {
+  host::Frame drawAlone(uint32_t token, double value, int elementIndex) {
     host().simulation().setVariable(token, value);
     const host::Result<void> updated = host().run({host::Routine::Update});
     EXPECT_TRUE(updated) << updated.reason();
     return drawAlone(elementIndex);
   }
-  host::render::Frame drawAlone(int elementIndex) {
-    const host::Result<host::render::Frame> frame = host::render::drawGauge(
+  host::Frame drawAlone(int elementIndex) {
+    const host::Result<host::Frame> frame = host::drawGauge(
         host(), {.background = false, .onlyElement = element(elementIndex)});
     EXPECT_TRUE(frame) << frame.reason();
-    return frame ? *frame : host::render::Frame();
+    return frame ? *frame : host::Frame();
   }
   double shown(int elementIndex, char axis = 'n') {
     for (const host::ShownValue& v : host().shownValues())
@@ -57,7 +57,7 @@ inline double degrees(double radians) { return radians * 180 / std::numbers::pi;
 inline double radians(double degrees) { return degrees * std::numbers::pi / 180; }
 
 /// Pixels drawn at least half covered.
-inline bool drawn(const host::render::Frame& frame, int x, int y) { return frame.at(x, y).a >= 128; }
+inline bool drawn(const host::Frame& frame, int x, int y) { return frame.at(x, y).a >= 128; }
 
 struct Tip {
   int x = 0, y = 0;
@@ -65,7 +65,7 @@ struct Tip {
 };
 
 /// The drawn pixel farthest from the pivot: the needle's tip.
-inline Tip farthestPixel(const host::render::Frame& frame, gauge::PixelPoint pivot) {
+inline Tip farthestPixel(const host::Frame& frame, gauge::PixelPoint pivot) {
   Tip tip;
   for (int y = 0; y < frame.height(); ++y)
     for (int x = 0; x < frame.width(); ++x) {
