@@ -237,9 +237,7 @@ std::string judge(const std::string& mode, const std::string& path, const std::s
   std::freopen(err.c_str(), "wb", stderr);
   int status;
   if (verb.inWorker) {
-    std::vector<std::string> job{verb.name};
-    job.insert(job.end(), args.begin(), args.end());
-    status = host::superviseWorker(job);
+    status = cli::superviseVerb(verb, args);
   } else {
     try {
       status = verb.run(args);

@@ -69,11 +69,7 @@ int main(int argc, char** argv) {
     // Module code runs only in the worker; this process supervises it.
     for (const std::string& arg : args)
       if (arg == "--help" || arg == "-h") return runVerb(*verb, args);
-    if (verb->inWorker) {
-      std::vector<std::string> job{verb->name};
-      job.insert(job.end(), args.begin(), args.end());
-      return host::superviseWorker(job);
-    }
+    if (verb->inWorker) return superviseVerb(*verb, args);
     return runVerb(*verb, args);
   }
   std::fprintf(stderr, "gaugehost: unknown verb \"%s\" (try gaugehost --help)\n", name.c_str());

@@ -2,16 +2,31 @@
 #include <cstdio>
 
 #include "cli/traced_run.h"
+#include "cli/worker_plan.h"
 #include "drawing/live_panel.h"
 #include "files/panel_file.h"
 
 namespace cli {
 namespace {
 
-int panel(const std::vector<std::string>& args) {
+Arguments parse(const std::vector<std::string>& args) {
   Arguments arguments;
   readArguments(args, {.input = "panel file", .settings = false, .out = true}, arguments);
   if (arguments.out.empty()) throw UsageError{"--out FILE.png is needed"};
+  return arguments;
+}
+
+/// The panel's modules, its picture, and a time limit that grows with the gauges.
+WorkerPlan plan(const std::vector<std::string>& args) {
+  const Arguments arguments = parse(args);
+  std::vector<std::string> modules = panelModuleFiles(arguments.input);
+  const unsigned units = static_cast<unsigned>(modules.size());
+  return {.watch = {.moduleFiles = std::move(modules), .overallSeconds = host::overallLimitSeconds(units)},
+          .picture = arguments.out};
+}
+
+int panel(const std::vector<std::string>& args) {
+  const Arguments arguments = parse(args);
   const host::Result<host::Panel> panel = host::readPanel(arguments.input);
   if (!panel) return failure(panel.reason());
   for (const host::TokenSetting& setting : panel->settings) printSetting(setting);
@@ -37,6 +52,7 @@ const Verb kPanelVerb{
         "name the file and line, e.g. panel.txt:3: expected MODULE GAUGE X Y.\n",
     .run = panel,
     .inWorker = true,
+    .plan = plan,
 };
 
 }  // namespace cli

@@ -4,6 +4,7 @@
 #include <cstdlib>
 
 #include "cli/verb_options.h"
+#include "cli/worker_plan.h"
 #include "drawing/live_panel.h"
 #include "files/animation_file.h"
 #include "files/panel_file.h"
@@ -44,6 +45,26 @@ Options parse(const std::vector<std::string>& args) {
   return options;
 }
 
+/// Frame k shows the profile at k / fps seconds, up to its last keyframe.
+int frameCount(const host::Profile& profile, int fps) {
+  return static_cast<int>(profile.duration() * fps + 1e-9) + 1;
+}
+
+/// The panel's modules, the animation and its frames, and a time limit that grows with the
+/// frames and the gauges and leaves apngasm its own.
+WorkerPlan plan(const std::vector<std::string>& args) {
+  const Options options = parse(args);
+  const host::Result<host::Profile> profile = host::readProfile(options.profile);
+  std::vector<std::string> modules = panelModuleFiles(options.input);
+  const int frames = profile ? frameCount(*profile, options.fps) : 0;
+  const unsigned units = static_cast<unsigned>(frames) + static_cast<unsigned>(modules.size());
+  return {.watch = {.moduleFiles = std::move(modules),
+                    .overallSeconds = host::overallLimitSeconds(units, host::kAssemblyLimitSeconds)},
+          .picture = options.out,
+          .frames = frames,
+          .fps = options.fps};
+}
+
 int record(const std::vector<std::string>& args) {
   const Options options = parse(args);
   const host::Result<host::Panel> panel = host::readPanel(options.input);
@@ -56,8 +77,7 @@ int record(const std::vector<std::string>& args) {
   if (!started) return failure(started.reason());
   host::AnimationWriter animation;
   if (const auto begun = animation.begin(options.out, options.fps); !begun) return failure(begun.reason());
-  // Frame k shows the profile at k / fps seconds, up to its last keyframe.
-  const int frames = static_cast<int>(profile.duration() * options.fps + 1e-9) + 1;
+  const int frames = frameCount(profile, options.fps);
   for (int k = 0; k < frames && live.faults().empty(); ++k) {
     live.setVariables(host::profileState(profile, static_cast<double>(k) / options.fps));
     live.frame();
@@ -88,6 +108,7 @@ const Verb kRecordVerb{
         "verb draws. Any gauge fault ends the recording with one line and no file.\n",
     .run = record,
     .inWorker = true,
+    .plan = plan,
 };
 
 }  // namespace cli

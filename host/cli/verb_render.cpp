@@ -27,6 +27,14 @@ Options parse(const std::vector<std::string>& args) {
   return options;
 }
 
+/// The module, its picture, and a time limit that grows with the clicks.
+WorkerPlan plan(const std::vector<std::string>& args) {
+  const Options options = parse(args);
+  const unsigned units = 1 + static_cast<unsigned>(options.clicks.size());
+  return {.watch = {.moduleFiles = {options.input}, .overallSeconds = host::overallLimitSeconds(units)},
+          .picture = options.out};
+}
+
 int render(const std::vector<std::string>& args) {
   const Options options = parse(args);
   return runGauge(options, [&](host::GaugeRun& host, bool ok) {
@@ -67,6 +75,7 @@ const Verb kRenderVerb{
         "NaN at the first row); knobs move by value x scale, rounded half away from zero.\n",
     .run = render,
     .inWorker = true,
+    .plan = plan,
 };
 
 }  // namespace cli

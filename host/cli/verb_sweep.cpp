@@ -66,6 +66,14 @@ Options parse(const std::vector<std::string>& args) {
   return options;
 }
 
+/// The module, its sheet, and a time limit that grows with the steps.
+WorkerPlan plan(const std::vector<std::string>& args) {
+  const Options options = parse(args);
+  const unsigned units = static_cast<unsigned>(options.steps);
+  return {.watch = {.moduleFiles = {options.input}, .overallSeconds = host::overallLimitSeconds(units)},
+          .picture = options.out};
+}
+
 /// A label with six significant digits: "1750", "0.5", "-41".
 std::string label(double value) {
   char text[32];
@@ -115,6 +123,7 @@ const Verb kSweepVerb{
         "and draws the values that Update showed; Kill at the end. Prints every host call.\n",
     .run = sweep,
     .inWorker = true,
+    .plan = plan,
 };
 
 }  // namespace cli

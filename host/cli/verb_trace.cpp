@@ -31,6 +31,12 @@ Options parse(const std::vector<std::string>& args) {
   return options;
 }
 
+/// The module, and a time limit that grows with the updates.
+WorkerPlan plan(const std::vector<std::string>& args) {
+  const Options options = parse(args);
+  return {.watch = {.moduleFiles = {options.input}, .overallSeconds = host::overallLimitSeconds(options.updates + 1)}};
+}
+
 int trace(const std::vector<std::string>& args) {
   const Options options = parse(args);
   std::vector<host::Routine> routines(options.updates, host::Routine::Update);
@@ -55,6 +61,7 @@ const Verb kTraceVerb{
         "element refresh by the values its callbacks returned.\n",
     .run = trace,
     .inWorker = true,
+    .plan = plan,
 };
 
 }  // namespace cli

@@ -5,6 +5,7 @@
 #include <utility>
 
 #include "cli/verb_options.h"
+#include "cli/worker_plan.h"
 #include "drawing/live_panel.h"
 #include "files/panel_file.h"
 #include "files/profile_file.h"
@@ -19,7 +20,7 @@ struct Options : Arguments {
   std::string profile;
 };
 
-int window(const std::vector<std::string>& args) {
+Options parse(const std::vector<std::string>& args) {
   Options options;
   const auto own = [&](const std::string& arg, size_t& i) {
     if (arg != "--profile") return false;
@@ -27,6 +28,16 @@ int window(const std::vector<std::string>& args) {
     return true;
   };
   readArguments(args, {.input = "panel file", .settings = false, .out = false}, options, own);
+  return options;
+}
+
+/// The panel's modules; no overall time limit: the window waits for its user.
+WorkerPlan plan(const std::vector<std::string>& args) {
+  return {.watch = {.moduleFiles = panelModuleFiles(parse(args).input), .overallSeconds = 0}};
+}
+
+int window(const std::vector<std::string>& args) {
+  const Options options = parse(args);
   const host::Result<host::Panel> panel = host::readPanel(options.input);
   if (!panel) return failure(panel.reason());
   const bool flying = !options.profile.empty();
@@ -81,6 +92,7 @@ const Verb kWindowVerb{
         "red), the others run on, and the exit status is then 1. Needs an X display (DISPLAY).\n",
     .run = window,
     .inWorker = true,
+    .plan = plan,
 };
 
 }  // namespace cli

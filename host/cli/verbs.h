@@ -10,6 +10,15 @@
 
 namespace cli {
 
+/// What the command knows of a verb's job before a worker runs it, from the verb's arguments:
+/// what to watch the worker by, and the picture the verb is to write, which the command checks
+/// once the worker has ended.
+struct WorkerPlan {
+  host::WorkerWatch watch = {};
+  std::string picture = {};  // the --out file; "" when the verb writes none
+  int frames = 0, fps = 0;  // an animation's frames and their rate; 0 for a still picture
+};
+
 struct Verb {
   const char* name;
   const char* usage;  // the arguments after the verb, e.g. "MODULE.gau"
@@ -19,10 +28,16 @@ struct Verb {
   int (*run)(const std::vector<std::string>& args);
   /// The verb runs module code: the command runs it in a supervised worker process.
   bool inWorker = false;
+  /// For a verb run in a worker, its plan; throws UsageError as `run` does for bad usage.
+  WorkerPlan (*plan)(const std::vector<std::string>& args) = nullptr;
 };
 
 /// Runs `verb` in this process: --help, usage errors (exit 2) and failures (exit 1) included.
 int runVerb(const Verb& verb, const std::vector<std::string>& args);
+
+/// Runs `verb` in a supervised worker as the command line does, and checks the picture it was
+/// to write: returns its exit status, or 1 after printing the one line that says what failed.
+int superviseVerb(const Verb& verb, const std::vector<std::string>& args);
 
 /// Bad usage of a verb: main prints the message and the verb's usage and exits with 2.
 struct UsageError {

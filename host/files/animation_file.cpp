@@ -50,8 +50,6 @@ std::string shellQuoted(const std::string& word) {
   return out + "'";
 }
 
-constexpr unsigned kAssemblyLimitSeconds = 600;
-
 uint32_t bigEndian(const unsigned char* p) {
   return uint32_t{p[0]} << 24 | uint32_t{p[1]} << 16 | uint32_t{p[2]} << 8 | p[3];
 }

@@ -15,6 +15,8 @@ namespace host {
 
 /// apngasm's path as Linux sees it; the environment variable GAUGEHOST_APNGASM names another.
 constexpr const char* kApngasm = "/usr/bin/apngasm";
+/// How long apngasm may take to assemble an animation.
+constexpr unsigned kAssemblyLimitSeconds = 600;
 
 class AnimationWriter {
  public:

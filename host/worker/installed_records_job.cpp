@@ -41,7 +41,8 @@ int installedRecordsJob(const std::string& path) {
 
 Result<void> installedRecords(const std::string& path, std::string& dump) {
   dump.clear();
-  const Result<WorkerOutcome> outcome = runInWorker({kInstalledRecordsJob, path});
+  const Result<WorkerOutcome> outcome =
+      runInWorker({kInstalledRecordsJob, path}, {.moduleFiles = {path}, .overallSeconds = overallLimitSeconds(1)});
   if (!outcome) return outcome.failure();
   std::string failed;
   for (const std::string& reply : outcome->replies) {

@@ -19,13 +19,13 @@
 #include "common/text_format.h"
 #include "common/win32_handle.h"
 #include "run/exception_names.h"
+#include "worker/board_names.h"
 #include "worker/channel_reader.h"
 #include "worker/worker.h"
 #include "worker/worker_board.h"
 #include "worker/worker_message.h"
 
 namespace host {
-namespace {
 
 unsigned callLimitSeconds() {
   // The process's environment as Windows keeps it, which a caller in this process may have
@@ -38,6 +38,14 @@ unsigned callLimitSeconds() {
   return *end == 0 && value >= 1 && value <= 3600 ? static_cast<unsigned>(value)
                                                    : kDefaultCallLimitSeconds;
 }
+
+unsigned overallLimitSeconds(unsigned units, unsigned extraSeconds) {
+  const unsigned long long seconds =
+      (static_cast<unsigned long long>(kOverallCallLimits) + units) * callLimitSeconds() + extraSeconds;
+  return seconds > 0xFFFFFFFFull / 1000 ? 0xFFFFFFFFu / 1000 : static_cast<unsigned>(seconds);
+}
+
+namespace {
 
 /// The worker never starts a debugger: Wine's is switched off for it.
 void noDebugger() {
@@ -172,26 +180,39 @@ Result<Worker> startWorker(const std::vector<std::string>& job, const std::strin
 // ---------------------------------------------------------------------------------------------
 // Watch
 
-/// "FILE: WHAT: " for the line that reports the failure, from the call it happened in.
+/// "FILE: WHAT: " for the line that reports the failure, from the call it happened in, as far
+/// as the command knows its names.
 std::string where(const BoardCall& call) {
   if (call.file.empty()) return "gaugehost: ";
-  return call.file + ": " + call.what + ": ";
+  return call.file + ": " + (call.what.empty() ? "" : call.what + ": ");
+}
+
+/// The call the board names now, by the names the command knows.
+BoardCall boardCall(const WorkerBoard& board, const KnownModuleFiles& files) {
+  return knownCall(currentCall(board), files);
 }
 
 /// Why a worker that made no progress for `limit` seconds was stopped, from its board.
-std::string noProgressLine(const WorkerBoard& board, unsigned limit) {
-  const BoardCall call = currentCall(board);
+std::string noProgressLine(const WorkerBoard& board, const KnownModuleFiles& files, unsigned limit) {
+  const BoardCall call = boardCall(board, files);
   if (runningCalls(board) > 0)
     return where(call) + "module code did not return within " + std::to_string(limit) +
            " seconds; the worker was stopped";
-  return (call.file.empty() ? "gaugehost: " : call.file + ": after " + call.what + ": ") +
-         "the worker made no progress for " + std::to_string(limit) + " seconds; it was stopped";
+  const std::string after = call.what.empty() ? where(call) : call.file + ": after " + call.what + ": ";
+  return (call.file.empty() ? "gaugehost: " : after) + "the worker made no progress for " +
+         std::to_string(limit) + " seconds; it was stopped";
+}
+
+/// Why a worker still running at the job's overall limit was stopped.
+std::string overallLimitLine(const WorkerBoard& board, const KnownModuleFiles& files, unsigned seconds) {
+  return where(boardCall(board, files)) + "the job did not finish within its time limit of " +
+         std::to_string(seconds) + " seconds; the worker was stopped";
 }
 
 /// Waits for the worker to end, or stops it: when it says anything but its messages, and when
 /// its steps stand still for the time limit. Fails with the line that says why it was stopped
 /// for standing still; ends when the worker has ended.
-Result<void> watchWorker(Worker& worker) {
+Result<void> watchWorker(Worker& worker, const WorkerWatch& watch, const KnownModuleFiles& files) {
   // The board is looked at twenty times in a time limit, so a stuck worker is stopped within
   // a twentieth of the limit after it; it costs the worker nothing.
   const unsigned limit = callLimitSeconds();
@@ -199,7 +220,8 @@ Result<void> watchWorker(Worker& worker) {
   const DWORD lookMs = static_cast<DWORD>(limitMs / 20);
   const WorkerBoard& board = *worker.board.view;
   const HANDLE process = worker.process.process.get();
-  ULONGLONG lastProgress = GetTickCount64();
+  const ULONGLONG started = GetTickCount64();
+  ULONGLONG lastProgress = started;
   int32_t stepsSeen = 0;
   bool up = false;  // the worker has made its first step
   while (true) {
@@ -221,11 +243,18 @@ Result<void> watchWorker(Worker& worker) {
     // a worker that has said it is done, which gets as long to end: its verb's outcome is
     // known, and nothing of the module runs any more.
     const bool timed = exited || (up && (runningCalls(board) > 0 || board.waiting <= 0));
+    // A worker that said it is done and does not end is stopped as any other: its exit status
+    // is then the command's, not what it said.
     if (timed && now - lastProgress >= limitMs) {
       TerminateProcess(process, 1);
       WaitForSingleObject(process, INFINITE);
-      if (exited) break;
-      return fail(noProgressLine(board, limit));
+      return fail(noProgressLine(board, files, limit));
+    }
+    // The job's own limit counts from the start, whatever the board says.
+    if (watch.overallSeconds > 0 && now - started >= ULONGLONG{watch.overallSeconds} * 1000) {
+      TerminateProcess(process, 1);
+      WaitForSingleObject(process, INFINITE);
+      return fail(overallLimitLine(board, files, watch.overallSeconds));
     }
     HANDLE handles[] = {process, worker.channel->activity()};
     const DWORD woke = WaitForMultipleObjects(2, handles, FALSE, lookMs);
@@ -247,9 +276,12 @@ std::string crashText(const ChannelNews& news) {
 }
 
 /// What an ended worker came to, from what it said and, for the call it ended in, what its board
-/// says now, which is what it last wrote; `status` is its process's exit status.
-Result<WorkerOutcome> verdict(ChannelNews news, const WorkerBoard& board, DWORD status) {
-  const BoardCall call = currentCall(board);
+/// says now, which is what it last wrote; `status` is its process's exit status, which the
+/// worker's own word must match: an exit message that the process's end belies is no exit.
+Result<WorkerOutcome> verdict(ChannelNews news, const WorkerBoard& board, const KnownModuleFiles& files,
+                              DWORD status) {
+  const BoardCall call = boardCall(board, files);
+  if (news.exited && static_cast<DWORD>(news.exitStatus) != status) news.exited = false;
   if (!news.malformed.empty())
     return fail(where(call) + "the worker answered with a malformed reply (\"" + news.malformed + "\")");
   if (news.crashed) return fail(where(call) + crashText(news));
@@ -264,12 +296,14 @@ Result<WorkerOutcome> verdict(ChannelNews news, const WorkerBoard& board, DWORD 
 
 }  // namespace
 
-Result<WorkerOutcome> runInWorker(const std::vector<std::string>& job, const std::string& program) {
+Result<WorkerOutcome> runInWorker(const std::vector<std::string>& job, const WorkerWatch& watch,
+                                  const std::string& program) {
   std::fflush(stdout);
   std::fflush(stderr);
+  const KnownModuleFiles files(watch.moduleFiles);
   auto worker = startWorker(job, program);
   if (!worker) return worker.failure();
-  const Result<void> watched = watchWorker(*worker);
+  const Result<void> watched = watchWorker(*worker, watch, files);
   const HANDLE process = worker->process.process.get();
   WaitForSingleObject(process, INFINITE);
   // The channel closes with the worker: the reader has every message once it ends.
@@ -277,11 +311,11 @@ Result<WorkerOutcome> runInWorker(const std::vector<std::string>& job, const std
   DWORD status = 0;
   GetExitCodeProcess(process, &status);
   if (!watched) return watched.failure();
-  return verdict(std::move(news), *worker->board.view, status);
+  return verdict(std::move(news), *worker->board.view, files, status);
 }
 
-int superviseWorker(const std::vector<std::string>& job) {
-  const Result<WorkerOutcome> outcome = runInWorker(job);
+int superviseWorker(const std::vector<std::string>& job, const WorkerWatch& watch) {
+  const Result<WorkerOutcome> outcome = runInWorker(job, watch);
   if (!outcome) return failure(outcome.reason());
   return outcome->status;
 }

@@ -38,14 +38,33 @@ struct WorkerOutcome {
   std::vector<std::string> replies;  // the job's reply lines, in order
 };
 
+/// What the command knows of a job before the worker runs it, from the job's own arguments.
+struct WorkerWatch {
+  /// The module files handed to the worker (as paths): the only files a failure is named by.
+  std::vector<std::string> moduleFiles = {};
+  /// The whole job's time limit in seconds, which nothing the worker does extends; 0: none (the
+  /// live panel's window, which waits for its user).
+  unsigned overallSeconds = 0;
+};
+
+/// The call limit in seconds: kDefaultCallLimitSeconds, or GAUGEHOST_CALL_LIMIT.
+unsigned callLimitSeconds();
+
+/// A job's overall time limit: kOverallCallLimits call limits for its start and end, one more
+/// for each of its `units` (the frames, steps, updates or gauges it has), and `extraSeconds`.
+constexpr unsigned kOverallCallLimits = 6;
+unsigned overallLimitSeconds(unsigned units, unsigned extraSeconds = 0);
+
 /// Runs `job` (a verb and its arguments) in a worker and watches it. Fails with the one line that
 /// says what went wrong: the worker could not start, crashed, made no progress for the time
-/// limit, said anything but its messages or ended without its exit message. `program` plays the
+/// limit or past the overall limit, said anything but its messages, ended without its exit
+/// message or with an exit status other than the one it said. `program` plays the
 /// worker: this program when "".
-Result<WorkerOutcome> runInWorker(const std::vector<std::string>& job, const std::string& program = "");
+Result<WorkerOutcome> runInWorker(const std::vector<std::string>& job, const WorkerWatch& watch,
+                                  const std::string& program = "");
 
 /// The supervising command: runs `job` in a worker (runInWorker) and returns the verb's exit
 /// status, or 1 after printing the one line that says what went wrong.
-int superviseWorker(const std::vector<std::string>& job);
+int superviseWorker(const std::vector<std::string>& job, const WorkerWatch& watch);
 
 }  // namespace host

@@ -55,7 +55,7 @@ class Supervisor : public testing::TestWithParam<Case> {};
 TEST_P(Supervisor, StopsAWorkerOnlyWhenItMakesNoProgressAndNamesTheCall) {
   const Case& c = GetParam();
   SetEnvironmentVariableA("GAUGEHOST_CALL_LIMIT", "2");
-  const host::Result<host::WorkerOutcome> outcome = host::runInWorker({c.job}, stallingWorker());
+  const host::Result<host::WorkerOutcome> outcome = host::runInWorker({c.job}, {.moduleFiles = {"stall.gau"}}, stallingWorker());
   EXPECT_EQ(outcome ? outcome->status : 1, c.status);
   EXPECT_EQ(outcome.reason(), c.failure);
   if (c.status == 3) EXPECT_EQ(outcome->replies, std::vector<std::string>{"done"});
@@ -85,7 +85,7 @@ TEST(Supervisor, ArgumentsReachTheWorkerUnchanged) {
   };
   std::vector<std::string> job{"echoes-arguments"};
   job.insert(job.end(), args.begin(), args.end());
-  const host::Result<host::WorkerOutcome> outcome = host::runInWorker(job, stallingWorker());
+  const host::Result<host::WorkerOutcome> outcome = host::runInWorker(job, {}, stallingWorker());
   ASSERT_TRUE(outcome) << outcome.reason();
   EXPECT_EQ(outcome->status, 0);
   EXPECT_EQ(outcome->replies, args);

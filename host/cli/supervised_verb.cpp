@@ -1,0 +1,56 @@
+// Running a verb in a supervised worker (verbs.h): the verb's plan read by the command itself,
+// the worker watched by it, and the picture the verb was to write checked once the worker has
+// ended. The verdict is the command's: the worker's exit status as the system gives it, and a
+// picture that is not there or not whole is a failure, whatever the worker said.
+#include <cstdio>
+
+#include "cli/verbs.h"
+#include "cli/worker_plan.h"
+#include "drawing/panel.h"
+#include "files/panel_file.h"
+#include "files/written_picture.h"
+
+namespace cli {
+namespace {
+
+/// The verb's plan; for arguments the verb refuses, a plan with no files and the least time
+/// limit (the worker prints the usage error itself).
+WorkerPlan planOf(const Verb& verb, const std::vector<std::string>& args) {
+  const WorkerPlan fallback{.watch = {.overallSeconds = host::overallLimitSeconds(0)}};
+  if (!verb.plan) return fallback;
+  try {
+    return verb.plan(args);
+  } catch (const UsageError&) {
+    return fallback;
+  } catch (const std::exception&) {
+    return fallback;
+  }
+}
+
+}  // namespace
+
+std::vector<std::string> panelModuleFiles(const std::string& path) {
+  std::vector<std::string> files;
+  const host::Result<host::Panel> panel = host::readPanel(path);
+  if (!panel) return files;
+  for (const host::PanelGauge& gauge : panel->gauges)
+    files.push_back(host::resolveModulePath(panel->folder, gauge.module));
+  return files;
+}
+
+int superviseVerb(const Verb& verb, const std::vector<std::string>& args) {
+  const WorkerPlan plan = planOf(verb, args);
+  std::vector<std::string> job{verb.name};
+  job.insert(job.end(), args.begin(), args.end());
+  const int status = host::superviseWorker(job, plan.watch);
+  if (status != 0 || plan.picture.empty()) return status;
+  const host::Result<void> whole = plan.frames > 0
+                                       ? host::checkWrittenAnimation(plan.picture, plan.frames, plan.fps)
+                                       : host::checkWrittenPicture(plan.picture);
+  if (whole) return 0;
+  // A failed command leaves no picture, whole or partial.
+  std::remove(plan.picture.c_str());
+  return failure(whole.reason());
+}
+
+}  // namespace cli
