@@ -3,7 +3,9 @@
 // on purpose, or makes many short calls over more than the limit, is left to finish, but a
 // module call that stalls while the host waits on purpose is stopped all the same; a worker
 // that ends without its exit message is reported as such, and so is one that writes anything but
-// its messages on the channel, stopped at once. Arguments reach the worker as they were given.
+// its messages on the channel, stopped at once. A worker whose module code lies (forges steps on
+// the board, says it exited, overwrites the names) is judged by what the command sees: its
+// overall time limit, the exit status the system gives, and the file names it handed the worker. Arguments reach the worker as they were given.
 // The worker is a program of jobs that behave that way (supervised/stalling_worker.cpp), beside
 // this test.
 #include <gtest/gtest.h>
@@ -28,6 +30,7 @@ struct Case {
   const char* job;
   int status;
   const char* failure;  // the one line, "" when none
+  unsigned overallSeconds = 30;  // the job's overall time limit
 };
 
 const Case kCases[] = {
@@ -46,6 +49,15 @@ const Case kCases[] = {
      "stall.gau: Draw: the worker answered with a malformed reply (\"xxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxx\")"},
     {"replies-after-exit", 1, "stall.gau: Install: the worker answered with a malformed reply (\"reply late\")"},
     {"ends-mid-message", 1, "stall.gau: Kill: the worker answered with a malformed reply (\"reply unfinished\")"},
+    // Module code that lies to the supervisor: on the board, and on the channel.
+    {"forges-progress", 1,
+     "stall.gau: Install: the job did not finish within its time limit of 4 seconds; the worker was stopped", 4},
+    {"says-exit-and-loops", 1, "stall.gau: Install: module code did not return within 2 seconds; the worker was stopped"},
+    {"says-exit-and-ends", 1,
+     "stall.gau: the worker ended with status 0x00000005 before it finished, outside module code"},
+    {"overwrites-names", 1, "stall.gau: module code did not return within 2 seconds; the worker was stopped"},
+    // Zeroed steps look like a worker not yet started, which only the overall limit times.
+    {"wipes-board", 1, "stall.gau: the job did not finish within its time limit of 4 seconds; the worker was stopped", 4},
 };
 
 void PrintTo(const Case& c, std::ostream* out) { *out << c.job; }
@@ -55,7 +67,8 @@ class Supervisor : public testing::TestWithParam<Case> {};
 TEST_P(Supervisor, StopsAWorkerOnlyWhenItMakesNoProgressAndNamesTheCall) {
   const Case& c = GetParam();
   SetEnvironmentVariableA("GAUGEHOST_CALL_LIMIT", "2");
-  const host::Result<host::WorkerOutcome> outcome = host::runInWorker({c.job}, {.moduleFiles = {"stall.gau"}}, stallingWorker());
+  const host::Result<host::WorkerOutcome> outcome = host::runInWorker({c.job}, {.moduleFiles = {"C:\\modules\\stall.gau"}, .overallSeconds = c.overallSeconds},
+                                                                   stallingWorker());
   EXPECT_EQ(outcome ? outcome->status : 1, c.status);
   EXPECT_EQ(outcome.reason(), c.failure);
   if (c.status == 3) EXPECT_EQ(outcome->replies, std::vector<std::string>{"done"});

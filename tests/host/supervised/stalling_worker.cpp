@@ -10,12 +10,16 @@
 
 #include "module/module_calls.h"
 #include "worker/worker.h"
+#include "worker/worker_board.h"
 #include "worker/worker_message.h"
 
 namespace {
 
 /// The channel to the supervisor, as module code that writes to it finds it.
 HANDLE channel = nullptr;
+
+/// The board, as module code that writes to it finds it.
+host::WorkerBoard* board = nullptr;
 
 /// Writes `text` on the channel as it is, bypassing the worker's own messages.
 void say(const std::string& text) {
@@ -116,6 +120,47 @@ int endsMidMessage(const std::vector<std::string>&) {
   ExitProcess(0);
 }
 
+int forgesProgress(const std::vector<std::string>&) {
+  call("Install");
+  // A module that loops and tells the supervisor it is making steps, in no call and waiting.
+  for (;;) {
+    board->depth = 0;
+    board->waiting = 1;
+    board->steps = board->steps + 1;
+    Sleep(10);
+  }
+}
+
+int saysExitAndLoops(const std::vector<std::string>&) {
+  call("Install");
+  say("exit 0\n");
+  Sleep(INFINITE);
+  return 0;
+}
+
+int saysExitAndEnds(const std::vector<std::string>&) {
+  call("Install");
+  back();
+  say("exit 0\n");
+  ExitProcess(5);
+}
+
+int overwritesNames(const std::vector<std::string>&) {
+  call("Install");
+  host::writeBoardCall(board->calls[0], "k.mixtuxe.gau", "Instxll");
+  host::writeBoardCall(board->latest, "fz777-12525-k.mixture.ga", "Install");
+  Sleep(INFINITE);
+  return 0;
+}
+
+int wipesBoard(const std::vector<std::string>&) {
+  call("Install");
+  back();
+  ZeroMemory(board, sizeof *board);
+  Sleep(INFINITE);
+  return 0;
+}
+
 int echoesArguments(const std::vector<std::string>& args) {
   for (const std::string& arg : args) host::sendReply(arg);
   return 0;
@@ -139,6 +184,11 @@ const Job kJobs[] = {
     {"replies-after-exit", repliesAfterExit},
     {"ends-mid-message", endsMidMessage},
     {"echoes-arguments", echoesArguments},
+    {"forges-progress", forgesProgress},
+    {"says-exit-and-loops", saysExitAndLoops},
+    {"says-exit-and-ends", saysExitAndEnds},
+    {"overwrites-names", overwritesNames},
+    {"wipes-board", wipesBoard},
 };
 
 }  // namespace
@@ -146,6 +196,10 @@ const Job kJobs[] = {
 int main(int argc, char** argv) {
   // "--worker CHANNEL BOARD JOB ARGS..."
   if (argc > 2) channel = reinterpret_cast<HANDLE>(static_cast<uintptr_t>(std::strtoull(argv[2], nullptr, 16)));
+  if (argc > 3) {
+    const auto section = reinterpret_cast<HANDLE>(static_cast<uintptr_t>(std::strtoull(argv[3], nullptr, 16)));
+    board = static_cast<host::WorkerBoard*>(MapViewOfFile(section, FILE_MAP_WRITE, 0, 0, sizeof(host::WorkerBoard)));
+  }
   return host::runAsWorker(argc, argv, [](const std::string& name, const std::vector<std::string>& args) {
     for (const Job& job : kJobs)
       if (name == job.name) return job.run(args);
