@@ -17,6 +17,8 @@ int runVerb(const Verb& verb, const std::vector<std::string>& args) {
                     "worker that makes no progress for %u seconds (GAUGEHOST_CALL_LIMIT=SECONDS sets\n"
                     "another limit), ends the verb with one line naming the file and the call.\n",
                     host::kDefaultCallLimitSeconds);
+      if (verb.inWorker && verb.plan)
+        std::printf("%s", verb.timeLimit);
       return 0;
     }
   try {

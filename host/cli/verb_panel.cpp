@@ -53,6 +53,8 @@ const Verb kPanelVerb{
     .run = panel,
     .inWorker = true,
     .plan = plan,
+    .timeLimit = "The whole verb has a time limit of (6 + gauges) times the call limit, which nothing\n"
+                 "the worker does extends; a picture that does not read back whole is a failure.\n",
 };
 
 }  // namespace cli

@@ -109,6 +109,9 @@ const Verb kRecordVerb{
     .run = record,
     .inWorker = true,
     .plan = plan,
+    .timeLimit = "The whole verb has a time limit of (6 + frames + gauges) times the call limit, plus\n"
+                 "apngasm's 600 seconds, which nothing the worker does extends; an animation that does\n"
+                 "not read back whole, every frame counted, is a failure.\n",
 };
 
 }  // namespace cli

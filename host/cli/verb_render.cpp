@@ -76,6 +76,8 @@ const Verb kRenderVerb{
     .run = render,
     .inWorker = true,
     .plan = plan,
+    .timeLimit = "The whole verb has a time limit of (7 + clicks) times the call limit, which nothing\n"
+                 "the worker does extends; a picture that does not read back whole is a failure.\n",
 };
 
 }  // namespace cli

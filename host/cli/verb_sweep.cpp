@@ -124,6 +124,8 @@ const Verb kSweepVerb{
     .run = sweep,
     .inWorker = true,
     .plan = plan,
+    .timeLimit = "The whole verb has a time limit of (6 + N) times the call limit (N: --steps), which\n"
+                 "nothing the worker does extends; a sheet that does not read back whole is a failure.\n",
 };
 
 }  // namespace cli

@@ -62,6 +62,8 @@ const Verb kTraceVerb{
     .run = trace,
     .inWorker = true,
     .plan = plan,
+    .timeLimit = "The whole verb has a time limit of (7 + N) times the call limit (N: --updates),\n"
+                 "which nothing the worker does extends.\n",
 };
 
 }  // namespace cli

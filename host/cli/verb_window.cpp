@@ -93,6 +93,7 @@ const Verb kWindowVerb{
     .run = window,
     .inWorker = true,
     .plan = plan,
+    .timeLimit = "The window has no overall time limit: it waits for its user.\n",
 };
 
 }  // namespace cli

@@ -30,6 +30,8 @@ struct Verb {
   bool inWorker = false;
   /// For a verb run in a worker, its plan; throws UsageError as `run` does for bad usage.
   WorkerPlan (*plan)(const std::vector<std::string>& args) = nullptr;
+  /// For --help: the verb's overall time limit, lines each ending in '\n'.
+  const char* timeLimit = "";
 };
 
 /// Runs `verb` in this process: --help, usage errors (exit 2) and failures (exit 1) included.
