@@ -5,6 +5,8 @@
 #include <string>
 #include <utility>
 
+#include "module/resource_tree.h"
+
 namespace host {
 namespace {
 
@@ -21,6 +23,7 @@ class Walk {
     switch (index) {
       case pe::kExportDirectory: return exports(rva, size);
       case pe::kImportDirectory: return imports(rva, size);
+      case pe::kResourceDirectory: return resources(rva, size);
       case pe::kBaseRelocationDirectory: return relocations(rva, size);
       case pe::kDebugDirectory: return debug(rva, size);
       case pe::kTlsDirectory: return tls(rva, size);
@@ -128,6 +131,23 @@ class Walk {
     }
   }
 
+  /// The resource tree in the file's bytes (the directory lies in one section's), and each
+  /// resource's data in the file bytes of one section.
+  Result<void> resources(uint32_t rva, uint32_t size) const {
+    const auto offset = file_.fileBytes(rva, size, "ResourceDirectory");
+    if (!offset) return offset.failure();
+    const ResourceTree tree(file_.file().bytes().subspan(*offset, size));
+    const ResourceVisitor data = [this](const ResourceEntry&, const pe::ResourceDataEntry& d,
+                                        const std::string& path) -> Result<void> {
+      if (d.Size > file_.fileSize())
+        return fail(path + ".Size: " + hex(d.Size) + ", larger than the file (" + hex(file_.fileSize()) +
+                    " bytes)");
+      if (auto r = file_.fileBytes(d.OffsetToData, d.Size, path + ".OffsetToData"); !r) return r.failure();
+      return success();
+    };
+    return walkResources(tree, data);
+  }
+
   Result<void> relocations(uint32_t rva, uint32_t size) const {
     uint32_t offset = 0;
     for (uint32_t b = 0; offset < size; ++b) {
@@ -146,14 +166,18 @@ class Walk {
         return fail(n + ".VirtualAddress: " + hex(block->VirtualAddress) + ", not the start of a page");
       if (block->VirtualAddress >= o_.SizeOfImage)
         return fail(n + ".VirtualAddress: " + hex(block->VirtualAddress) + " outside the image");
-      if (auto r = relocationEntries(*block, uint64_t{rva} + offset, n); !r) return r;
+      if (auto r = relocationEntries(*block, uint64_t{rva} + offset, {rva, size}, n); !r) return r;
       offset += block->SizeOfBlock;
     }
     return success();
   }
 
+  /// The entries of one block; `directory` is the relocation data, which no entry may change.
   Result<void> relocationEntries(const pe::BaseRelocation& block, uint64_t blockRva,
+                                 const std::pair<uint32_t, uint32_t>& directory,
                                  const std::string& name) const {
+    constexpr uint32_t kPage = 0x1000;
+    const uint64_t directoryEnd = uint64_t{directory.first} + directory.second;
     const uint64_t base = o_.ImageBase, end = base + o_.SizeOfImage;
     const uint32_t count = (block.SizeOfBlock - sizeof block) / 2;
     for (uint32_t e = 0; e < count; ++e) {
@@ -165,6 +189,12 @@ class Walk {
       if (type != pe::kRelocationHighLow)
         return fail(en + ": type " + std::to_string(type) + ", expected HIGHLOW (3) or padding (0)");
       const uint64_t target = uint64_t{block.VirtualAddress} + (*word & 0xFFF);
+      if ((*word & 0xFFFu) + 4 > kPage)
+        return fail(en + ": the word at " + hex(target) + " runs past the page " +
+                    hex(block.VirtualAddress) + " that the block names");
+      if (target < directoryEnd && target + 4 > directory.first)
+        return fail(en + ": the word at " + hex(target) + " lies in the relocation data itself (" +
+                    hex(directory.first) + " + " + hex(directory.second) + ")");
       const PeSection* s = file_.sectionOf(target, 4);
       if (!s || target + 4 > s->fileEnd())
         return fail(en + ": " + hex(target) + " is not in the bytes of one section");

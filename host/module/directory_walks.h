@@ -1,5 +1,5 @@
-// The file check's walks of the data directories a loader follows: exports, imports, base
-// relocations, debug entries, TLS, the load configuration, bound and delayed imports. Each is
+// The file check's walks of the data directories a loader follows: exports, imports, resources,
+// base relocations, debug entries, TLS, the load configuration, bound and delayed imports. Each is
 // walked in full, every read bounded, once the directory's range has been checked.
 #pragma once
 
@@ -11,7 +11,7 @@
 namespace host {
 
 /// Walks data directory `index` of [rva, rva + size); directories that need their range only
-/// (resources are walked when the module is read) pass as they are.
+/// pass as they are.
 Result<void> walkDirectory(const FileReader& file, uint32_t index, uint32_t rva, uint32_t size);
 
 }  // namespace host

@@ -6,6 +6,7 @@
 
 #include <cstdint>
 #include <memory>
+#include <string>
 
 #include "common/result.h"
 #include "module/pe_view.h"
@@ -16,7 +17,8 @@ class HandMappedImage {
  public:
   /// Maps the module file `file` views, which must have passed checkModuleFile: at its
   /// preferred base when that address range is free, else wherever the system places it,
-  /// relocated to there. Fails when no memory can be had.
+  /// relocated to there. Fails when no memory can be had, or with the field when the layout
+  /// or a relocation would reach past the file or the image.
   static Result<std::unique_ptr<HandMappedImage>> map(const PeView& file);
   ~HandMappedImage();
   HandMappedImage(const HandMappedImage&) = delete;
@@ -28,8 +30,12 @@ class HandMappedImage {
 
  private:
   HandMappedImage() = default;
-  void copyFile(const PeView& file);
-  void relocate(const PeView& file);
+  Result<void> copyFile(const PeView& file);
+  Result<void> relocate(const PeView& file);
+  /// The words one block names, from its `entries` as the file holds them.
+  Result<void> relocateBlock(const pe::BaseRelocation& block, const uint8_t* entries,
+                             const pe::DataDirectoryEntry& directory, uint32_t delta,
+                             const std::string& name);
 
   uintptr_t base_ = 0;
   uintptr_t preferredBase_ = 0;
