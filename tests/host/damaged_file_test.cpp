@@ -6,6 +6,7 @@
 #include <limits>
 #include <fstream>
 
+#include "module/module_mapping.h"
 #include "module/windows_message.h"
 #include "module_files.h"
 
@@ -60,6 +61,51 @@ struct PeFile {
   }
   void zero(uint32_t rva, size_t count) { std::memset(&bytes[at(rva)], 0, count); }
   uint32_t relocationRva() const { return get32(directory(5)); }
+  /// The file offset of the block at `offset` in the relocation directory, and its size.
+  size_t relocationBlock(uint32_t offset) const { return at(relocationRva() + offset); }
+  uint32_t relocationBlockSize(uint32_t offset) const { return get32(relocationBlock(offset) + 4); }
+  /// The file offset of a byte of the resource directory.
+  size_t resource(uint32_t offset) const { return at(get32(directory(2)) + offset); }
+  /// Moves the module to `base`: its ImageBase and every word its relocations name, as a
+  /// linker would have written them for that base.
+  void moveTo(uint32_t base) {
+    const uint32_t delta = base - imageBase();
+    const uint32_t size = get32(directory(5) + 4);
+    for (uint32_t offset = 0; offset < size; offset += relocationBlockSize(offset)) {
+      const size_t block = relocationBlock(offset);
+      for (uint32_t e = 8; e < relocationBlockSize(offset); e += 2) {
+        const uint16_t entry = bytes[block + e] | bytes[block + e + 1] << 8;
+        if (entry >> 12 != 3) continue;
+        const size_t word = at(get32(block) + (entry & 0xFFF));
+        put32(word, get32(word) + delta);
+      }
+    }
+    put32(imageBaseAt(), base);
+  }
+  /// A relocation directory of two blocks in the scratch bytes, the first of which relocates
+  /// the word made of its own last (padding) entry and the low half of the second block's
+  /// VirtualAddress: a word that holds an address in the image, so that only where it lies
+  /// gives it away.
+  void relocationOfTheNextBlock(uint32_t scratch) {
+    setDirectory(5, scratch, 0x18);
+    const uint32_t nextPage = imageBase() >> 16;  // the word's high half: the module's base
+    words(scratch, {scratch & ~0xFFFu, 0x0C, 0x3000u | ((scratch + 10) & 0xFFF), nextPage, 0x0C, 0});
+  }
+  /// A resource tree of 100 x 100 x 100 entries made of three shared tables, every leaf the
+  /// first bitmap's data entry.
+  void resourceFanOut() {
+    constexpr uint32_t kCount = 100, kTables[] = {0, 0x400, 0x800}, kData = 0xC00;
+    std::memcpy(&bytes[resource(kData)], &bytes[resource(0xA0)], 16);
+    for (uint32_t level = 0; level < 3; ++level) {
+      const size_t table = resource(kTables[level]);
+      std::memset(&bytes[table], 0, 16);
+      put16(table + 14, kCount);
+      for (uint32_t i = 0; i < kCount; ++i) {
+        put32(table + 16 + 8 * i, level == 2 ? 0x409 : i + 1);
+        put32(table + 20 + 8 * i, level == 2 ? kData : (0x80000000u | kTables[level + 1]));
+      }
+    }
+  }
   /// The first relocated word: its RVA and the address it holds.
   uint32_t firstRelocated() const {
     const size_t block = at(relocationRva());
@@ -141,6 +187,11 @@ const DamagedCase kDamaged[] = {
     CASE("RelocationIntoTheHeaders", f.put32(f.at(f.relocationRva()), 0),
          "BaseRelocation[0].entry[0]: " + hex(good.firstRelocated() & 0xFFF) +
              " is not in the bytes of one section"),
+    CASE("RelocationBlockPastItsDirectory", f.put32(f.directory(5) + 4, f.relocationBlockSize(0) + 0x14),
+         "BaseRelocation[1].SizeOfBlock: " + hex(good.relocationBlockSize(good.relocationBlockSize(0))) +
+             ", expected a multiple of 4 from 8 to the 0x14 bytes left in the directory"),
+    CASE("RelocationOfTheNextBlock", f.relocationOfTheNextBlock(kScratch),
+         "BaseRelocation[0].entry[0]: the word at 0x6B0A lies in the relocation data itself (0x6B00 + 0x18)"),
     CASE("RelocationsOntoTheCode", f.setDirectory(5, 0x1000, 0x10),
          "BaseRelocationDirectory.VirtualAddress: 0x1000 lies in the code, SectionHeader[0] (.text)"),
     // Every other data directory: outside the image, onto the code, or with a damaged entry.
@@ -168,6 +219,20 @@ const DamagedCase kDamaged[] = {
          "ImportDescriptor[0].FirstThunk[0] (name): 0x15002 outside the image"),
     CASE("ResourcesOutsideImage", f.setDirectory(2, 0x15000, 0x2C38),
          "ResourceDirectory.VirtualAddress: 0x15000 outside the image"),
+    CASE("ResourceTablePointingAtItself", f.put32(f.resource(20), 0x80000000),
+         "ResourceDirectory.entry[0].OffsetToData: 0x80000000, a table already reached through another entry"),
+    CASE("ResourceFanOutOfSharedTables", f.resourceFanOut(),
+         "ResourceDirectory.entry[0].entry[1].OffsetToData: 0x80000800, a table already reached through "
+         "another entry"),
+    CASE("ResourceCountsPastTheDirectory", (f.put16(f.resource(12), 0xFFFF), f.put16(f.resource(14), 0xFFFF)),
+         "ResourceDirectory.NumberOfIdEntries: 65535 and 65535 named, more entries than the 0x2C28 bytes "
+         "after the table hold"),
+    CASE("ResourceLargerThanTheFile", f.put32(f.resource(0xA0 + 4), 0x100000),
+         "ResourceDirectory.entry[0].entry[0].entry[0].Size: 0x100000, larger than the file (" +
+             hex(good.bytes.size()) + " bytes)"),
+    CASE("ResourceDataPastItsSection", f.put32(f.resource(0xA0 + 4), 0x3000),
+         "ResourceDirectory.entry[0].entry[0].entry[0].OffsetToData: 0x40D0 + 0x3000 is not in the bytes "
+         "of one section"),
     CASE("ExceptionsOntoTheCode", f.setDirectory(3, 0x1000, 0x10),
          "ExceptionDirectory.VirtualAddress: 0x1000 lies in the code, SectionHeader[0] (.text)"),
     CASE("CertificatesPastFileEnd", f.setDirectory(4, static_cast<uint32_t>(f.bytes.size()) - 8, 0x100),
@@ -218,6 +283,27 @@ const DamagedCase kDamaged[] = {
          "COMDescriptorDirectory: 0x4000, but a gauge module is native code, not a .NET assembly"),
 };
 
+// The same damage to the module moved to 0x400000, where the test program itself lies: a base
+// that is taken, so that whoever maps it must relocate it.
+constexpr uint32_t kTakenBase = 0x400000;
+
+const DamagedCase kDamagedAtTakenBase[] = {
+    CASE("RelocationBlockPastItsDirectory",
+         (f.moveTo(kTakenBase), f.put32(f.directory(5) + 4, f.relocationBlockSize(0) + 0x14)),
+         "BaseRelocation[1].SizeOfBlock: " + hex(good.relocationBlockSize(good.relocationBlockSize(0))) +
+             ", expected a multiple of 4 from 8 to the 0x14 bytes left in the directory"),
+    CASE("RelocationOfTheNextBlock", (f.moveTo(kTakenBase), f.relocationOfTheNextBlock(kScratch)),
+         "BaseRelocation[0].entry[0]: the word at 0x6B0A lies in the relocation data itself (0x6B00 + 0x18)"),
+    CASE("ResourceTablePointingAtItself", (f.moveTo(kTakenBase), f.put32(f.resource(20), 0x80000000)),
+         "ResourceDirectory.entry[0].OffsetToData: 0x80000000, a table already reached through another entry"),
+    CASE("ResourceFanOutOfSharedTables", (f.moveTo(kTakenBase), f.resourceFanOut()),
+         "ResourceDirectory.entry[0].entry[1].OffsetToData: 0x80000800, a table already reached through "
+         "another entry"),
+    CASE("ResourceLargerThanTheFile", (f.moveTo(kTakenBase), f.put32(f.resource(0xA0 + 4), 0x100000)),
+         "ResourceDirectory.entry[0].entry[0].entry[0].Size: 0x100000, larger than the file (" +
+             hex(good.bytes.size()) + " bytes)"),
+};
+
 #undef CASE
 
 void PrintTo(const DamagedCase& c, std::ostream* out) { *out << c.name; }
@@ -249,6 +335,49 @@ TEST_P(DamagedFile, IsRefusedBeforeAnyLoaderSeesIt) {
 
 INSTANTIATE_TEST_SUITE_P(Defects, DamagedFile, testing::ValuesIn(kDamaged),
                          [](const auto& info) { return std::string(info.param.name); });
+INSTANTIATE_TEST_SUITE_P(AtATakenBase, DamagedFile, testing::ValuesIn(kDamagedAtTakenBase),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+// The host's mapper does not lean on the file check: handed the damaged relocations directly,
+// at a taken base, it refuses them without relocating a word outside the image.
+TEST(DamagedFile, TheMapperAloneBoundsTheRelocations) {
+  const PeFile good{hosttest::readFile(modulePath("k.throttle.gau"))};
+  const std::pair<void (*)(PeFile&), std::string> cases[] = {
+      {[](PeFile& f) { f.relocationOfTheNextBlock(kScratch); },
+       "BaseRelocation[0].entry[0]: the word at 0x6B0A lies in the relocation data itself"},
+      {[](PeFile& f) { f.put32(f.directory(5) + 4, f.relocationBlockSize(0) + 0x14); },
+       "BaseRelocation[1].SizeOfBlock: " + hex(good.relocationBlockSize(good.relocationBlockSize(0))) +
+           ", past the directory"},
+  };
+  for (const auto& [patch, error] : cases) {
+    PeFile damaged = good;
+    damaged.moveTo(kTakenBase);
+    patch(damaged);
+    const auto mapped = host::HandMappedImage::map(host::PeView(damaged.bytes));
+    EXPECT_FALSE(mapped.ok());
+    EXPECT_EQ(mapped.reason(), error);
+  }
+}
+
+// Undamaged, the module moved to a taken base is relocated by both mappers and reads the same.
+TEST(DamagedFile, ModuleMovedToATakenBaseIsRelocated) {
+  PeFile moved{hosttest::readFile(modulePath("k.throttle.gau"))};
+  moved.moveTo(kTakenBase);
+  const std::string path = writeDamaged(moved);
+  const auto original = host::Module::map(modulePath("k.throttle.gau"));
+  ASSERT_TRUE(original.ok()) << original.reason();
+  for (const bool byHand : {true, false}) {
+    SCOPED_TRACE(byHand ? "mapped by the host" : "loaded");
+    const auto module = byHand ? host::Module::map(path) : host::Module::load(path);
+    ASSERT_TRUE(module.ok()) << module.reason();
+    EXPECT_EQ((*module)->preferredBase(), kTakenBase);
+    EXPECT_NE((*module)->base(), kTakenBase);
+    EXPECT_EQ((*module)->elements().size(), (*original)->elements().size());
+    EXPECT_EQ((*module)->resources().size(), (*original)->resources().size());
+    EXPECT_EQ((*module)->bitmap(0x1000), (*original)->bitmap(0x1000));
+  }
+  DeleteFileA(path.c_str());
+}
 
 // Records that would overflow the drawing arithmetic or place an element outside any picture:
 // one field of a built module set far out, found through the records of the good module.
