@@ -2,6 +2,7 @@
 #include <cstdio>
 
 #include "cli/verbs.h"
+#include "drawing/gauge_picture.h"
 #include "run/gauge_run.h"
 #include "run/inspect.h"
 #include "worker/installed_records.h"
@@ -50,7 +51,9 @@ const Verb kInstalledRecordsJob{
     .details = "",
     .run = [](const std::vector<std::string>& args) {
       if (args.size() != 1) throw UsageError{"one module"};
-      return host::installedRecordsJob(args[0]);
+      // inspect refuses what a draw would refuse: a drawn element whose bitmap is missing or
+      // does not decode.
+      return host::installedRecordsJob(args[0], host::checkInstalledImages);
     },
 };
 

@@ -30,6 +30,30 @@ Failure elementFailure(const GaugeRun& host, const gauge::ElementHeader* element
   return fail(module.fileName() + ": " + (element ? module.elementName(element) : "") + why);
 }
 
+/// Whether a draw with the default options draws the element's bitmap: the root's sizes the
+/// picture, drawn or not; every other element's is drawn when its flag says so.
+bool drawnByDefault(size_t index, const gauge::ElementHeader* element) {
+  return index == 0 || (element->imageFlags & kDrawnFlag);
+}
+
+/// The image record of an element that is drawn, which must name a bitmap the module has.
+Result<const ImageRecord*> installedImage(const GaugeRun& host, const gauge::ElementHeader* element) {
+  const ImageRecord* image = host.image(element);
+  if (!image || !image->found)
+    return elementFailure(host, element, ": the module has no bitmap " + std::to_string(element->resourceId));
+  return image;
+}
+
+/// The record's bitmap decoded into `out`, or the decoder's reason.
+Result<void> decodedImage(const GaugeRun& host, const gauge::ElementHeader* element, const ImageRecord& image,
+                          ElementBitmap& out) {
+  // decodeBitmap writes its output only once the bytes are known good.
+  const Result<void> decoded = decodeBitmap(image.bitmap, out);
+  if (!decoded)
+    return elementFailure(host, element, ": bitmap " + std::to_string(element->resourceId) + ": " + decoded.reason());
+  return success();
+}
+
 const ShownValue* shown(const GaugeRun& host, const gauge::ElementHeader* element, char axis) {
   for (const ShownValue& value : host.shownValues())
     if (value.element == element && value.axis == axis) return &value;
@@ -126,16 +150,13 @@ bool GaugePicture::Layer::drawsLike(const Layer& other) const {
 
 Result<void> GaugePicture::decode(const GaugeRun& host, size_t i, Layer& layer) {
   const gauge::ElementHeader* element = host.module().elements()[i];
-  const ImageRecord* image = host.image(element);
-  if (!image || !image->found)
-    return elementFailure(host, element, ": the module has no bitmap " + std::to_string(element->resourceId));
+  const Result<const ImageRecord*> installed = installedImage(host, element);
+  if (!installed) return installed.failure();
+  const ImageRecord* image = *installed;
   Decoded& known = bitmaps_[i];
   if (known.record != image || known.bytes != image->bitmap.data() ||
       known.size != image->bitmap.size() || known.resourceId != image->resourceId) {
-    // decodeBitmap writes its output only once the bytes are known good.
-    const Result<void> decoded = decodeBitmap(image->bitmap, known.bitmap);
-    if (!decoded)
-      return elementFailure(host, element, ": bitmap " + std::to_string(element->resourceId) + ": " + decoded.reason());
+    if (auto decoded = decodedImage(host, element, *image, known.bitmap); !decoded) return decoded;
     known.record = image;
     known.bytes = image->bitmap.data();
     known.size = image->bitmap.size();
@@ -240,6 +261,19 @@ Result<void> GaugePicture::draw(const GaugeRun& host, const PictureOptions& opti
         drawLayer(next_[i], bitmaps_[i].bitmap, part);
   }
   std::swap(drawn_, next_);
+  return success();
+}
+
+Result<void> checkInstalledImages(const GaugeRun& host) {
+  if (host.images().empty()) return success();
+  const std::vector<gauge::ElementHeader*>& elements = host.module().elements();
+  for (size_t i = 0; i < elements.size(); ++i) {
+    if (!drawnByDefault(i, elements[i])) continue;
+    const Result<const ImageRecord*> installed = installedImage(host, elements[i]);
+    if (!installed) return installed.failure();
+    ElementBitmap bitmap;
+    if (auto decoded = decodedImage(host, elements[i], **installed, bitmap); !decoded) return decoded;
+  }
   return success();
 }
 

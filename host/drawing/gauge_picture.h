@@ -113,6 +113,12 @@ class GaugePicture {
   std::vector<Rect> changed_;
 };
 
+/// Whether the bitmaps of the installed image records are what a draw needs: the record of
+/// every element a draw with the default options draws names a bitmap the module has and that
+/// decodes. Fails with the reason the draw gives ("k.throttle.gau: StaticImageElement[0]: the
+/// module has no bitmap 4096"); succeeds when no elements are installed.
+Result<void> checkInstalledImages(const GaugeRun& host);
+
 /// The gauge's picture drawn once (a GaugePicture's first draw).
 Result<Frame> drawGauge(const GaugeRun& host, const PictureOptions& options = {});
 

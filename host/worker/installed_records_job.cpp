@@ -1,6 +1,6 @@
 // What only the module's code reveals, learnt in a worker: the job loads the module, runs
 // Install, hands back the dump of the image records and the mouse-area list it was handed, and
-// runs Kill. The command that asks (inspect) never runs module code. The answer is reply lines:
+// runs Kill, then judges the records as its caller asks. The command that asks (inspect) never runs module code. The answer is reply lines:
 //   dump TEXT      one line of the dump
 //   failure TEXT   the module did not load or the gauge faulted: the one line that says so
 #include <sstream>
@@ -20,7 +20,7 @@ void sendLines(const std::string& text) {
 
 }  // namespace
 
-int installedRecordsJob(const std::string& path) {
+int installedRecordsJob(const std::string& path, const InstalledRecordsCheck& check) {
   auto module = host::Module::load(path);
   if (!module) {
     sendReply("failure " + module.reason());
@@ -30,7 +30,10 @@ int installedRecordsJob(const std::string& path) {
   host::Result<void> ran = run.run({host::Routine::Install});
   if (ran) {
     sendLines(host::dumpImages(run) + host::dumpMouseAreas(run));
+    // Judged while the records are installed; Kill takes them down.
+    const host::Result<void> checked = check ? check(run) : host::success();
     ran = run.run({host::Routine::Kill});
+    if (ran && !checked) ran = checked;
   }
   if (!ran) {
     sendReply("failure " + ran.reason());
