@@ -1,10 +1,7 @@
 // The guard around every call into module code: see call_guard.h.
 #include "run/call_guard.h"
 
-#include <cstdio>
-#include <cstring>
-#include <string>
-
+#include "run/crash_text.h"
 #include "run/exception_names.h"
 #include "run/fault_origin.h"
 #include "run/host_services.h"
@@ -93,40 +90,18 @@ void abortModuleCall() {
 
 namespace {
 
-/// Appends to a fixed buffer; the handler allocates nothing.
-void append(char* text, size_t size, const char* format, uint32_t a, uint32_t b = 0) {
-  const size_t used = std::strlen(text);
-  if (used + 1 < size) std::snprintf(text + used, size - used, format, a, b);
-}
-
 LONG CALLBACK crashGuard(EXCEPTION_POINTERS* pointers) {
   GuardFrame* frame = gaugehost_current_frame;
   const EXCEPTION_RECORD& record = *pointers->ExceptionRecord;
   if (!frame || isNotification(record.ExceptionCode)) return EXCEPTION_CONTINUE_SEARCH;
-  const auto at = static_cast<uint32_t>(reinterpret_cast<uintptr_t>(record.ExceptionAddress));
   // Only what the module's code made is the module's; an exception raised in the host's code
   // (a service, the system) while module code was running is the host's own failure.
   const Module& module = frame->host->module();
-  const bool inModule = madeByModule(
+  CrashFacts facts = crashFacts(record);
+  facts.cause = crashCause(
       *pointers, [&](uint32_t address) { return module.executable(address); },
-      [&](uint32_t address) { return module.readable(address, 1); });
-  char* text = frame->exceptionText;
-  const size_t size = sizeof frame->exceptionText;
-  text[0] = 0;
-  append(text, size, inModule ? "module code crashed (" : "the host crashed (", 0);
-  if (const char* name = exceptionName(record.ExceptionCode)) {
-    const size_t used = std::strlen(text);
-    std::snprintf(text + used, size - used, "%s", name);
-  } else {
-    append(text, size, "exception 0x%08X", static_cast<uint32_t>(record.ExceptionCode));
-  }
-  append(text, size, " at 0x%08X", at);
-  if (record.ExceptionCode == EXCEPTION_ACCESS_VIOLATION && record.NumberParameters >= 2) {
-    const ULONG_PTR kind = record.ExceptionInformation[0];
-    append(text, size, kind == 0 ? ", reading 0x%08X" : kind == 1 ? ", writing 0x%08X" : ", executing 0x%08X",
-           static_cast<uint32_t>(record.ExceptionInformation[1]));
-  }
-  append(text, size, ")", 0);
+      [&](uint32_t address) { return module.readable(address, 1); }, true);
+  writeCrashText(frame->exceptionText, sizeof frame->exceptionText, facts);
   // Resume in the thunk's abort path, on a stack that is known to be sound.
   CONTEXT& context = *pointers->ContextRecord;
   context.Esp = frame->espBefore;

@@ -34,9 +34,7 @@ bool take(ChannelNews& news, const std::string& line) {
       return true;
     case Kind::Crash:
       news.crashed = true;
-      news.crashCode = message->code;
-      news.crashAddress = message->address;
-      news.crashInModule = message->inModule;
+      news.crash = message->crash;
       return true;
   }
   return false;

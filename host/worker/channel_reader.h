@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "common/win32_handle.h"
+#include "run/fault_origin.h"
 
 namespace host {
 
@@ -19,8 +20,7 @@ struct ChannelNews {
   bool exited = false;  // the exit message came
   int exitStatus = 0;
   bool crashed = false;  // a crash message came
-  uint32_t crashCode = 0, crashAddress = 0;
-  bool crashInModule = false;
+  CrashFacts crash = {};  // what it said of the crash
   /// The first 60 bytes of the first line that was no message (or of what stood unfinished when
   /// the channel closed, or was longer than a message may be); "" when none.
   std::string malformed;

@@ -18,7 +18,7 @@
 #include "common/child_process.h"
 #include "common/text_format.h"
 #include "common/win32_handle.h"
-#include "run/exception_names.h"
+#include "run/crash_text.h"
 #include "worker/board_names.h"
 #include "worker/channel_reader.h"
 #include "worker/worker.h"
@@ -267,12 +267,11 @@ Result<void> watchWorker(Worker& worker, const WorkerWatch& watch, const KnownMo
 // ---------------------------------------------------------------------------------------------
 // Verdict
 
-/// "module code crashed (...)" or "the host crashed (...)", naming the exception and its address.
+/// The crash the worker reported, in the words of run/crash_text.h.
 std::string crashText(const ChannelNews& news) {
-  const char* name = exceptionName(news.crashCode);
-  const std::string what = (name ? std::string(name) : "exception " + formatHex(news.crashCode, 8)) +
-                           " at " + formatHex(news.crashAddress, 8);
-  return (news.crashInModule ? "module code crashed (" : "the host crashed (") + what + ")";
+  char text[200];
+  writeCrashText(text, sizeof text, news.crash);
+  return text;
 }
 
 /// What an ended worker came to, from what it said and, for the call it ended in, what its board

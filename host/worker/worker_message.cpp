@@ -1,8 +1,12 @@
 // Reading the worker's messages: see worker_message.h.
 #include "worker/worker_message.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
+#include <vector>
+
+#include "run/crash_text.h"
 
 namespace host {
 namespace {
@@ -20,6 +24,24 @@ bool hexWord(const std::string& text, uint32_t& value) {
     value = value << 4 | static_cast<uint32_t>(digit);
   }
   return true;
+}
+
+/// "crash CODE ADDRESS CAUSE", then "ACCESS TARGET" for an access violation.
+Result<WorkerMessage> parseCrash(const std::string& line) {
+  std::vector<std::string> words;
+  for (size_t start = 6; start <= line.size();) {
+    const size_t end = std::min(line.find(' ', start), line.size());
+    words.push_back(line.substr(start, end - start));
+    start = end + 1;
+  }
+  WorkerMessage message{.kind = WorkerMessage::Kind::Crash};
+  CrashFacts& crash = message.crash;
+  if ((words.size() != 3 && words.size() != 5) || !hexWord(words[0], crash.code) ||
+      !hexWord(words[1], crash.address) || !crashCauseFromWord(words[2].c_str(), crash.cause) ||
+      (words.size() == 5 &&
+       (!crashAccessFromWord(words[3].c_str(), crash.access) || !hexWord(words[4], crash.target))))
+    return fail("a crash that names no exception, address and side");
+  return message;
 }
 
 }  // namespace
@@ -40,15 +62,7 @@ Result<WorkerMessage> parseWorkerMessage(const std::string& line) {
     if (status > 255) return fail("an exit status that is no number from 0 to 255");
     return WorkerMessage{.kind = Kind::Exit, .status = status};
   }
-  if (startsWith(line, "crash ") && line.size() > 28 && line[16] == ' ' && line[27] == ' ') {
-    WorkerMessage message{.kind = Kind::Crash};
-    const std::string where = line.substr(28);
-    if (!hexWord(line.substr(6, 10), message.code) ||
-        !hexWord(line.substr(17, 10), message.address) || (where != "module" && where != "host"))
-      return fail("a crash that names no exception, address and side");
-    message.inModule = where == "module";
-    return message;
-  }
+  if (startsWith(line, "crash ")) return parseCrash(line);
   return fail("no reply, exit or crash message");
 }
 

@@ -9,8 +9,11 @@
 //
 // CHANNEL, a pipe, for what the command must not miss, one message a line:
 //
-//   crash CODE ADDRESS module|host
-//                        an exception no guard caught; the worker ends
+//   crash CODE ADDRESS CAUSE [ACCESS TARGET]
+//                        an exception no guard caught, what made it (a word of
+//                        run/crash_text.h: module, host, jumped-nowhere, ...) and, for an
+//                        access violation, its access (reading, writing, executing) and
+//                        target; the worker ends
 //   reply TEXT           one line of a job's answer, for the supervising command to use
 //   exit STATUS          the verb is done; the worker ends with STATUS
 //
@@ -26,6 +29,7 @@
 #include <string>
 
 #include "common/result.h"
+#include "run/fault_origin.h"
 
 namespace host {
 
@@ -42,8 +46,7 @@ struct WorkerMessage {
   enum class Kind { Crash, Reply, Exit };
   Kind kind;
   std::string text = {};  // Reply: the line
-  uint32_t code = 0, address = 0;  // Crash: the exception and where it happened
-  bool inModule = false;  // Crash: the address lies in a gauge module
+  CrashFacts crash = {};  // Crash: the exception, where it happened, and what made it
   int status = 0;  // Exit: the verb's exit status, 0 to 255
 };
 

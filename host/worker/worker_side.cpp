@@ -7,10 +7,12 @@
 #endif
 #include <windows.h>
 
+#include <cstddef>
 #include <cstdio>
 #include <cstring>
 
 #include "module/module_calls.h"
+#include "run/crash_text.h"
 #include "run/exception_names.h"
 #include "run/fault_origin.h"
 #include "worker/worker.h"
@@ -78,29 +80,51 @@ void waiting(bool on) {
 
 const host::ModuleCallListener kListener{.entering = entering, .left = left, .waiting = waiting};
 
-/// Whether `address` lies in a loaded gauge module (a file ending in .gau) rather than in the
-/// host program or a system library.
-bool inGaugeModule(const void* address) {
-  HMODULE owner = nullptr;
-  if (!GetModuleHandleExA(GET_MODULE_HANDLE_EX_FLAG_FROM_ADDRESS |
-                              GET_MODULE_HANDLE_EX_FLAG_UNCHANGED_REFCOUNT,
-                          static_cast<const char*>(address), &owner))
-    return false;
-  char name[MAX_PATH];
-  const DWORD length = GetModuleFileNameA(owner, name, sizeof name);
-  return length > 4 && _strnicmp(name + length - 4, ".gau", 4) == 0;
+/// The base of the loaded gauge module (a file ending in .gau) whose image holds `address`;
+/// nullptr for the host program, a system library or no image.
+const char* gaugeModuleBase(uint32_t address) {
+  const HMODULE owner = imageOwner(address);
+  return owner && isGaugeModule(owner) ? reinterpret_cast<const char*>(owner) : nullptr;
+}
+
+bool inGaugeImage(uint32_t address) { return gaugeModuleBase(address) != nullptr; }
+
+/// Whether `address` lies in an executable section of a loaded gauge module, by the section
+/// table the loader mapped; the whole image counts when that table cannot be read.
+bool inGaugeCode(uint32_t address) {
+  const char* base = gaugeModuleBase(address);
+  if (!base) return false;
+  const auto start = static_cast<uint32_t>(reinterpret_cast<uintptr_t>(base));
+  if (!readableMemory(start, sizeof(IMAGE_DOS_HEADER))) return true;
+  const auto* dos = reinterpret_cast<const IMAGE_DOS_HEADER*>(base);
+  const uint32_t headers = start + static_cast<uint32_t>(dos->e_lfanew);
+  if (dos->e_lfanew < 0 || dos->e_lfanew > 0x1000 || !readableMemory(headers, sizeof(IMAGE_NT_HEADERS32)))
+    return true;
+  const auto* nt = reinterpret_cast<const IMAGE_NT_HEADERS32*>(base + dos->e_lfanew);
+  const uint32_t count = nt->FileHeader.NumberOfSections;
+  const uint32_t table = headers + offsetof(IMAGE_NT_HEADERS32, OptionalHeader) +
+                         nt->FileHeader.SizeOfOptionalHeader;
+  if (count > 96 || !readableMemory(table, count * sizeof(IMAGE_SECTION_HEADER))) return true;
+  const auto* sections = reinterpret_cast<const IMAGE_SECTION_HEADER*>(static_cast<uintptr_t>(table));
+  const uint32_t rva = address - start;
+  for (uint32_t i = 0; i < count; ++i) {
+    const IMAGE_SECTION_HEADER& section = sections[i];
+    const uint32_t size = section.Misc.VirtualSize ? section.Misc.VirtualSize : section.SizeOfRawData;
+    if (rva >= section.VirtualAddress && rva - section.VirtualAddress < size)
+      return (section.Characteristics & IMAGE_SCN_MEM_EXECUTE) != 0;
+  }
+  return false;
 }
 
 Line crashLine;
 volatile bool failurePrinted = false;
 
-/// Whether module code made the fault (fault_origin.h). Outside a gauge run's guard the worker
-/// knows no one module's sections: the whole image of every gauge module counts as its code.
-bool madeByModule(const EXCEPTION_POINTERS& pointers) {
-  const auto inGauge = [](uint32_t address) {
-    return inGaugeModule(reinterpret_cast<const void*>(static_cast<uintptr_t>(address)));
-  };
-  return host::madeByModule(pointers, inGauge, inGauge);
+/// What made the fault (fault_origin.h). Outside a gauge run's guard the worker knows no one
+/// module: every loaded gauge module's code and image count.
+CrashFacts judgeCrash(const EXCEPTION_POINTERS& pointers) {
+  CrashFacts facts = crashFacts(*pointers.ExceptionRecord);
+  facts.cause = crashCause(pointers, inGaugeCode, inGaugeImage, board && board->depth > 0);
+  return facts;
 }
 
 [[noreturn]] void reportCrash(const EXCEPTION_POINTERS& pointers) {
@@ -112,12 +136,20 @@ bool madeByModule(const EXCEPTION_POINTERS& pointers) {
     TerminateProcess(GetCurrentProcess(), 1);
     ExitProcess(1);
   }
+  const CrashFacts facts = judgeCrash(pointers);
   crashLine.length = 0;
   crashLine.addRaw("crash ");
-  crashLine.addHex(record.ExceptionCode);
+  crashLine.addHex(facts.code);
   crashLine.addRaw(" ");
-  crashLine.addHex(static_cast<uint32_t>(reinterpret_cast<uintptr_t>(record.ExceptionAddress)));
-  crashLine.addRaw(madeByModule(pointers) ? " module" : " host");
+  crashLine.addHex(facts.address);
+  crashLine.addRaw(" ");
+  crashLine.addRaw(crashCauseWord(facts.cause));
+  if (facts.access != CrashAccess::None) {
+    crashLine.addRaw(" ");
+    crashLine.addRaw(crashAccessWord(facts.access));
+    crashLine.addRaw(" ");
+    crashLine.addHex(facts.target);
+  }
   crashLine.send();
   TerminateProcess(GetCurrentProcess(), record.ExceptionCode);
   ExitProcess(record.ExceptionCode);
@@ -130,7 +162,7 @@ LONG WINAPI lastChance(EXCEPTION_POINTERS* pointers) { reportCrash(*pointers); }
 /// at once. The guard's own handler comes first and takes what happens inside its calls.
 LONG CALLBACK moduleCrash(EXCEPTION_POINTERS* pointers) {
   if (host::isNotification(pointers->ExceptionRecord->ExceptionCode)) return EXCEPTION_CONTINUE_SEARCH;
-  if (!madeByModule(*pointers)) return EXCEPTION_CONTINUE_SEARCH;
+  if (crashSide(judgeCrash(*pointers).cause) != CrashSide::Module) return EXCEPTION_CONTINUE_SEARCH;
   reportCrash(*pointers);
 }
 

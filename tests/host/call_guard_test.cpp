@@ -138,7 +138,7 @@ TEST_F(CallGuard, CrashOutsideTheModulesCodeIsTheHostsOwn) {
 // which the guard has put the caller's state back (direction flag clear, x87 as it was).
 struct MisbehavingCase {
   const char* fileName;
-  const char* fault;  // with %08X for the address where it happened (twice: the same one)
+  const char* fault;  // with %08X for the address it names (twice: the same one)
   uint32_t offset;  // that address from Install's first byte
   bool atImportTable = false;  // that address is the module's ImportTable instead
 };
@@ -151,10 +151,19 @@ const MisbehavingCase kMisbehaving[] = {
     {"misbehaving.install_int1.gau", "Install: module code crashed (single step at 0x%08X)", 1},
     // a call to address 0: the fault lies in no module, the call that made it in Install
     {"misbehaving.install_calls_null.gau",
-     "Install: module code crashed (access violation at 0x00000000, executing 0x00000000)", 0},
+     "Install: the module's code jumped to 0x00000000, where no code lies", 0},
     // a jump into the module's own data (ImportTable)
-    {"misbehaving.install_jumps_into_data.gau",
-     "Install: module code crashed (access violation at 0x%08X, executing 0x%08X)", 0, true},
+    {"misbehaving.install_jumps_into_data.gau", "Install: the module's code jumped to 0x%08X, in its own data",
+     0, true},
+    // a return to address 0: the word on top of the stack is the host's own return address
+    {"misbehaving.install_returns_to_null.gau",
+     "Install: the module's code returned to 0x00000000, where no code lies", 0},
+    // a store over Install's own first byte
+    {"misbehaving.install_writes_own_code.gau",
+     "Install: the module's code wrote to its own read-only code at 0x%08X", 0},
+    // a jump, with no call, to where no code lies
+    {"misbehaving.install_jumps_nowhere.gau",
+     "Install: the module's code jumped to 0x7FFF0000, where no code lies", 0},
 };
 
 uint32_t flags() {

@@ -1,33 +1,60 @@
 #!/usr/bin/env bash
-# misbehaving_cli.sh GAUGEHOST MODULE_DIR SCRATCH
-# trace, render and inspect of the misbehaving fixtures: each ends with exactly its one line on
-# stderr, exit status 1, no picture (nor any part of one) and no debugger; a looping routine is
-# stopped by the call limit (set short here, 3 seconds). inspect prints every record before the
-# line: it reads them from the file and runs no module code itself.
+# misbehaving_cli.sh GAUGEHOST MODULE_DIR SCRATCH SET
+# trace, render and inspect of the misbehaving fixtures of one module set: each ends with exactly
+# its one line on stderr, exit status 1, no picture (nor any part of one) and no debugger; a
+# looping routine is stopped by the call limit (set short here, 3 seconds). inspect prints every
+# record before the line: it reads them from the file and runs no module code itself.
 set -uo pipefail
 gaugehost=$1
 modules=$2
-scratch=$3/misbehaving_cli
+scratch=$3/misbehaving_cli.$4
 rm -rf "$scratch" && mkdir -p "$scratch"
 export GAUGEHOST_CALL_LIMIT=3
 
-# fixture | the line that follows "misbehaving.FIXTURE.gau: " (an extended regular expression)
+# fixture | the line that follows "misbehaving.FIXTURE.gau: " (an extended regular expression).
+# {install+N} stands for the address N bytes into the fixture's Install, {entry+N} for the same
+# in its entry point, {ImportTable} for that export's address: each set lays its code out its
+# own way.
 cases=(
-  "install_crash|Install: module code crashed \(access violation at 0x1000103A, reading 0x00000000\)"
+  "install_crash|Install: module code crashed \(access violation at {install+2}, reading 0x00000000\)"
   "install_loop|Install: module code did not return within 3 seconds; the worker was stopped"
   "install_sets_df|Install left the direction flag set"
   "install_pops_esp|Install: module code crashed \(the worker died without a report, exit status 0x[0-9A-F]{8}\)"
-  "install_int1|Install: module code crashed \(single step at 0x10001039\)"
-  "install_calls_null|Install: module code crashed \(access violation at 0x00000000, executing 0x00000000\)"
-  "entry_crash|entry point: module code crashed \(access violation at 0x1000103A\)"
+  "install_int1|Install: module code crashed \(single step at {install+1}\)"
+  "install_calls_null|Install: the module's code jumped to 0x00000000, where no code lies"
+  "install_jumps_into_data|Install: the module's code jumped to {ImportTable}, in its own data"
+  "install_returns_to_null|Install: the module's code returned to 0x00000000, where no code lies"
+  "install_writes_own_code|Install: the module's code wrote to its own read-only code at {install+0}"
+  "install_jumps_nowhere|Install: the module's code jumped to 0x7FFF0000, where no code lies"
+  "entry_crash|entry point: module code crashed \(access violation at {entry+2}, reading 0x00000000\)"
   "entry_loop|entry point: module code did not return within 3 seconds; the worker was stopped"
 )
+
+# word FILE OFFSET: the little-endian 32-bit word at OFFSET in FILE, in decimal.
+word() { od -An -tu4 -j "$2" -N4 "$1" | tr -d ' '; }
+
+# addresses NAME LINE: LINE with the placeholders of misbehaving.NAME.gau filled in.
+addresses() {
+  local file="$modules/misbehaving.$1.gau" line=$2
+  local header base entry install import
+  header=$(word "$file" 60)
+  base=$(word "$file" $((header + 52)))
+  entry=$((base + $(word "$file" $((header + 40)))))
+  install=$("$gaugehost" inspect "$file" 2>/dev/null | sed -n 's/^GaugeHeader\.routines\.install: //p')
+  import=$("$gaugehost" inspect "$file" 2>/dev/null | sed -n 's/^exports: ImportTable @1 \(0x[0-9A-F]*\),.*/\1/p')
+  while [[ $line =~ \{(install|entry)\+([0-9]+)\} ]]; do
+    local start=$entry
+    [ "${BASH_REMATCH[1]}" = install ] && start=$((install))
+    line=${line//"${BASH_REMATCH[0]}"/$(printf '0x%08X' $((start + BASH_REMATCH[2])))}
+  done
+  printf '%s' "${line//\{ImportTable\}/$import}"
+}
 
 fail=0
 # check NAME VERB LINE: the verb on misbehaving.NAME.gau ends with exit status 1 and exactly the
 # line "misbehaving.NAME.gau: LINE" on stderr; inspect prints the records first.
 check() {
-  local name=$1 verb=$2 line="misbehaving\.$1\.gau: $3"
+  local name=$1 verb=$2 line="misbehaving\.$1\.gau: $(addresses "$1" "$3")"
   local extra=()
   [ "$verb" = render ] && extra=(--out "$scratch/$name.$verb.png")
   local printed status got
@@ -52,7 +79,7 @@ done
 # An entry point that crashes when the module is unloaded: after a verb that went well, that
 # crash is the one line; after one that failed, the verb's own line stays the only one (here
 # render's: the fixture names a bitmap it does not have).
-check entry_crash_on_unload trace "entry point: module code crashed \(access violation at 0x100010[0-9A-F]{2}\)"
+check entry_crash_on_unload trace "entry point: module code crashed \(access violation at 0x100010[0-9A-F]{2}, reading 0x00000000\)"
 check entry_crash_on_unload render "StaticImageElement\[0\]: the module has no bitmap 1"
 
 leftovers=$(ls -A "$scratch")

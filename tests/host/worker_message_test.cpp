@@ -22,10 +22,25 @@ TEST(WorkerMessage, WellFormedMessagesReadBack) {
   auto crash = host::parseWorkerMessage("crash 0xC0000005 0x10001042 module");
   ASSERT_TRUE(crash);
   EXPECT_EQ(crash->kind, Kind::Crash);
-  EXPECT_EQ(crash->code, 0xC0000005u);
-  EXPECT_EQ(crash->address, 0x10001042u);
-  EXPECT_TRUE(crash->inModule);
-  EXPECT_FALSE(host::parseWorkerMessage("crash 0x80000004 0x7BC40000 host")->inModule);
+  EXPECT_EQ(crash->crash.code, 0xC0000005u);
+  EXPECT_EQ(crash->crash.address, 0x10001042u);
+  EXPECT_EQ(crash->crash.cause, host::CrashCause::ModuleCode);
+  EXPECT_EQ(crash->crash.access, host::CrashAccess::None);
+  EXPECT_EQ(host::parseWorkerMessage("crash 0x80000004 0x7BC40000 host")->crash.cause,
+            host::CrashCause::HostCode);
+
+  auto jump = host::parseWorkerMessage("crash 0xC0000005 0x00000000 returned-nowhere executing 0x00000000");
+  ASSERT_TRUE(jump);
+  EXPECT_EQ(jump->crash.cause, host::CrashCause::ReturnedNowhere);
+  EXPECT_EQ(jump->crash.access, host::CrashAccess::Executing);
+  EXPECT_EQ(jump->crash.target, 0u);
+  auto write = host::parseWorkerMessage("crash 0xC0000005 0x10001178 wrote-own-code writing 0x10001177");
+  ASSERT_TRUE(write);
+  EXPECT_EQ(write->crash.cause, host::CrashCause::WroteOwnCode);
+  EXPECT_EQ(write->crash.access, host::CrashAccess::Writing);
+  EXPECT_EQ(write->crash.target, 0x10001177u);
+  EXPECT_EQ(host::parseWorkerMessage("crash 0x80000004 0x7BC40000 cannot-tell")->crash.cause,
+            host::CrashCause::CannotTell);
 }
 
 const char* const kMalformed[] = {
@@ -44,6 +59,12 @@ const char* const kMalformed[] = {
     "crash 0xc0000005 0x10001042 module",  // lower-case digits
     "crash 0xC000005 0x10001042 module",  // seven digits
     "crash C0000005 0x10001042 module",
+    "crash 0xC0000005 0x10001042 module ",  // a word too many, and empty
+    "crash 0xC0000005  0x10001042 module",
+    "crash 0xC0000005 0x10001042 module reading",  // an access with no target
+    "crash 0xC0000005 0x10001042 module peeking 0x00000000",
+    "crash 0xC0000005 0x10001042 module reading 0x0000000",
+    "crash 0xC0000005 0x10001042 module reading 0x00000000 more",
 };
 
 TEST(WorkerMessage, AnythingElseIsRefused) {
