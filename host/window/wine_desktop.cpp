@@ -33,7 +33,12 @@ std::string windowsError(const std::string& what) {
 
 host::Result<void> useOwnWineDesktop(int limitSeconds) {
   if (!underWine()) return host::success();
-  const std::string name = "gaugehost-" + std::to_string(GetCurrentProcessId());
+  // Wine hands out process ids again as soon as a process ends, and a desktop of an earlier
+  // window whose process had this id may still be going away: the name is this window's alone.
+  LARGE_INTEGER now{};
+  QueryPerformanceCounter(&now);
+  const std::string name = "gaugehost-" + std::to_string(GetCurrentProcessId()) + "-" +
+                           std::to_string(now.QuadPart);
   const HDESK own = CreateDesktopA(name.c_str(), nullptr, nullptr, 0, GENERIC_ALL, nullptr);
   if (!own || !SetThreadDesktop(own)) return host::fail(windowsError("cannot make a Wine desktop of its own"));
   const auto desktop = startDesktopProcess(name);
