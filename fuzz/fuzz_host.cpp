@@ -109,6 +109,288 @@ uint32_t interesting(Random& r, const std::vector<uint8_t>& b) {
   return values[r.below(std::size(values))];
 }
 
+/// The file offset of `rva`, through the section that holds it, or 0 when none does.
+size_t fileOffset(const std::vector<uint8_t>& b, uint32_t rva) {
+  const size_t nt = word(b, 0x3C);
+  const size_t table = nt + 24 + (word(b, nt + 20) & 0xFFFF);
+  for (size_t i = 0, n = word(b, nt + 4) >> 16; i < n; ++i) {
+    const size_t s = table + 40 * i;
+    const uint32_t start = word(b, s + 12), raw = word(b, s + 16), at = word(b, s + 20);
+    if (rva >= start && rva - start < raw && at + size_t{raw} <= b.size()) return at + (rva - start);
+  }
+  return 0;
+}
+
+/// Where data directory `i` (2 resources, 5 base relocations) is, in the file and in the image.
+struct Directory {
+  size_t entry;  // file offset of its RVA and Size in the optional header
+  uint32_t rva, size;
+  size_t at;  // file offset of its first byte, 0 when it is not in the file
+};
+
+Directory directory(const std::vector<uint8_t>& b, int i) {
+  const size_t entry = word(b, 0x3C) + 24 + 96 + 8 * static_cast<size_t>(i);
+  const uint32_t rva = word(b, entry), size = word(b, entry + 4);
+  return {entry, rva, size, rva ? fileOffset(b, rva) : 0};
+}
+
+void putWordAt(std::vector<uint8_t>& b, size_t at, uint32_t v) {
+  if (at + 4 <= b.size()) std::memcpy(&b[at], &v, 4);
+}
+
+void putHalfAt(std::vector<uint8_t>& b, size_t at, uint16_t v) {
+  if (at + 2 <= b.size()) std::memcpy(&b[at], &v, 2);
+}
+
+template <typename T, size_t N>
+T pick(Random& r, const T (&values)[N]) {
+  return values[r.below(N)];
+}
+
+/// The module moved to another preferred base, its relocations left as they are, so that
+/// whoever maps it must relocate it: bases the host's process holds (its program at 0x400000),
+/// low and high ones, ones that overlap the module's own, and ones not on a 64 KiB boundary.
+std::string moveBase(Random& r, std::vector<uint8_t>& b) {
+  const size_t field = word(b, 0x3C) + 52;
+  const uint32_t base = word(b, field);
+  const uint32_t bases[] = {0x400000,   0x410000,   0x600000,   0x10000,    0x20000,
+                            0x110000,   0x7B000000, 0x7FFD0000, 0x7FFF0000, 0x80000000,
+                            0xFFFF0000, 0xFFFE0000, base + 0x10000, base - 0x10000,
+                            0x60000000, static_cast<uint32_t>(r.next()) & 0x7FFF0000,
+                            0x401000,   0x12345,    base + 0x1000, 0};
+  const uint32_t moved = pick(r, bases);
+  putWordAt(b, field, moved);
+  char how[40];
+  std::snprintf(how, sizeof how, "moved to 0x%08X", moved);
+  return how;
+}
+
+/// A relocation block as the file holds it.
+struct RelocationBlock {
+  size_t at;  // file offset of its header
+  uint32_t page, size;
+};
+
+std::vector<RelocationBlock> relocationBlocks(const std::vector<uint8_t>& b, const Directory& d) {
+  std::vector<RelocationBlock> blocks;
+  for (size_t at = d.at, end = d.at + d.size; d.at && at + 8 <= end && at + 8 <= b.size();) {
+    const uint32_t size = word(b, at + 4);
+    blocks.push_back({at, word(b, at), size});
+    if (size < 8) break;
+    at += size;
+  }
+  return blocks;
+}
+
+/// One edit of the relocation directory: block sizes, page RVAs, entry types and offsets, the
+/// directory's own RVA and size, or a block that relocates the next block's header.
+std::string damageRelocation(Random& r, std::vector<uint8_t>& b) {
+  const Directory d = directory(b, 5);
+  const std::vector<RelocationBlock> blocks = relocationBlocks(b, d);
+  if (blocks.empty()) return "no relocation blocks";
+  const uint32_t image = word(b, word(b, 0x3C) + 80);
+  const size_t k = r.below(blocks.size());
+  const RelocationBlock& block = blocks[k];
+  const size_t entries = block.size >= 8 ? (block.size - 8) / 2 : 0;
+  const size_t entry = block.at + 8 + 2 * r.below(std::max<size_t>(entries, 1));
+  const uint32_t used = static_cast<uint32_t>(block.at - d.at);
+  switch (r.below(7)) {
+    case 0: {
+      const uint32_t sizes[] = {0, 1, 2, 4, 7, 9, 10, block.size + 2, block.size + 8, d.size - used + 8,
+                                d.size - used + 0x1000, 0x1008, 0xFFFF, 0x7FFFFFFF, 0xFFFFFFFF};
+      putWordAt(b, block.at + 4, pick(r, sizes));
+      return "relocation block " + std::to_string(k) + " size";
+    }
+    case 1: {
+      const uint32_t pages[] = {0, image, image - 0x1000, image - 2, 0xFFFFF000, 0x7FFFF000,
+                                d.rva & ~0xFFFu, block.page + 0x1000, 0x123,
+                                r.below(image + 0x10000) & ~0xFFFu};
+      putWordAt(b, block.at, pick(r, pages));
+      return "relocation block " + std::to_string(k) + " page";
+    }
+    case 2: {
+      const uint16_t types[] = {1, 2, 4, 5, 6, 7, 8, 9, 10, 11, 12, 15};
+      putHalfAt(b, entry, static_cast<uint16_t>((pick(r, types) << 12) | (word(b, entry) & 0xFFF)));
+      return "relocation block " + std::to_string(k) + " entry type";
+    }
+    case 3: {
+      const uint16_t offsets[] = {0xFFF, 0xFFE, 0xFFD, 0xFFC, 0, static_cast<uint16_t>(r.below(0x1000))};
+      putHalfAt(b, entry, static_cast<uint16_t>(0x3000 | pick(r, offsets)));
+      return "relocation block " + std::to_string(k) + " entry offset";
+    }
+    case 4: {
+      // The block's first entry names the next block's VirtualAddress or SizeOfBlock (its own
+      // header when it is the last), so that relocating moves the relocation data itself.
+      const size_t next = k + 1 < blocks.size() ? k + 1 : k;
+      const uint32_t target = d.rva + static_cast<uint32_t>(blocks[next].at - d.at) + 4 * r.below(2);
+      putWordAt(b, block.at, target & ~0xFFFu);
+      if (block.size >= 10) putHalfAt(b, block.at + 8, static_cast<uint16_t>(0x3000 | (target & 0xFFF)));
+      return "relocation block " + std::to_string(k) + " relocates block " + std::to_string(next) + "'s header";
+    }
+    case 5: {
+      const uint32_t sizes[] = {0, 4, 8, 9, d.size - 2, d.size + 8, d.size + 0x1000, 0xFFFFFFFF};
+      const uint32_t rvas[] = {d.rva + 2, d.rva + 1, d.rva - 8, image - 4, image, 0x1000, 0};
+      if (r.below(2)) putWordAt(b, d.entry + 4, pick(r, sizes));
+      else putWordAt(b, d.entry, pick(r, rvas));
+      return "relocation directory";
+    }
+    default:
+      putWordAt(b, block.at + 4, block.size + 8 * (1 + r.below(4)));
+      return "relocation block " + std::to_string(k) + " runs into the next";
+  }
+}
+
+/// The resource tree as the file holds it: its directories and its entries, by offset from the
+/// start of the resource data.
+struct ResourceTree {
+  Directory d;
+  size_t room = 0;  // bytes of resource data in the file
+  std::vector<uint32_t> tables, entries, dataEntries;
+};
+
+ResourceTree resourceTree(const std::vector<uint8_t>& b) {
+  ResourceTree t;
+  t.d = directory(b, 2);
+  if (!t.d.at) return t;
+  t.room = std::min<size_t>(t.d.size, b.size() - t.d.at);
+  std::vector<std::pair<uint32_t, int>> pending{{0, 0}};
+  while (!pending.empty() && t.tables.size() < 4096 && t.entries.size() < 20000) {
+    const auto [table, depth] = pending.back();
+    pending.pop_back();
+    if (table + 16 > t.room || depth > 3) continue;
+    t.tables.push_back(table);
+    const size_t n = (word(b, t.d.at + table + 12) & 0xFFFF) + (word(b, t.d.at + table + 12) >> 16);
+    for (size_t i = 0; i < n && i < 20000 && table + 16 + 8 * i + 8 <= t.room; ++i) {
+      const uint32_t entry = static_cast<uint32_t>(table + 16 + 8 * i);
+      const uint32_t target = word(b, t.d.at + entry + 4);
+      t.entries.push_back(entry);
+      if (target & 0x80000000) pending.push_back({target & 0x7FFFFFFF, depth + 1});
+      else if (target + 16 <= t.room) t.dataEntries.push_back(target);
+    }
+  }
+  return t;
+}
+
+/// Rewrites the resource data as `levels` tables of `fanOut` entries each, every entry of a
+/// table naming the one table below it (the subtables shared), the last level naming one data
+/// entry: fanOut^levels leaves from a few kilobytes. Keeps the first data entry there was.
+std::string fanOut(Random& r, std::vector<uint8_t>& b, const ResourceTree& t) {
+  const uint32_t deeper = r.below(2);
+  const uint32_t levels = 3 + deeper * r.below(4);
+  const uint32_t counts[] = {50, 100, 144, 200, 1000, 4000, 0xFFFF};
+  const size_t fits = (t.room - 16) / levels / 8 - 2;
+  const uint32_t n = static_cast<uint32_t>(std::min<size_t>(pick(r, counts), fits));
+  uint8_t leaf[16] = {};
+  if (!t.dataEntries.empty()) std::memcpy(leaf, &b[t.d.at + t.dataEntries[0]], 16);
+  const uint32_t table = 16 + 8 * n;
+  for (uint32_t level = 0; level < levels; ++level) {
+    const size_t at = t.d.at + level * table;
+    std::memset(&b[at], 0, 16);
+    putHalfAt(b, at + 14, static_cast<uint16_t>(n));
+    const uint32_t below = level + 1 < levels ? 0x80000000 | ((level + 1) * table) : levels * table;
+    for (uint32_t i = 0; i < n; ++i) {
+      putWordAt(b, at + 16 + 8 * i, level == 0 && i == 0 ? 2 : i + 1);
+      putWordAt(b, at + 20 + 8 * i, below);
+    }
+  }
+  std::memcpy(&b[t.d.at + levels * table], leaf, 16);
+  return "resource fan-out " + std::to_string(n) + "^" + std::to_string(levels);
+}
+
+/// A chain of `depth` tables of one entry each, hung below a leaf entry: nesting past the
+/// three levels the format has.
+std::string deepNesting(Random& r, std::vector<uint8_t>& b, const ResourceTree& t) {
+  const uint32_t depths[] = {1, 2, 5, 64, 1000};
+  const uint32_t depth = static_cast<uint32_t>(std::min<size_t>(pick(r, depths), t.room / 48));
+  const uint32_t start = static_cast<uint32_t>((t.room - 24 * depth) & ~3u);
+  for (uint32_t i = 0; i < depth; ++i) {
+    const size_t at = t.d.at + start + 24 * i;
+    std::memset(&b[at], 0, 24);
+    putHalfAt(b, at + 14, 1);
+    putWordAt(b, at + 16, 1);
+    putWordAt(b, at + 20, i + 1 < depth ? 0x80000000 | (start + 24 * (i + 1)) : 0x80000000 | start);
+  }
+  if (r.below(2)) putWordAt(b, t.d.at + start + 24 * (depth - 1) + 20, t.dataEntries.empty() ? 0 : t.dataEntries[0]);
+  const uint32_t entry = t.entries[r.below(t.entries.size())];
+  putWordAt(b, t.d.at + entry + 4, 0x80000000 | start);
+  return "resource nesting " + std::to_string(depth) + " below entry " + std::to_string(entry);
+}
+
+/// One edit of the resource directory: counts, entries that point back at a table (cycles) or
+/// at another's (shared subtables), huge fan-outs, data entries larger than the file or
+/// outside the image, nesting past three levels, names out of range, the directory itself.
+std::string damageResource(Random& r, std::vector<uint8_t>& b) {
+  const ResourceTree t = resourceTree(b);
+  if (t.room < 256 || t.entries.empty()) return "no resource tree";
+  const uint32_t table = t.tables[r.below(t.tables.size())];
+  const uint32_t entry = t.entries[r.below(t.entries.size())];
+  const uint32_t room = static_cast<uint32_t>(t.room);
+  const std::string where = " at " + std::to_string(entry);
+  switch (r.below(9)) {
+    case 0: {
+      const uint16_t counts[] = {0xFFFF, 0x8000, 1000, 200, 1, 0};
+      putHalfAt(b, t.d.at + table + 12 + 2 * r.below(2), pick(r, counts));
+      return "resource table count at " + std::to_string(table);
+    }
+    case 1: {
+      // A table at or above the entry's own: the root, or the table that holds it.
+      const uint32_t back = r.below(2) ? 0 : *std::prev(std::upper_bound(t.tables.begin(), t.tables.end(), entry));
+      putWordAt(b, t.d.at + entry + 4, 0x80000000 | back);
+      return "resource cycle" + where;
+    }
+    case 2:
+      putWordAt(b, t.d.at + entry + 4, 0x80000000 | table);
+      return "resource shared table" + where;
+    case 3:
+      return fanOut(r, b, t);
+    case 4: {
+      if (t.dataEntries.empty()) return "no resource data entry";
+      const uint32_t data = t.dataEntries[r.below(t.dataEntries.size())];
+      const uint32_t sizes[] = {static_cast<uint32_t>(b.size()) + 1, 0xFFFFFFFF, 0x7FFFFFFF, 0x80000000,
+                                room + 1, word(b, t.d.at + data + 4) * 2, 0x10000000};
+      putWordAt(b, t.d.at + data + 4, pick(r, sizes));
+      return "resource data entry at " + std::to_string(data) + ", size";
+    }
+    case 5: {
+      if (t.dataEntries.empty()) return "no resource data entry";
+      const uint32_t data = t.dataEntries[r.below(t.dataEntries.size())];
+      const uint32_t image = word(b, word(b, 0x3C) + 80);
+      const uint32_t rvas[] = {0, image, image - 4, 0xFFFFFFFF, t.d.rva - 16, t.d.rva + room - 2, 0x1000};
+      putWordAt(b, t.d.at + data, pick(r, rvas));
+      return "resource data entry at " + std::to_string(data) + ", RVA";
+    }
+    case 6:
+      return deepNesting(r, b, t);
+    case 7: {
+      const uint32_t offsets[] = {room, room - 4, room - 15, 0x7FFFFFFF, 0xFFFFFFFF, 0x80000000 | room,
+                                  0x80000000 | (room - 8), 0x80000000 | (table + 2), entry | 1};
+      const uint32_t names[] = {0x80000000 | room, 0x80000000 | (room - 1), 0x80000000 | table, 0xFFFFFFFF};
+      if (r.below(3)) putWordAt(b, t.d.at + entry + 4, pick(r, offsets));
+      else putWordAt(b, t.d.at + entry, pick(r, names));
+      return "resource entry offset or name" + where;
+    }
+    default: {
+      const uint32_t sizes[] = {0, 15, 16, room / 2, room + 0x1000, 0xFFFFFFFF};
+      const uint32_t rvas[] = {t.d.rva + 8, t.d.rva + 1, t.d.rva - 0x1000, 0};
+      if (r.below(2)) putWordAt(b, t.d.entry + 4, pick(r, sizes));
+      else putWordAt(b, t.d.entry, pick(r, rvas));
+      return "resource directory";
+    }
+  }
+}
+
+/// The kinds that need relocating or walk the directories (`kind` 60..99 of makeInput): the
+/// module moved to another base, its relocation or resource directory damaged, or both.
+std::string damageDirectories(Random& r, std::vector<uint8_t>& b, uint32_t kind, uint32_t edits) {
+  const bool move = kind < 72 || kind >= 94 || r.below(2);
+  const bool relocations = (kind >= 72 && kind < 82) || kind >= 94;
+  const bool resources = (kind >= 82 && kind < 94) || kind >= 94;
+  std::string how = move ? moveBase(r, b) : "at its own base";
+  for (uint32_t i = 0; relocations && i < edits; ++i) how += ", " + damageRelocation(r, b);
+  for (uint32_t i = 0; resources && i < edits; ++i) how += ", " + damageResource(r, b);
+  return how;
+}
+
 /// Input `index` of `seed`: one of the four modules with one kind of damage.
 std::vector<uint8_t> makeInput(uint64_t seed, uint64_t index, const std::string& moduleDir,
                                std::string* what = nullptr) {
@@ -122,30 +404,30 @@ std::vector<uint8_t> makeInput(uint64_t seed, uint64_t index, const std::string&
   const uint32_t kind = r.below(100);
   const uint32_t edits = 1 + r.below(3);
   std::string how;
-  auto putWord = [&](size_t at, uint32_t v) {
-    if (at + 4 <= b.size()) std::memcpy(&b[at], &v, 4);
-  };
-  if (kind < 30) {
+  auto putWord = [&](size_t at, uint32_t v) { putWordAt(b, at, v); };
+  if (kind < 18) {
     how = "byte flips";
     for (uint32_t i = 0; i < edits; ++i) b[r.below(b.size())] ^= static_cast<uint8_t>(1u << r.below(8));
-  } else if (kind < 50) {
+  } else if (kind < 30) {
     how = "overwritten words";
     for (uint32_t i = 0; i < edits; ++i) putWord(r.below(b.size() / 4) * 4, interesting(r, b));
-  } else if (kind < 55) {
+  } else if (kind < 33) {
     how = "truncation";
     b.resize(r.below(b.size()));
-  } else if (kind < 77) {
+  } else if (kind < 46) {
     how = "damaged headers";
     for (uint32_t i = 0; i < edits; ++i) {
       if (r.below(2)) putWord(r.below(headers / 4) * 4, interesting(r, b));
       else b[r.below(headers)] = static_cast<uint8_t>(r.next());
     }
-  } else {
+  } else if (kind < 60) {
     how = "damaged records";
     for (uint32_t i = 0; i < edits; ++i) {
       if (r.below(3)) putWord(records + r.below(recordSize / 4) * 4, interesting(r, b));
       else b[records + r.below(recordSize)] = static_cast<uint8_t>(r.next());
     }
+  } else {
+    how = damageDirectories(r, b, kind, edits);
   }
   if (what) *what = std::string(module) + ", " + how;
   return b;

@@ -1,9 +1,13 @@
 #!/usr/bin/env bash
-# fuzz-host.sh N SEED [inspect|trace|render]: a seeded mutation run of the stand-in host.
+# fuzz-host.sh N SEED [inspect|trace|render] [mingw|msvc-abi]: a seeded mutation run of the
+# stand-in host.
 #
-# Builds gaugehost_fuzz and runs N damaged copies of the four built modules (random byte flips,
-# overwritten words, truncations, damaged headers and records; input I of SEED is always the
-# same file) through the chosen verb (inspect by default), split over one supervisor per
+# Builds gaugehost_fuzz and runs N damaged copies of the four built modules of the chosen set
+# (mingw: build/modules, by default; msvc-abi: build/msvc-abi/modules) through the chosen verb
+# (inspect by default): random byte flips, overwritten words, truncations, damaged headers and
+# records, the module moved to another preferred base with its relocations left as they are,
+# and damaged relocation and resource directories, alone or with the move; input I of SEED is
+# always the same file of the set. The inputs are split over one supervisor per
 # processor. Every outcome is counted as accepted, refused, module fault or host failure; a
 # worker whose own code crashed or hung after module code ran in it (the command reports it in
 # one line) and a crash or hang while the judge runs module code in its own process are counted
@@ -12,17 +16,24 @@
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
-if [ $# -lt 2 ] || [ $# -gt 3 ] || ! [[ $1 =~ ^[0-9]+$ && $2 =~ ^[0-9]+$ ]]; then
-  echo "usage: scripts/fuzz-host.sh N SEED [inspect|trace|render]" >&2
+if [ $# -lt 2 ] || [ $# -gt 4 ] || ! [[ $1 =~ ^[0-9]+$ && $2 =~ ^[0-9]+$ ]]; then
+  echo "usage: scripts/fuzz-host.sh N SEED [inspect|trace|render] [mingw|msvc-abi]" >&2
   exit 2
 fi
-total=$1 seed=$2 mode=${3:-inspect}
+total=$1 seed=$2 mode=${3:-inspect} set=${4:-mingw}
 case $mode in inspect|trace|render) ;; *) echo "fuzz-host.sh: unknown mode \"$mode\"" >&2; exit 2 ;; esac
-
 build=build
+case $set in
+  mingw) modules=$build/modules ;;
+  msvc-abi) modules=$build/msvc-abi/modules ;;
+  *) echo "fuzz-host.sh: unknown module set \"$set\"" >&2; exit 2 ;;
+esac
+
 ./scripts/configure.sh >/dev/null 2>&1
 cmake --build "$build" --target gaugehost_fuzz -j"$(nproc)" >/dev/null
+[ "$set" = mingw ] || cmake --build "$build" --target msvc_abi_modules -j"$(nproc)" >/dev/null
 windows() { echo "Z:$(realpath -m "$1")" | tr / '\\'; }
+moduleFolder=$(windows "$modules")
 
 # One Wine prefix, hence one wineserver, per supervisor: a single server serialises every
 # file and module operation of all of them. Each is a hard-linked copy of the build's prefix.
@@ -40,26 +51,26 @@ for ((j = 0; j < jobs; j++)); do
   from=$((total * j / jobs)) to=$((total * (j + 1) / jobs))
   mkdir -p "$work/$j"
   cmake/wine-run.sh "$build/fuzz/wineprefix-$j" "$build/fuzz/gaugehost_fuzz.exe" run "$mode" "$seed" \
-    "$from" "$to" "$(windows "$build/modules")" "$(windows "$work/$j")" >"$work/$j.txt" 2>&1 &
+    "$from" "$to" "$moduleFolder" "$(windows "$work/$j")" >"$work/$j.txt" 2>&1 &
 done
 wait
 elapsed=$(($(date +%s) - started))
 
-cat "$work"/*.txt | awk -v mode="$mode" -v seed="$seed" -v total="$total" -v elapsed="$elapsed" '
+cat "$work"/*.txt | awk -v mode="$mode" -v seed="$seed" -v modules="$modules" -v moduleFolder="$moduleFolder" -v total="$total" -v elapsed="$elapsed" '
   /^counts/ { for (i = 2; i <= NF; i++) { split($i, kv, "="); n[kv[1]] += kv[2] } next }
   /^failure/ { failures[++f] = substr($0, 9); next }
   { problems[++p] = $0 }
   END {
     hostFailures = 0
     for (k in n) { all += n[k]; if (k ~ /^host-/) hostFailures += n[k] }
-    printf "fuzz-host: %s, seed %s: %d of %d inputs in %d s\n", mode, seed, all, total, elapsed
+    printf "fuzz-host: %s, seed %s, %s: %d of %d inputs in %d s\n", mode, seed, modules, all, total, elapsed
     split("accepted refused module-fault loader-refused worker-crash-in-host-code worker-hang-in-host-code " \
           "module-crash-in-process module-hang-in-process host-crash host-hang host-output host-mismatch", order, " ")
     for (i = 1; i in order; i++) printf "  %-28s %d\n", order[i], n[order[i]]
     for (k in n) { known = 0; for (i = 1; i in order; i++) known = known || k == order[i]; if (!known) printf "  %-28s %d\n", k, n[k] }
     for (i = 1; i <= f; i++) {
       split(failures[i], w, " ")
-      printf "%s: input %s: %s (rebuild: gaugehost_fuzz make %s %s MODULE_DIR OUT.gau)\n", w[2] ~ /^host-/ ? "host failure" : "note", w[1], substr(failures[i], length(w[1]) + 2), seed, w[1]
+      printf "%s: input %s: %s (rebuild: gaugehost_fuzz make %s %s %s OUT.gau)\n", w[2] ~ /^host-/ ? "host failure" : "note", w[1], substr(failures[i], length(w[1]) + 2), seed, w[1], moduleFolder
     }
     for (i = 1; i <= p; i++) print "supervisor: " problems[i]
     exit (hostFailures > 0 || p > 0 || all != total) ? 1 : 0
