@@ -147,24 +147,6 @@ T pick(Random& r, const T (&values)[N]) {
   return values[r.below(N)];
 }
 
-/// The module moved to another preferred base, its relocations left as they are, so that
-/// whoever maps it must relocate it: bases the host's process holds (its program at 0x400000),
-/// low and high ones, ones that overlap the module's own, and ones not on a 64 KiB boundary.
-std::string moveBase(Random& r, std::vector<uint8_t>& b) {
-  const size_t field = word(b, 0x3C) + 52;
-  const uint32_t base = word(b, field);
-  const uint32_t bases[] = {0x400000,   0x410000,   0x600000,   0x10000,    0x20000,
-                            0x110000,   0x7B000000, 0x7FFD0000, 0x7FFF0000, 0x80000000,
-                            0xFFFF0000, 0xFFFE0000, base + 0x10000, base - 0x10000,
-                            0x60000000, static_cast<uint32_t>(r.next()) & 0x7FFF0000,
-                            0x401000,   0x12345,    base + 0x1000, 0};
-  const uint32_t moved = pick(r, bases);
-  putWordAt(b, field, moved);
-  char how[40];
-  std::snprintf(how, sizeof how, "moved to 0x%08X", moved);
-  return how;
-}
-
 /// A relocation block as the file holds it.
 struct RelocationBlock {
   size_t at;  // file offset of its header
@@ -180,6 +162,40 @@ std::vector<RelocationBlock> relocationBlocks(const std::vector<uint8_t>& b, con
     at += size;
   }
   return blocks;
+}
+
+/// Adds `delta` to every word the relocation directory names, as a linker that put the module
+/// at another base would have written them.
+void applyRelocations(std::vector<uint8_t>& b, uint32_t delta) {
+  for (const RelocationBlock& block : relocationBlocks(b, directory(b, 5))) {
+    for (size_t e = block.at + 8; block.size >= 8 && e + 2 <= block.at + block.size && e + 2 <= b.size(); e += 2) {
+      const uint32_t entry = word(b, e) & 0xFFFF;
+      const size_t at = entry >> 12 == 3 ? fileOffset(b, block.page + (entry & 0xFFF)) : 0;
+      if (at) putWordAt(b, at, word(b, at) + delta);
+    }
+  }
+}
+
+/// The module moved to another preferred base, its relocations kept, so that whoever maps it
+/// where that base is taken must relocate it: bases the host's process holds (its program at
+/// 0x400000), low and high ones, ones that overlap the module's own, and ones not on a 64 KiB
+/// boundary. Mostly the relocated words are moved with it, as a linker would have written them;
+/// now and then they are left as they were, pointing into the old base.
+std::string moveBase(Random& r, std::vector<uint8_t>& b) {
+  const size_t field = word(b, 0x3C) + 52;
+  const uint32_t base = word(b, field);
+  const uint32_t bases[] = {0x400000,   0x410000,   0x600000,   0x10000,    0x20000,
+                            0x110000,   0x7B000000, 0x7FFD0000, 0x7FFF0000, 0x80000000,
+                            0xFFFF0000, 0xFFFE0000, base + 0x10000, base - 0x10000,
+                            0x60000000, static_cast<uint32_t>(r.next()) & 0x7FFF0000,
+                            0x401000,   0x12345,    base + 0x1000, 0};
+  const uint32_t moved = pick(r, bases);
+  const bool stale = r.below(5) == 0;
+  if (!stale) applyRelocations(b, moved - base);
+  putWordAt(b, field, moved);
+  char how[60];
+  std::snprintf(how, sizeof how, "moved to 0x%08X%s", moved, stale ? ", its words not" : "");
+  return how;
 }
 
 /// One edit of the relocation directory: block sizes, page RVAs, entry types and offsets, the
