@@ -33,7 +33,7 @@ esac
 cmake --build "$build" --target gaugehost_fuzz -j"$(nproc)" >/dev/null
 [ "$set" = mingw ] || cmake --build "$build" --target msvc_abi_modules -j"$(nproc)" >/dev/null
 windows() { echo "Z:$(realpath -m "$1")" | tr / '\\'; }
-moduleFolder=$(windows "$modules")
+export moduleFolder=$(windows "$modules")  # read by awk from the environment: -v would take its backslashes as escapes
 
 # One Wine prefix, hence one wineserver, per supervisor: a single server serialises every
 # file and module operation of all of them. Each is a hard-linked copy of the build's prefix.
@@ -56,7 +56,7 @@ done
 wait
 elapsed=$(($(date +%s) - started))
 
-cat "$work"/*.txt | awk -v mode="$mode" -v seed="$seed" -v modules="$modules" -v moduleFolder="$moduleFolder" -v total="$total" -v elapsed="$elapsed" '
+cat "$work"/*.txt | awk -v mode="$mode" -v seed="$seed" -v modules="$modules" -v total="$total" -v elapsed="$elapsed" '
   /^counts/ { for (i = 2; i <= NF; i++) { split($i, kv, "="); n[kv[1]] += kv[2] } next }
   /^failure/ { failures[++f] = substr($0, 9); next }
   { problems[++p] = $0 }
@@ -70,7 +70,7 @@ cat "$work"/*.txt | awk -v mode="$mode" -v seed="$seed" -v modules="$modules" -v
     for (k in n) { known = 0; for (i = 1; i in order; i++) known = known || k == order[i]; if (!known) printf "  %-28s %d\n", k, n[k] }
     for (i = 1; i <= f; i++) {
       split(failures[i], w, " ")
-      printf "%s: input %s: %s (rebuild: gaugehost_fuzz make %s %s %s OUT.gau)\n", w[2] ~ /^host-/ ? "host failure" : "note", w[1], substr(failures[i], length(w[1]) + 2), seed, w[1], moduleFolder
+      printf "%s: input %s: %s (rebuild: gaugehost_fuzz make %s %s %s OUT.gau)\n", w[2] ~ /^host-/ ? "host failure" : "note", w[1], substr(failures[i], length(w[1]) + 2), seed, w[1], ENVIRON["moduleFolder"]
     }
     for (i = 1; i <= p; i++) print "supervisor: " problems[i]
     exit (hostFailures > 0 || p > 0 || all != total) ? 1 : 0
