@@ -46,12 +46,25 @@ host::Result<void> useOwnWineDesktop(int limitSeconds) {
     return host::fail("gaugehost window: cannot start Wine's desktop process explorer.exe (" +
                       desktop.reason() + ")");
   // Idle: the desktop process has made the desktop window and waits for its messages. This is
-  // Wine's own sign that a desktop is ready, waited for here without Wine's 10 s limit. A
-  // desktop process that ended instead leaves the reason to the window's own opening.
-  const DWORD waited = WaitForInputIdle(desktop->process.get(), static_cast<DWORD>(limitSeconds) * 1000);
-  if (waited == WAIT_TIMEOUT)
-    return host::fail("gaugehost window: Wine's desktop process explorer.exe did not come up within " +
-                      std::to_string(limitSeconds) + " s");
+  // Wine's own sign that a desktop is ready, waited for here without Wine's 10 s limit. Until
+  // the new process has set itself up there is nothing to wait on, and Wine says so at once
+  // (WAIT_FAILED): the wait is tried again while the process runs, for no window may be opened
+  // before the desktop's own (a window opened then makes Wine start a second desktop process,
+  // which fails the window). A desktop process that ended instead leaves the reason to the
+  // window's own opening.
+  const ULONGLONG deadline = GetTickCount64() + static_cast<ULONGLONG>(limitSeconds) * 1000;
+  HANDLE process = desktop->process.get();
+  for (;;) {
+    const ULONGLONG now = GetTickCount64();
+    const DWORD left = now < deadline ? static_cast<DWORD>(deadline - now) : 0;
+    const DWORD waited = WaitForInputIdle(process, left);
+    if (waited == 0) break;
+    if (waited == WAIT_TIMEOUT || left == 0)
+      return host::fail("gaugehost window: Wine's desktop process explorer.exe did not come up within " +
+                        std::to_string(limitSeconds) + " s");
+    if (WaitForSingleObject(process, 0) == WAIT_OBJECT_0) break;
+    Sleep(20);
+  }
   return host::success();
 }
 
