@@ -37,5 +37,4 @@ std::string Click::text() const {
   return line;
 }
 
-
 }  // namespace host

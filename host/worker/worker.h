@@ -10,9 +10,6 @@
 
 namespace host {
 
-/// Whether this process is a worker: set once `runAsWorker` has begun.
-bool isWorker();
-
 /// Runs one job of a worker (a verb and its arguments) and returns its exit status.
 using WorkerJobs = std::function<int(const std::string& job, const std::vector<std::string>& args)>;
 

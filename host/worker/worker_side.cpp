@@ -166,11 +166,7 @@ LONG CALLBACK moduleCrash(EXCEPTION_POINTERS* pointers) {
   reportCrash(*pointers);
 }
 
-bool worker = false;
-
 }  // namespace
-
-bool isWorker() { return worker; }
 
 void noteFailurePrinted() { failurePrinted = true; }
 
@@ -190,7 +186,6 @@ void sendReply(const std::string& text) {
 }
 
 int runAsWorker(int argc, char** argv, const WorkerJobs& jobs) {
-  worker = true;
   SetErrorMode(SEM_FAILCRITICALERRORS | SEM_NOGPFAULTERRORBOX | SEM_NOOPENFILEERRORBOX);
   SetUnhandledExceptionFilter(lastChance);
   AddVectoredExceptionHandler(0, moduleCrash);
