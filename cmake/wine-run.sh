@@ -124,4 +124,17 @@ exec 9>&-
 
 # The program keeps descriptor 8, and with it its share of PREFIX.runs, until it ends.
 export WINEDEBUG=-all
-exec wine "$@"
+# Wine ends a program at once on SIGTERM or SIGHUP, with nothing cleaned up, and turns SIGINT
+# into Ctrl+C, which the program can answer. So this script stays the program's parent and
+# passes each of the three on as SIGINT; the program ends in its own time and its exit status
+# is this script's. (A terminal's Ctrl+C reaches the program directly as well.)
+pass_on() { kill -INT "$program" 2>/dev/null || true; }
+trap pass_on TERM HUP INT
+wine "$@" <&0 &
+program=$!
+while :; do
+  wait "$program" && status=0 || status=$?
+  # A wait cut short by a signal returns at once; the program may still run.
+  kill -0 "$program" 2>/dev/null || break
+done
+exit "$status"

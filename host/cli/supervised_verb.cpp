@@ -6,6 +6,7 @@
 
 #include "cli/verbs.h"
 #include "cli/worker_plan.h"
+#include "common/stop_request.h"
 #include "drawing/panel.h"
 #include "files/panel_file.h"
 #include "files/written_picture.h"
@@ -40,6 +41,9 @@ std::vector<std::string> panelModuleFiles(const std::string& path) {
 
 int superviseVerb(const Verb& verb, const std::vector<std::string>& args) {
   const WorkerPlan plan = planOf(verb, args);
+  // From here Ctrl+C and the signals the runner passes on ask the worker to stop, and the
+  // command sees that through.
+  host::listenForStopRequests();
   std::vector<std::string> job{verb.name};
   job.insert(job.end(), args.begin(), args.end());
   const int status = host::superviseWorker(job, plan.watch);

@@ -16,6 +16,7 @@
 #include <vector>
 
 #include "common/child_process.h"
+#include "common/stop_request.h"
 #include "common/text_format.h"
 #include "common/win32_handle.h"
 #include "run/crash_text.h"
@@ -209,9 +210,17 @@ std::string overallLimitLine(const WorkerBoard& board, const KnownModuleFiles& f
          std::to_string(seconds) + " seconds; the worker was stopped";
 }
 
-/// Waits for the worker to end, or stops it: when it says anything but its messages, and when
-/// its steps stand still for the time limit. Fails with the line that says why it was stopped
-/// for standing still; ends when the worker has ended.
+/// Why a worker still running kStopGraceSeconds after a stop was asked for was stopped; the
+/// stop was the user's, so no module is named.
+std::string stopLine() {
+  return "gaugehost: stopped on request (Ctrl+C or a signal); the worker did not end within " +
+         std::to_string(kStopGraceSeconds) + " seconds and was stopped";
+}
+
+/// Waits for the worker to end, or stops it: when it says anything but its messages, when its
+/// steps stand still for the time limit, and when a stop asked for (stop_request.h) has not
+/// ended it within kStopGraceSeconds. Fails with the line that says why it was stopped; ends
+/// when the worker has ended.
 Result<void> watchWorker(Worker& worker, const WorkerWatch& watch, const KnownModuleFiles& files) {
   // The board is looked at twenty times in a time limit, so a stuck worker is stopped within
   // a twentieth of the limit after it; it costs the worker nothing.
@@ -224,6 +233,8 @@ Result<void> watchWorker(Worker& worker, const WorkerWatch& watch, const KnownMo
   ULONGLONG lastProgress = started;
   int32_t stepsSeen = 0;
   bool up = false;  // the worker has made its first step
+  const HANDLE stop = stopRequestEvent();
+  ULONGLONG stopAsked = 0;  // when a stop was first seen; 0: not yet
   while (true) {
     const bool exited = worker.channel->exited();
     // A worker that says anything else is stopped; the verdict names the message.
@@ -256,10 +267,18 @@ Result<void> watchWorker(Worker& worker, const WorkerWatch& watch, const KnownMo
       WaitForSingleObject(process, INFINITE);
       return fail(overallLimitLine(board, files, watch.overallSeconds));
     }
-    HANDLE handles[] = {process, worker.channel->activity()};
-    const DWORD woke = WaitForMultipleObjects(2, handles, FALSE, lookMs);
+    // The worker sees the same request and ends in its own words; one that does not is stopped.
+    if (stopAsked && now - stopAsked >= ULONGLONG{kStopGraceSeconds} * 1000) {
+      TerminateProcess(process, 1);
+      WaitForSingleObject(process, INFINITE);
+      return fail(stopLine());
+    }
+    HANDLE handles[] = {process, worker.channel->activity(), stop};
+    const DWORD waitingFor = stop && !stopAsked ? 3 : 2;
+    const DWORD woke = WaitForMultipleObjects(waitingFor, handles, FALSE, lookMs);
     if (woke == WAIT_OBJECT_0) break;
     if (woke == WAIT_OBJECT_0 + 1) lastProgress = GetTickCount64();
+    if (woke == WAIT_OBJECT_0 + 2) stopAsked = GetTickCount64();
   }
   return success();
 }

@@ -52,6 +52,10 @@ unsigned callLimitSeconds();
 constexpr unsigned kOverallCallLimits = 6;
 unsigned overallLimitSeconds(unsigned units, unsigned extraSeconds = 0);
 
+/// How long a worker has to end by itself once a stop is asked for (stop_request.h) before the
+/// command stops it: enough for a window to close and its gauges' Kill to run.
+constexpr unsigned kStopGraceSeconds = 5;
+
 /// Runs `job` (a verb and its arguments) in a worker and watches it. Fails with the one line that
 /// says what went wrong: the worker could not start, crashed, made no progress for the time
 /// limit or past the overall limit, said anything but its messages, ended without its exit

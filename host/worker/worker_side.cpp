@@ -11,6 +11,7 @@
 #include <cstdio>
 #include <cstring>
 
+#include "common/stop_request.h"
 #include "module/module_calls.h"
 #include "run/crash_text.h"
 #include "run/exception_names.h"
@@ -207,6 +208,8 @@ int runAsWorker(int argc, char** argv, const WorkerJobs& jobs) {
   SetHandleInformation(channel, HANDLE_FLAG_INHERIT, 0);
   SetHandleInformation(section, HANDLE_FLAG_INHERIT, 0);
   host::setModuleCallListener(&kListener);
+  // Ctrl+C reaches the worker too: it sets the command's request, which the verb looks at.
+  host::listenForStopRequests();
   // The first step: the worker is up, and from now on the command times its silences.
   board->steps = board->steps + 1;
   const int status = jobs(argv[4], std::vector<std::string>(argv + 5, argv + argc));

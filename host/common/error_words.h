@@ -1,0 +1,22 @@
+// Windows error codes in plain words for the host's one-line errors: "cannot write: disk full",
+// not "Windows error 112". The line around the words names the file and what was being done.
+#pragma once
+
+#include <cstdint>
+#include <string>
+
+namespace host {
+
+/// A few plain words for `code`: "permission denied", "no such folder", "disk full". A code
+/// without words of its own gives Windows' text for it and the number: "the pipe is being
+/// closed (Windows error 232)".
+std::string errorWords(uint32_t code);
+
+/// errorWords for a failure on the file or folder at `path`: where Windows says "access denied"
+/// because a folder stands where a file was meant, "is a folder".
+std::string fileErrorWords(const std::string& path, uint32_t code);
+
+/// errorWords(GetLastError()), taken before anything else can change it.
+std::string lastErrorWords();
+
+}  // namespace host
