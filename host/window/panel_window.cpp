@@ -239,7 +239,7 @@ void changeVariable(Window& w, double steps) {
   wake(w);
 }
 
-/// Sets the profile's state at its current time, as the next frame shows it.
+/// Sets the profile's state at the time where it stands (pausedAt), for the next frame.
 void holdProfileState(Window& w) {
   host::profileState(*w.profile, w.pausedAt, w.profileNow);
   w.panel.playProfile(w.profileNow);
