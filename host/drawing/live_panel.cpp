@@ -2,6 +2,7 @@
 #include "drawing/live_panel.h"
 
 #include <algorithm>
+#include <cstdio>
 #include <span>
 #include <utility>
 
@@ -19,7 +20,38 @@ int32_t rootSize(const GaugeRun& host, bool height) {
 /// A stopped gauge is shown at least this big, even one that never drew.
 constexpr int kStoppedSmallest = 24;
 
+void addToken(std::vector<uint32_t>& tokens, uint32_t token) {
+  if (std::find(tokens.begin(), tokens.end(), token) == tokens.end()) tokens.push_back(token);
+}
+
+/// The tokens of the module's needle and slider variables, in tree order.
+std::vector<uint32_t> elementTokens(const Module& module) {
+  std::vector<uint32_t> tokens;
+  for (const gauge::ElementHeader* element : module.elements()) {
+    if (element->kind == gauge::ElementKind::Needle) {
+      addToken(tokens, reinterpret_cast<const gauge::NeedleElement*>(element)->variable.token);
+    } else if (element->kind == gauge::ElementKind::Slider) {
+      const auto* slider = reinterpret_cast<const gauge::SliderElement*>(element);
+      addToken(tokens, slider->xVariable.token);
+      addToken(tokens, slider->yVariable.token);
+    }
+  }
+  return tokens;
+}
+
 }  // namespace
+
+std::string variableText(uint32_t token, double value) {
+  char number[48];
+  std::snprintf(number, sizeof number, "%.1f", value);
+  std::string shown = number;
+  if (shown.size() > 2 && shown.compare(shown.size() - 2, 2, ".0") == 0) shown.resize(shown.size() - 2);
+  if (shown == "-0") shown = "0";
+  for (const GaugeVariable& known : kGaugeVariables)
+    if (known.token == token)
+      return std::string(known.name) + " (" + std::to_string(token) + ") = " + shown + " [" + known.unit + "]";
+  return "token " + std::to_string(token) + " = " + shown;
+}
 
 std::string PanelClick::text(const LivePanel& panel) const {
   if (gauge < 0)
@@ -45,6 +77,7 @@ Result<LivePanel::Running> LivePanel::load(const Panel& panel, const PanelGauge&
   if (entry.gauge != gauge.module->gauge().name)
     return fail(where + "gauge \"" + entry.gauge + "\" not in " + gauge.module->fileName());
   gauge.entry = entry;
+  gauge.reads = elementTokens(*gauge.module);
   return gauge;
 }
 
@@ -105,8 +138,9 @@ bool LivePanel::frame() {
   const Rect panelArea{.left = 0, .top = 0, .width = width_, .height = height_};
   for (Running& gauge : gauges_) {
     const bool ran = run(gauge, {Routine::Update, Routine::Draw});
-    // Nothing here reads the gauge run's log of service calls: kept, it would grow by every
-    // frame's calls for as long as the panel runs.
+    // Only the variables read are taken from the gauge run's log of service calls: kept, it
+    // would grow by every frame's calls for as long as the panel runs.
+    noteReadCalls(gauge);
     gauge.host->clearCalls();
     if (!ran) continue;
     // A picture is the images and the shown values: the same values draw the same pixels.
@@ -171,6 +205,35 @@ std::vector<std::string> LivePanel::shownValues() const {
   return lines;
 }
 
+void LivePanel::noteReadCalls(Running& gauge) {
+  for (const HostCall& call : gauge.host->calls()) {
+    const auto slot = static_cast<gauge::ServiceSlot>(call.slot);
+    if (slot != gauge::ServiceSlot::InitializeVariable && slot != gauge::ServiceSlot::ReadVariable) continue;
+    // The service refused a variable outside the module's writable memory: nothing was read.
+    if (call.args.empty() || !gauge.module->writable(call.args[0], sizeof(gauge::ModuleVariable))) continue;
+    addToken(gauge.reads, reinterpret_cast<const gauge::ModuleVariable*>(uintptr_t{call.args[0]})->token);
+  }
+}
+
+void LivePanel::playProfile(std::span<const TokenSetting> state) {
+  for (const TokenSetting& setting : state)
+    if (std::find(held_.tokens.begin(), held_.tokens.end(), setting.token) == held_.tokens.end())
+      simulation_.setVariable(setting.token, setting.value);
+}
+
+std::string LivePanel::describe(const PointerInfo& info) const {
+  if (info.gauge < 0) return "";
+  std::string text = gaugeName(info.gauge);
+  if (info.helpId) text += ", help " + std::to_string(info.helpId);
+  text += ", cursor " + std::to_string(info.cursor);
+  const char* between = " | ";
+  for (const uint32_t token : tokensRead(info.gauge)) {
+    text += between + variableText(token, variable(token));
+    between = "; ";
+  }
+  return text;
+}
+
 bool LivePanel::within(const Running& gauge, gauge::PixelPoint point) const {
   const gauge::PixelPoint p{point.x - gauge.entry.x, point.y - gauge.entry.y};
   const int smallest = gauge.faulted ? kStoppedSmallest : 0;
@@ -226,7 +289,10 @@ PanelClick LivePanel::press(gauge::PixelPoint point) {
     out.stopped = gauge.stopped;
     if (gauge.stopped) return out;
     out.click = mouse(gauge, out, [&](GaugeRun& run) { return run.click(out.click.point); });
-    if (out.click.area >= 0 && !gauge.stopped) held_ = {.gauge = i, .area = out.click.area};
+    if (out.click.area >= 0 && !gauge.stopped) {
+      held_ = {.gauge = i, .area = out.click.area, .tokens = {}};
+      holdMoved(out);
+    }
     return out;
   }
   return out;
@@ -245,7 +311,13 @@ PanelClick LivePanel::drag(gauge::PixelPoint point) {
   const gauge::PixelPoint onGauge{point.x - gauge.entry.x, point.y - gauge.entry.y};
   const int area = held_.area;
   out.click = mouse(gauge, out, [&](GaugeRun& run) { return run.clickArea(area, onGauge); });
+  holdMoved(out);
   return out;
+}
+
+void LivePanel::holdMoved(const PanelClick& click) {
+  if (held_.gauge < 0) return;  // the call faulted, and the gauge is let go
+  for (const TokenSetting& setting : click.moved) addToken(held_.tokens, setting.token);
 }
 
 Result<Frame> drawPanel(const Panel& panel, std::vector<std::string>& report) {

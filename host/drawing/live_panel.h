@@ -15,6 +15,7 @@
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <span>
 #include <string>
 #include <vector>
 
@@ -49,6 +50,11 @@ struct PanelClick {
   std::string text(const class LivePanel& panel) const;
 };
 
+/// A variable as the live panel names it: "engine RPM (135) = 2400 [revolutions per minute]"
+/// (name and unit from kGaugeVariables, the value to a tenth), "token 999 = 0" for a token
+/// this host has no name for.
+std::string variableText(uint32_t token, double value);
+
 class LivePanel {
  public:
   LivePanel() = default;
@@ -75,6 +81,10 @@ class LivePanel {
   void setVariable(uint32_t token, double value) { simulation_.setVariable(token, value); }
   void setVariables(const std::vector<TokenSetting>& settings) { simulation_.setVariables(settings); }
   double variable(uint32_t token) const { return simulation_.variable(token); }
+  /// Sets a profile's state for the next frame. While a child area is held, the variables that
+  /// its mouse calls moved keep the user's values: the user wins until release(), and the next
+  /// call after it sets them again.
+  void playProfile(std::span<const TokenSetting> state);
 
   /// One frame: Update and Draw of every running gauge, each drawn at the values it showed
   /// (a gauge whose values did not change keeps its picture), composed on the dark panel.
@@ -91,8 +101,17 @@ class LivePanel {
   /// Per running gauge, "k.throttle at (656,121): Slider[1] y shows 12000" from the last frame.
   std::vector<std::string> shownValues() const;
 
+  /// The tokens a gauge reads, in the order it first read them: those of its needles' and
+  /// sliders' variables, then those its code had the host read (InitializeVariable,
+  /// ReadVariable) in the frames and mouse calls so far.
+  const std::vector<uint32_t>& tokensRead(int index) const { return gauges_.at(index).reads; }
+
   /// The gauge, cursor code and help number under `point` (pixels of the panel).
   PointerInfo pointerAt(gauge::PixelPoint point) const;
+  /// What the pointer is on, for a status line: "k.throttle, help 40985, cursor 5 | throttle
+  /// lever (128) = 12000 [lever position, ...]", every token the gauge reads by variableText,
+  /// "; " between them; the help number left out when 0; "" on no gauge.
+  std::string describe(const PointerInfo& info) const;
   /// A press at `point`: the topmost gauge under it dispatches it to its mouse areas as
   /// `--click` does (GaugeRun::click, the point relative to the gauge). A press on a child area
   /// holds it until release(): drag() hands that area every further point (GaugeRun::clickArea).
@@ -110,6 +129,7 @@ class LivePanel {
     PanelGauge entry;
     GaugePicture picture;  // the latest picture of the gauge
     std::vector<double> shown;  // the values it was drawn at
+    std::vector<uint32_t> reads;  // tokensRead()
     bool drawn = false;
     bool stopped = false;  // no more calls: killed, or faulted
     bool faulted = false;
@@ -119,6 +139,9 @@ class LivePanel {
   bool run(Running& gauge, std::initializer_list<Routine> routines);
   void stopGauge(Running& gauge, const std::string& why);
   bool within(const Running& gauge, gauge::PixelPoint point) const;
+  /// Adds to the gauge's tokensRead() the tokens of its calls to InitializeVariable and
+  /// ReadVariable since the run's log was last emptied.
+  static void noteReadCalls(Running& gauge);
   /// Composes `area` of the panel afresh: the dark panel, then every gauge over it in panel order.
   void compose(const Rect& area);
   /// Loads and checks the module of a panel line.
@@ -138,7 +161,9 @@ class LivePanel {
   struct Held {
     int gauge = -1;
     int area = -1;
+    std::vector<uint32_t> tokens;  // the variables its mouse calls moved: playProfile keeps off
   } held_;
+  void holdMoved(const PanelClick& click);
 };
 
 /// Draws the panel as the first frame of a live panel: every gauge loaded,
