@@ -1,8 +1,9 @@
 // The supervising command's side of worker_message.h, in three steps. Start: the board, the
 // channel and the worker process, which ends with this command. Watch: while a reader thread
 // takes the worker's messages off the channel (channel_reader.h), the command waits for the
-// worker to end, looking at its board a few times a second, and stops it when its steps stand
-// still past the time limit or a message is malformed. Verdict: once the worker has ended, one
+// worker to end, looking at its board and at where its thread runs a few times a second, and
+// stops it when its steps stand still past the time limit, when its thread stays in module code
+// past it (module_code_watch.h), or when a message is malformed. Verdict: once the worker has ended, one
 // line that says what happened, unless the verb itself finished.
 #ifndef NOMINMAX
 #define NOMINMAX
@@ -21,6 +22,7 @@
 #include "run/crash_text.h"
 #include "worker/board_names.h"
 #include "worker/channel_reader.h"
+#include "worker/module_code_watch.h"
 #include "worker/worker.h"
 #include "worker/worker_board.h"
 #include "worker/worker_message.h"
@@ -73,9 +75,11 @@ struct Channel {
   Win32Handle readEnd, writeEnd;
 };
 
-/// A worker that runs: its process, the job object it ends with, its board and its channel.
+/// A worker that runs: its process and its first thread, the job object it ends with, its board
+/// and its channel.
 struct Worker {
   ChildProcess process;
+  Win32Handle thread = {};  // held only to look where it runs (module_code_watch.h)
   Win32Handle group = {};
   Board board;
   std::unique_ptr<ChannelReader> channel = {};
@@ -158,6 +162,16 @@ Win32Handle endingWithThisCommand(const ChildProcess& process) {
   return group;
 }
 
+/// A handle of `thread` that may hold it and read its registers, and nothing more.
+Win32Handle lookingHandle(HANDLE thread) {
+  HANDLE copy = nullptr;
+  if (!thread || !DuplicateHandle(GetCurrentProcess(), thread, GetCurrentProcess(), &copy,
+                                  THREAD_SUSPEND_RESUME | THREAD_GET_CONTEXT | THREAD_QUERY_INFORMATION,
+                                  FALSE, 0))
+    return {};
+  return Win32Handle(copy);
+}
+
 Result<Worker> startWorker(const std::vector<std::string>& job, const std::string& program) {
   const auto exe = workerProgram(program);
   if (!exe) return exe.failure();
@@ -172,6 +186,7 @@ Result<Worker> startWorker(const std::vector<std::string>& job, const std::strin
   if (!process) return fail("gaugehost: cannot start the worker (" + process.reason() + ")");
   Worker worker{.process = std::move(*process), .board = std::move(*board)};
   worker.group = endingWithThisCommand(worker.process);
+  worker.thread = lookingHandle(worker.process.thread.get());
   worker.process.resume();
   worker.channel = std::make_unique<ChannelReader>(std::move(channel->readEnd));
   return worker;
@@ -203,15 +218,26 @@ std::string noProgressLine(const WorkerBoard& board, const KnownModuleFiles& fil
          std::to_string(limit) + " seconds; it was stopped";
 }
 
+/// Why a worker whose thread stayed in module code for `limit` seconds was stopped: the file the
+/// command found the thread in, and the call from the board only when the board names that file.
+std::string moduleCodeLine(const WorkerBoard& board, const KnownModuleFiles& files,
+                           const std::string& file, unsigned limit) {
+  BoardCall call = boardCall(board, files);
+  if (!file.empty() && call.file != file) call = {.file = file, .what = ""};
+  return where(call) + "module code did not return within " + std::to_string(limit) +
+         " seconds; the worker was stopped";
+}
+
 /// Why a worker still running at the job's overall limit was stopped.
 std::string overallLimitLine(const WorkerBoard& board, const KnownModuleFiles& files, unsigned seconds) {
   return where(boardCall(board, files)) + "the job did not finish within its time limit of " +
          std::to_string(seconds) + " seconds; the worker was stopped";
 }
 
-/// Waits for the worker to end, or stops it: when it says anything but its messages, and when
-/// its steps stand still for the time limit. Fails with the line that says why it was stopped
-/// for standing still; ends when the worker has ended.
+/// Waits for the worker to end, or stops it: when it says anything but its messages, when its
+/// steps stand still for the time limit, when its thread is in module code at every look for the
+/// time limit, and at the overall limit. Fails with the line that says why it was stopped for
+/// time; ends when the worker has ended.
 Result<void> watchWorker(Worker& worker, const WorkerWatch& watch, const KnownModuleFiles& files) {
   // The board is looked at twenty times in a time limit, so a stuck worker is stopped within
   // a twentieth of the limit after it; it costs the worker nothing.
@@ -223,7 +249,8 @@ Result<void> watchWorker(Worker& worker, const WorkerWatch& watch, const KnownMo
   const ULONGLONG started = GetTickCount64();
   ULONGLONG lastProgress = started;
   int32_t stepsSeen = 0;
-  bool up = false;  // the worker has made its first step
+  bool up = false;  // the worker has said it is up, or made its first step
+  ModuleCodeWatch code(process, std::move(worker.thread), files);
   while (true) {
     const bool exited = worker.channel->exited();
     // A worker that says anything else is stopped; the verdict names the message.
@@ -238,6 +265,10 @@ Result<void> watchWorker(Worker& worker, const WorkerWatch& watch, const KnownMo
       lastProgress = now;
       up = true;
     }
+    // The up message comes before any module code runs: module code that zeroes the steps
+    // cannot keep the worker untimed.
+    up = up || worker.channel->up();
+    code.look(now);
     // Timed: a worker that is up (its first step: Wine's start of a process can take long on
     // a busy machine) and in a module call, or in host code that does not wait on purpose; and
     // a worker that has said it is done, which gets as long to end: its verb's outcome is
@@ -249,6 +280,13 @@ Result<void> watchWorker(Worker& worker, const WorkerWatch& watch, const KnownMo
       TerminateProcess(process, 1);
       WaitForSingleObject(process, INFINITE);
       return fail(noProgressLine(board, files, limit));
+    }
+    // Module code that has run through every look for the limit, whatever the board says.
+    if (code.inModuleCodeMs() >= limitMs) {
+      const std::string line = moduleCodeLine(board, files, code.file(), limit);
+      TerminateProcess(process, 1);
+      WaitForSingleObject(process, INFINITE);
+      return fail(line);
     }
     // The job's own limit counts from the start, whatever the board says.
     if (watch.overallSeconds > 0 && now - started >= ULONGLONG{watch.overallSeconds} * 1000) {
