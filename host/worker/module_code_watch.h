@@ -34,6 +34,8 @@ class ModuleCodeWatch {
   /// How long every look has found the thread in a gauge module's image, from the first look of
   /// that unbroken run to the latest; 0 when the latest look found it elsewhere.
   uint64_t inModuleCodeMs() const;
+  /// Whether the latest look found the thread in a gauge module's image.
+  bool inModuleCode() const { return inModule_; }
   /// The module file whose image the latest look found the thread in, when it is one the command
   /// handed the worker; "" otherwise.
   const std::string& file() const { return file_; }

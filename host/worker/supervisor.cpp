@@ -276,13 +276,15 @@ Result<void> watchWorker(Worker& worker, const WorkerWatch& watch, const KnownMo
     const bool timed = exited || (up && (runningCalls(board) > 0 || board.waiting <= 0));
     // A worker that said it is done and does not end is stopped as any other: its exit status
     // is then the command's, not what it said.
-    if (timed && now - lastProgress >= limitMs) {
+    // Module code that has run through every look for the limit, whatever the board says; and
+    // a worker that made no progress while the command finds it in module code is in a module
+    // call, whatever the board says.
+    if (timed && now - lastProgress >= limitMs && !code.inModuleCode()) {
       TerminateProcess(process, 1);
       WaitForSingleObject(process, INFINITE);
       return fail(noProgressLine(board, files, limit));
     }
-    // Module code that has run through every look for the limit, whatever the board says.
-    if (code.inModuleCodeMs() >= limitMs) {
+    if (code.inModuleCodeMs() >= limitMs || (timed && now - lastProgress >= limitMs)) {
       const std::string line = moduleCodeLine(board, files, code.file(), limit);
       TerminateProcess(process, 1);
       WaitForSingleObject(process, INFINITE);
