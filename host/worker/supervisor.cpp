@@ -251,6 +251,11 @@ Result<void> watchWorker(Worker& worker, const WorkerWatch& watch, const KnownMo
   int32_t stepsSeen = 0;
   bool up = false;  // the worker has said it is up, or made its first step
   ModuleCodeWatch code(process, std::move(worker.thread), files);
+  const auto stop = [process](const std::string& line) -> Result<void> {
+    TerminateProcess(process, 1);
+    WaitForSingleObject(process, INFINITE);
+    return fail(line);
+  };
   while (true) {
     const bool exited = worker.channel->exited();
     // A worker that says anything else is stopped; the verdict names the message.
@@ -269,33 +274,21 @@ Result<void> watchWorker(Worker& worker, const WorkerWatch& watch, const KnownMo
     // cannot keep the worker untimed.
     up = up || worker.channel->up();
     code.look(now);
-    // Timed: a worker that is up (its first step: Wine's start of a process can take long on
-    // a busy machine) and in a module call, or in host code that does not wait on purpose; and
-    // a worker that has said it is done, which gets as long to end: its verb's outcome is
-    // known, and nothing of the module runs any more.
+    // Timed: a worker that is up (Wine's start of a process can take long on a busy machine)
+    // and in a module call, or in host code that does not wait on purpose; and a worker that has
+    // said it is done, which gets as long to end: its verb's outcome is known, and nothing of the
+    // module runs any more. A worker that said it is done and does not end is stopped as any
+    // other: its exit status is then the command's, not what it said.
     const bool timed = exited || (up && (runningCalls(board) > 0 || board.waiting <= 0));
-    // A worker that said it is done and does not end is stopped as any other: its exit status
-    // is then the command's, not what it said.
-    // Module code that has run through every look for the limit, whatever the board says; and
-    // a worker that made no progress while the command finds it in module code is in a module
-    // call, whatever the board says.
-    if (timed && now - lastProgress >= limitMs && !code.inModuleCode()) {
-      TerminateProcess(process, 1);
-      WaitForSingleObject(process, INFINITE);
-      return fail(noProgressLine(board, files, limit));
-    }
-    if (code.inModuleCodeMs() >= limitMs || (timed && now - lastProgress >= limitMs)) {
-      const std::string line = moduleCodeLine(board, files, code.file(), limit);
-      TerminateProcess(process, 1);
-      WaitForSingleObject(process, INFINITE);
-      return fail(line);
-    }
+    const bool stood = timed && now - lastProgress >= limitMs;
+    if (stood && !code.inModuleCode()) return stop(noProgressLine(board, files, limit));
+    // Module code found at every look for the limit, whatever the board says; and a worker that
+    // stood still where the command finds module code running is in a module call.
+    if (stood || code.inModuleCodeMs() >= limitMs)
+      return stop(moduleCodeLine(board, files, code.file(), limit));
     // The job's own limit counts from the start, whatever the board says.
-    if (watch.overallSeconds > 0 && now - started >= ULONGLONG{watch.overallSeconds} * 1000) {
-      TerminateProcess(process, 1);
-      WaitForSingleObject(process, INFINITE);
-      return fail(overallLimitLine(board, files, watch.overallSeconds));
-    }
+    if (watch.overallSeconds > 0 && now - started >= ULONGLONG{watch.overallSeconds} * 1000)
+      return stop(overallLimitLine(board, files, watch.overallSeconds));
     HANDLE handles[] = {process, worker.channel->activity()};
     const DWORD woke = WaitForMultipleObjects(2, handles, FALSE, lookMs);
     if (woke == WAIT_OBJECT_0) break;
