@@ -32,13 +32,16 @@ constexpr LeverEvent kLeverEvents[] = {
 /// The lever that `event` moves; nullptr for an event that moves no variable of this host.
 const LeverEvent* leverEvent(uint32_t event);
 
-/// A variable that the shipped gauges read: what it is, in what unit, what it holds until set,
-/// and how the live panel's window steps it (one key step, the range the keys hold it to).
+/// A variable that the shipped gauges read: what it is, in what unit, its default (what every
+/// simulation holds until a panel, a profile, a key or a lever event sets it: an engine standing
+/// still, cold, levers pulled out, and the RPM scale at which token 135 reads unchanged), and how
+/// the live panel's window steps it (one key step, the range the keys hold it to). The README's
+/// table of tokens is this one.
 struct GaugeVariable {
   uint32_t token;
   const char* name;
   const char* unit;
-  double initial;
+  double initial;  // the default
   double keyStep;
   double keyLow, keyHigh;
 };
@@ -55,7 +58,7 @@ constexpr GaugeVariable kGaugeVariables[] = {
     {.token = 154,
      .name = "RPM gauge scale",
      .unit = "1/65536: the gauge reads token 135 x token 154 / 65536; 65536 reads unscaled",
-     .initial = 0.0,
+     .initial = 65536.0,
      .keyStep = 1024,
      .keyLow = 0,
      .keyHigh = 131072},
@@ -89,8 +92,8 @@ constexpr GaugeVariable kGaugeVariables[] = {
      .keyHigh = kLeverMax},
 };
 
-/// The variables of one simulation by token. A token never set holds its initial value: that
-/// of kGaugeVariables, 0.0 for any other token.
+/// The variables of one simulation by token. A token never set holds its default: that of
+/// kGaugeVariables, 0.0 for any other token.
 class Simulation {
  public:
   void setVariable(uint32_t token, double value);
