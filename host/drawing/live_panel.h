@@ -15,6 +15,7 @@
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -69,6 +70,8 @@ class LivePanel {
   int height() const { return height_; }
   size_t gaugeCount() const { return gauges_.size(); }
   const std::string& gaugeName(int index) const { return gauges_.at(index).entry.gauge; }
+  /// The simulation that the panel's gauges share: what they read from it (tokensRead()).
+  const Simulation& simulation() const { return simulation_; }
 
   /// Sets a variable of the simulation that every gauge shares; it shows at the next frame's
   /// Update.
@@ -145,7 +148,8 @@ class LivePanel {
 /// handed the settings, run through Install, Initialize, Update and Draw, drawn, and killed,
 /// on a dark panel big enough for every gauge plus kPanelMargin. `report` gets one line per
 /// gauge with the values it showed, also when the draw fails; the first gauge that faulted
-/// gives the failure.
-Result<Frame> drawPanel(const Panel& panel, std::vector<std::string>& report);
+/// gives the failure. `tokensRead`, when given, gets the tokens the gauges read.
+Result<Frame> drawPanel(const Panel& panel, std::vector<std::string>& report,
+                        std::set<uint32_t>* tokensRead = nullptr);
 
 }  // namespace host

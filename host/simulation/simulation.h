@@ -6,6 +6,7 @@
 
 #include <cstdint>
 #include <map>
+#include <set>
 #include <span>
 #include <vector>
 
@@ -99,6 +100,11 @@ class Simulation {
   void setVariable(uint32_t token, double value);
   void setVariables(std::span<const TokenSetting> settings);
   double variable(uint32_t token) const;
+  /// A variable as a gauge reads it (an element's variable, InitializeVariable, ReadVariable):
+  /// its value, the token noted among tokensRead().
+  double readByGauge(uint32_t token);
+  /// Every token that a gauge has read from this simulation: what the gauges on it read.
+  const std::set<uint32_t>& tokensRead() const { return tokensRead_; }
   /// The variables set so far, by token.
   const std::map<uint32_t, double>& variables() const { return variables_; }
 
@@ -124,6 +130,7 @@ class Simulation {
   void noteBefore(uint32_t token);
 
   std::map<uint32_t, double> variables_;
+  std::set<uint32_t> tokensRead_;
   bool watching_ = false;
   std::vector<Before> before_;  // while watching: each variable set, as it was before
 };

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <limits>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -38,6 +39,17 @@ TEST(Simulation, AVariableNeverSetHoldsItsDefault) {
   EXPECT_EQ(simulation.variable(135), 2400);
   EXPECT_EQ(simulation.variable(999), -1);
   EXPECT_EQ(simulation.variables().size(), 2u);
+}
+
+TEST(Simulation, TheTokensReadAreThoseGaugesReadNotThoseSetOrLookedAt) {
+  Simulation simulation;
+  simulation.setVariable(136, 5);
+  EXPECT_EQ(simulation.variable(135), 0.0);
+  EXPECT_TRUE(simulation.tokensRead().empty());
+  EXPECT_EQ(simulation.readByGauge(136), 5.0);
+  EXPECT_EQ(simulation.readByGauge(154), 65536.0);
+  EXPECT_EQ(simulation.readByGauge(136), 5.0);
+  EXPECT_EQ(simulation.tokensRead(), (std::set<uint32_t>{136, 154}));
 }
 
 TEST(Simulation, TheGaugeVariablesAreTheSixTheShippedGaugesRead) {
