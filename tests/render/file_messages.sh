@@ -2,23 +2,26 @@
 # file_messages.sh MODULE_DIR WORK_DIR -- GAUGEHOST...
 # The one line and the exit status of each way a verb's input or output file can fail, through
 # the built gaugehost: a table of cases, each a command and its exact stderr. The read-only
-# cases need a folder and a file the host cannot write: made immutable (chattr +i, as root)
-# or without write permission (as another user); where neither holds, they are skipped, and
-# the script says so.
+# cases need a folder and a file the host cannot write: made immutable (chattr +i, as root) or
+# without write permission (as another user) while the case runs; where neither holds, and for
+# the unreadable panel where this user reads every file (root), they are skipped, and the
+# script says so.
 set -uo pipefail
 modules=$1
 work=$2
 shift 3
 gaugehost=("$@")
 
+# Undoes make_read_only on both read-only cases, wherever the script stops.
 cleanup() {
   chattr -i "$work/read-only" "$work/read-only.png" 2>/dev/null
-  chmod -R u+rwx "$work" 2>/dev/null
+  chmod u+w "$work/read-only" "$work/read-only.png" "$work/unreadable.txt" 2>/dev/null
 }
 cleanup
 rm -rf "$work"
 mkdir -p "$work/a-folder" "$work/read-only"
 trap cleanup EXIT
+trap 'exit 1' INT TERM HUP
 cd "$work"
 printf '%s\n' "$modules/k.throttle.gau k.throttle 0 0" >panel.txt
 printf '%s\n' "0 128=0" "1 128=16384" >profile.txt
@@ -26,8 +29,9 @@ cp panel.txt unreadable.txt
 chmod 000 unreadable.txt
 touch read-only.png
 
-# A folder or file the host cannot write into or over; false when this user can.
-read_only() {
+# Makes a folder or file one the host cannot write into or over, only for as long as one case
+# runs; false when this user can all the same.
+make_read_only() {
   chattr +i "$1" 2>/dev/null || chmod a-w "$1"
   if [ -d "$1" ]; then
     ! touch "$1/probe" 2>/dev/null
@@ -35,10 +39,6 @@ read_only() {
     ! mv "$1" "$1.moved" 2>/dev/null || { mv "$1.moved" "$1"; false; }
   fi
 }
-can_be_read_only=(yes yes)
-read_only read-only || can_be_read_only[0]=no
-read_only read-only.png || can_be_read_only[1]=no
-[ -r unreadable.txt ] && can_read_unreadable=yes || can_read_unreadable=no
 
 throttle=$modules/k.throttle.gau
 # name | needs | exit status | the whole of stderr | the verb's arguments (split at spaces)
@@ -66,11 +66,12 @@ for entry in "${cases[@]}"; do
   IFS='|' read -r name needs status expected arguments <<<"$entry"
   skip=""
   case $needs in
-    folder) [ "${can_be_read_only[0]}" = yes ] || skip="this user can write into any folder" ;;
-    file) [ "${can_be_read_only[1]}" = yes ] || skip="this user can replace any file" ;;
-    unreadable) [ "$can_read_unreadable" = no ] || skip="this user can read any file" ;;
+    folder) make_read_only read-only || skip="this user can write into any folder" ;;
+    file) make_read_only read-only.png || skip="this user can replace any file" ;;
+    unreadable) [ ! -r unreadable.txt ] || skip="this user can read any file" ;;
   esac
   if [ -n "$skip" ]; then
+    cleanup
     echo "skipped: $name ($skip)"
     skipped=$((skipped + 1))
     continue
@@ -78,6 +79,7 @@ for entry in "${cases[@]}"; do
   read -ra args <<<"$arguments"
   got=$("${gaugehost[@]}" "${args[@]}" 2>&1 >/dev/null)
   got_status=$?
+  cleanup
   if [ "$got_status" != "$status" ] || [ "$got" != "$expected" ]; then
     echo "FAILED: $name: gaugehost $arguments" >&2
     echo "  expected exit $status and: $expected" >&2
