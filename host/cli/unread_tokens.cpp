@@ -2,6 +2,7 @@
 #include "cli/unread_tokens.h"
 
 #include <cstdio>
+#include <set>
 #include <vector>
 
 #include "common/text_format.h"
@@ -19,7 +20,7 @@ std::string tokenText(uint32_t token) {
 /// Warns once for each token named in `file` that no gauge read, at the first line naming it.
 class FileWarnings {
  public:
-  FileWarnings(const std::string& file, const std::set<uint32_t>& read) : file_(file), read_(read) {}
+  FileWarnings(const std::string& file, const host::TokenSet& read) : file_(file), read_(read) {}
   void named(uint32_t token, int line) {
     if (read_.count(token) || warned_.count(token)) return;
     warned_.insert(token);
@@ -29,13 +30,13 @@ class FileWarnings {
 
  private:
   const std::string& file_;
-  const std::set<uint32_t>& read_;
+  const host::TokenSet& read_;
   std::set<uint32_t> warned_;
 };
 
 }  // namespace
 
-void warnUnreadTokens(const host::Panel& panel, const host::Profile* profile, const std::set<uint32_t>& read) {
+void warnUnreadTokens(const host::Panel& panel, const host::Profile* profile, const host::TokenSet& read) {
   FileWarnings panelWarnings(panel.name, read);
   for (size_t i = 0; i < panel.settings.size(); ++i)
     panelWarnings.named(panel.settings[i].token, i < panel.settingLines.size() ? panel.settingLines[i] : 0);
@@ -46,7 +47,7 @@ void warnUnreadTokens(const host::Panel& panel, const host::Profile* profile, co
 }
 
 void warnUnreadSettings(const std::string& moduleFile, std::span<const host::TokenSetting> settings,
-                        const std::set<uint32_t>& read) {
+                        const host::TokenSet& read) {
   std::set<uint32_t> warned;
   for (const host::TokenSetting& setting : settings)
     if (warned.insert(setting.token).second)
@@ -55,7 +56,7 @@ void warnUnreadSettings(const std::string& moduleFile, std::span<const host::Tok
 }
 
 void warnUnreadToken(const std::string& moduleFile, const std::string& option, uint32_t token,
-                     const std::set<uint32_t>& read) {
+                     const host::TokenSet& read) {
   if (read.count(token)) return;
   std::fprintf(stderr, "%s: warning: %s: the gauge does not read %s\n", moduleFile.c_str(), option.c_str(),
                tokenText(token).c_str());

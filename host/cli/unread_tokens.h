@@ -4,7 +4,6 @@
 // variables they had the host fill). One line on stderr per token and file; the verb goes on.
 #pragma once
 
-#include <set>
 #include <span>
 #include <string>
 
@@ -17,15 +16,15 @@ namespace cli {
 /// "panel.txt:9: warning: no gauge of the panel reads token 99999" for each token of the
 /// panel's `set` lines and then of the profile's keys (when given) that is not in `read`, at the
 /// first line that names it; a token the host has a name for shows it: "token 135 (engine RPM)".
-void warnUnreadTokens(const host::Panel& panel, const host::Profile* profile, const std::set<uint32_t>& read);
+void warnUnreadTokens(const host::Panel& panel, const host::Profile* profile, const host::TokenSet& read);
 
 /// "k.throttle.gau: warning: --set 135=2400: the gauge does not read token 135 (engine RPM)" for
 /// each setting whose token the gauge of `moduleFile` did not read.
 void warnUnreadSettings(const std::string& moduleFile, std::span<const host::TokenSetting> settings,
-                        const std::set<uint32_t>& read);
+                        const host::TokenSet& read);
 
 /// The same for one option that names a token: "--token 136".
 void warnUnreadToken(const std::string& moduleFile, const std::string& option, uint32_t token,
-                     const std::set<uint32_t>& read);
+                     const host::TokenSet& read);
 
 }  // namespace cli

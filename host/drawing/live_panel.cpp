@@ -248,14 +248,18 @@ PanelClick LivePanel::drag(gauge::PixelPoint point) {
   return out;
 }
 
-Result<Frame> drawPanel(const Panel& panel, std::vector<std::string>& report,
-                        std::set<uint32_t>* tokensRead) {
+Result<Frame> drawPanel(const Panel& panel, std::vector<std::string>& report) {
+  TokenSet tokensRead;
+  return drawPanel(panel, report, tokensRead);
+}
+
+Result<Frame> drawPanel(const Panel& panel, std::vector<std::string>& report, TokenSet& tokensRead) {
   LivePanel live;
   if (auto started = live.start(panel); !started) return started.failure();
   live.frame();
   report = live.shownValues();
   live.stop();
-  if (tokensRead) *tokensRead = live.simulation().tokensRead();
+  tokensRead = live.simulation().tokensRead();
   if (!live.faults().empty()) return fail(live.faults().front());
   return live.picture();
 }

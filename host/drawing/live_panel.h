@@ -15,7 +15,6 @@
 #include <cstdint>
 #include <functional>
 #include <memory>
-#include <set>
 #include <string>
 #include <vector>
 
@@ -148,8 +147,9 @@ class LivePanel {
 /// handed the settings, run through Install, Initialize, Update and Draw, drawn, and killed,
 /// on a dark panel big enough for every gauge plus kPanelMargin. `report` gets one line per
 /// gauge with the values it showed, also when the draw fails; the first gauge that faulted
-/// gives the failure. `tokensRead`, when given, gets the tokens the gauges read.
-Result<Frame> drawPanel(const Panel& panel, std::vector<std::string>& report,
-                        std::set<uint32_t>* tokensRead = nullptr);
+/// gives the failure.
+Result<Frame> drawPanel(const Panel& panel, std::vector<std::string>& report);
+/// The same, with the tokens that the gauges read in `tokensRead`.
+Result<Frame> drawPanel(const Panel& panel, std::vector<std::string>& report, TokenSet& tokensRead);
 
 }  // namespace host

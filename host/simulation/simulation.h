@@ -93,6 +93,9 @@ constexpr GaugeVariable kGaugeVariables[] = {
      .keyHigh = kLeverMax},
 };
 
+/// A set of tokens, in token order.
+using TokenSet = std::set<uint32_t>;
+
 /// The variables of one simulation by token. A token never set holds its default: that of
 /// kGaugeVariables, 0.0 for any other token.
 class Simulation {
@@ -104,7 +107,7 @@ class Simulation {
   /// its value, the token noted among tokensRead().
   double readByGauge(uint32_t token);
   /// Every token that a gauge has read from this simulation: what the gauges on it read.
-  const std::set<uint32_t>& tokensRead() const { return tokensRead_; }
+  const TokenSet& tokensRead() const { return tokensRead_; }
   /// The variables set so far, by token.
   const std::map<uint32_t, double>& variables() const { return variables_; }
 
@@ -130,7 +133,7 @@ class Simulation {
   void noteBefore(uint32_t token);
 
   std::map<uint32_t, double> variables_;
-  std::set<uint32_t> tokensRead_;
+  TokenSet tokensRead_;
   bool watching_ = false;
   std::vector<Before> before_;  // while watching: each variable set, as it was before
 };
