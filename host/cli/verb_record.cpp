@@ -3,6 +3,7 @@
 #include <cstdio>
 #include <cstdlib>
 
+#include "cli/unread_tokens.h"
 #include "cli/verb_options.h"
 #include "cli/worker_plan.h"
 #include "drawing/live_panel.h"
@@ -75,6 +76,7 @@ int record(const std::vector<std::string>& args) {
   host::LivePanel live;
   const host::Result<void> started = live.start(*panel, host::profileState(profile, 0));
   if (!started) return failure(started.reason());
+  warnUnreadTokens(*panel, &profile, live.simulation().tokensRead());
   host::AnimationWriter animation;
   if (const auto begun = animation.begin(options.out, options.fps); !begun) return failure(begun.reason());
   const int frames = frameCount(profile, options.fps);

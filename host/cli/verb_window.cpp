@@ -4,6 +4,7 @@
 #include <string>
 #include <utility>
 
+#include "cli/unread_tokens.h"
 #include "cli/verb_options.h"
 #include "cli/worker_plan.h"
 #include "drawing/live_panel.h"
@@ -52,6 +53,7 @@ int window(const std::vector<std::string>& args) {
       live.start(*panel, flying ? host::profileState(profile, 0)
                                 : std::vector<host::TokenSetting>{});
   if (!started) return failure(started.reason());
+  warnUnreadTokens(*panel, flying ? &profile : nullptr, live.simulation().tokensRead());
   const host::Result<WindowStats> shown = [&] {
     // The window waits for the user, and for the display and Wine's desktop, which on a busy
     // machine can take long: its own code is not timed. Its gauges' calls are.

@@ -62,7 +62,8 @@ struct ChildProcess {
   void resume();
 };
 
-/// Starts the program; fails with "Windows error N", what Windows said of the start.
+/// Starts the program; fails with what Windows said of the start in plain words ("no such
+/// file", common/error_words.h).
 Result<ChildProcess> startProcess(const ProcessStart& start);
 
 }  // namespace host

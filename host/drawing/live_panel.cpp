@@ -321,11 +321,17 @@ void LivePanel::holdMoved(const PanelClick& click) {
 }
 
 Result<Frame> drawPanel(const Panel& panel, std::vector<std::string>& report) {
+  TokenSet tokensRead;
+  return drawPanel(panel, report, tokensRead);
+}
+
+Result<Frame> drawPanel(const Panel& panel, std::vector<std::string>& report, TokenSet& tokensRead) {
   LivePanel live;
   if (auto started = live.start(panel); !started) return started.failure();
   live.frame();
   report = live.shownValues();
   live.stop();
+  tokensRead = live.simulation().tokensRead();
   if (!live.faults().empty()) return fail(live.faults().front());
   return live.picture();
 }

@@ -75,6 +75,8 @@ class LivePanel {
   int height() const { return height_; }
   size_t gaugeCount() const { return gauges_.size(); }
   const std::string& gaugeName(int index) const { return gauges_.at(index).entry.gauge; }
+  /// The simulation that the panel's gauges share: what they read from it (tokensRead()).
+  const Simulation& simulation() const { return simulation_; }
 
   /// Sets a variable of the simulation that every gauge shares; it shows at the next frame's
   /// Update.
@@ -172,5 +174,7 @@ class LivePanel {
 /// gauge with the values it showed, also when the draw fails; the first gauge that faulted
 /// gives the failure.
 Result<Frame> drawPanel(const Panel& panel, std::vector<std::string>& report);
+/// The same, with the tokens that the gauges read in `tokensRead`.
+Result<Frame> drawPanel(const Panel& panel, std::vector<std::string>& report, TokenSet& tokensRead);
 
 }  // namespace host

@@ -17,6 +17,7 @@
 #include <vector>
 
 #include "common/child_process.h"
+#include "common/error_words.h"
 #include "common/stop_request.h"
 #include "common/text_format.h"
 #include "common/win32_handle.h"
@@ -105,15 +106,14 @@ Result<Board> makeBoard(SECURITY_ATTRIBUTES& inherited) {
     board.view.reset(static_cast<const WorkerBoard*>(
         MapViewOfFile(board.section.get(), FILE_MAP_READ, 0, 0, sizeof(WorkerBoard))));
   if (!board.view)
-    return fail("gaugehost: cannot make the worker's board (Windows error " + std::to_string(GetLastError()) + ")");
+    return fail("gaugehost: cannot make the worker's board (" + lastErrorWords() + ")");
   return board;
 }
 
 Result<Channel> makeChannel(SECURITY_ATTRIBUTES& inherited) {
   HANDLE readEnd = nullptr, writeEnd = nullptr;
   if (!CreatePipe(&readEnd, &writeEnd, &inherited, 0))
-    return fail("gaugehost: cannot make the worker's channel (Windows error " +
-                std::to_string(GetLastError()) + ")");
+    return fail("gaugehost: cannot make the worker's channel (" + lastErrorWords() + ")");
   SetHandleInformation(readEnd, HANDLE_FLAG_INHERIT, 0);
   return Channel{.readEnd = Win32Handle(readEnd), .writeEnd = Win32Handle(writeEnd)};
 }
