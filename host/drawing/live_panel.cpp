@@ -24,21 +24,6 @@ void addToken(std::vector<uint32_t>& tokens, uint32_t token) {
   if (std::find(tokens.begin(), tokens.end(), token) == tokens.end()) tokens.push_back(token);
 }
 
-/// The tokens of the module's needle and slider variables, in tree order.
-std::vector<uint32_t> elementTokens(const Module& module) {
-  std::vector<uint32_t> tokens;
-  for (const gauge::ElementHeader* element : module.elements()) {
-    if (element->kind == gauge::ElementKind::Needle) {
-      addToken(tokens, reinterpret_cast<const gauge::NeedleElement*>(element)->variable.token);
-    } else if (element->kind == gauge::ElementKind::Slider) {
-      const auto* slider = reinterpret_cast<const gauge::SliderElement*>(element);
-      addToken(tokens, slider->xVariable.token);
-      addToken(tokens, slider->yVariable.token);
-    }
-  }
-  return tokens;
-}
-
 }  // namespace
 
 std::string variableText(uint32_t token, double value) {
@@ -77,7 +62,6 @@ Result<LivePanel::Running> LivePanel::load(const Panel& panel, const PanelGauge&
   if (entry.gauge != gauge.module->gauge().name)
     return fail(where + "gauge \"" + entry.gauge + "\" not in " + gauge.module->fileName());
   gauge.entry = entry;
-  gauge.reads = elementTokens(*gauge.module);
   return gauge;
 }
 
@@ -138,9 +122,8 @@ bool LivePanel::frame() {
   const Rect panelArea{.left = 0, .top = 0, .width = width_, .height = height_};
   for (Running& gauge : gauges_) {
     const bool ran = run(gauge, {Routine::Update, Routine::Draw});
-    // Only the variables read are taken from the gauge run's log of service calls: kept, it
-    // would grow by every frame's calls for as long as the panel runs.
-    noteReadCalls(gauge);
+    // The gauge run's log of service calls is not kept: it would grow by every frame's calls
+    // for as long as the panel runs.
     gauge.host->clearCalls();
     if (!ran) continue;
     // A picture is the images and the shown values: the same values draw the same pixels.
@@ -203,16 +186,6 @@ std::vector<std::string> LivePanel::shownValues() const {
     lines.push_back(line);
   }
   return lines;
-}
-
-void LivePanel::noteReadCalls(Running& gauge) {
-  for (const HostCall& call : gauge.host->calls()) {
-    const auto slot = static_cast<gauge::ServiceSlot>(call.slot);
-    if (slot != gauge::ServiceSlot::InitializeVariable && slot != gauge::ServiceSlot::ReadVariable) continue;
-    // The service refused a variable outside the module's writable memory: nothing was read.
-    if (call.args.empty() || !gauge.module->writable(call.args[0], sizeof(gauge::ModuleVariable))) continue;
-    addToken(gauge.reads, reinterpret_cast<const gauge::ModuleVariable*>(uintptr_t{call.args[0]})->token);
-  }
 }
 
 void LivePanel::playProfile(std::span<const TokenSetting> state) {

@@ -103,10 +103,8 @@ class LivePanel {
   /// Per running gauge, "k.throttle at (656,121): Slider[1] y shows 12000" from the last frame.
   std::vector<std::string> shownValues() const;
 
-  /// The tokens a gauge reads, in the order it first read them: those of its needles' and
-  /// sliders' variables, then those its code had the host read (InitializeVariable,
-  /// ReadVariable) in the frames and mouse calls so far.
-  const std::vector<uint32_t>& tokensRead(int index) const { return gauges_.at(index).reads; }
+  /// The tokens a gauge has read in its frames and mouse calls so far (GaugeRun::tokensRead).
+  const TokenSet& tokensRead(int index) const { return gauges_.at(index).host->tokensRead(); }
 
   /// The gauge, cursor code and help number under `point` (pixels of the panel).
   PointerInfo pointerAt(gauge::PixelPoint point) const;
@@ -131,7 +129,6 @@ class LivePanel {
     PanelGauge entry;
     GaugePicture picture;  // the latest picture of the gauge
     std::vector<double> shown;  // the values it was drawn at
-    std::vector<uint32_t> reads;  // tokensRead()
     bool drawn = false;
     bool stopped = false;  // no more calls: killed, or faulted
     bool faulted = false;
@@ -141,9 +138,6 @@ class LivePanel {
   bool run(Running& gauge, std::initializer_list<Routine> routines);
   void stopGauge(Running& gauge, const std::string& why);
   bool within(const Running& gauge, gauge::PixelPoint point) const;
-  /// Adds to the gauge's tokensRead() the tokens of its calls to InitializeVariable and
-  /// ReadVariable since the run's log was last emptied.
-  static void noteReadCalls(Running& gauge);
   /// Composes `area` of the panel afresh: the dark panel, then every gauge over it in panel order.
   void compose(const Rect& area);
   /// Loads and checks the module of a panel line.

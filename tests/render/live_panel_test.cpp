@@ -179,7 +179,7 @@ TEST(LivePanel, PointerNamesTheGaugeTheCursorAndTheHelpNumber) {
 
 struct TokensReadCase {
   int gauge;  // in fourGauges()
-  std::vector<uint32_t> tokens;
+  host::TokenSet tokens;
 };
 
 // The dial reads 135 in its needle and 154 through InitializeVariable and ReadVariable; the oil
