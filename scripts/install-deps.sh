@@ -16,8 +16,7 @@ packages=(
                                                # compiler's ABI and lld-link
   xvfb xdotool x11-apps netpbm                 # the window tests: an X server of their own, pointer
                                                # and keys, screenshots (xwd) and their decoding
-  apngasm apngdis                              # record assembles animated PNGs with apngasm; its
-                                               # test takes them apart with apngdis
+  apngdis                                      # the record tests take animated PNGs apart
 )
 
 need_i386=0
