@@ -1,16 +1,16 @@
-// gaugehost record PANEL.txt --profile FILE --fps N --out FILE.png: the panel flying a
-// profile, as an animated PNG, one frame every 1/N seconds of profile time.
+// gaugehost record PANEL.txt --profile FILE --fps N --out FILE.png|FILE.gif: the panel flying
+// a profile, as an animated PNG or GIF, one frame every 1/N seconds of profile time.
 #include <cstdio>
 #include <cstdlib>
+#include <memory>
 
 #include "cli/record_progress.h"
 #include "cli/verb_options.h"
 #include "cli/worker_plan.h"
 #include "common/stop_request.h"
 #include "drawing/live_panel.h"
-#include "files/animation_file.h"
+#include "files/animation_output.h"
 #include "files/panel_file.h"
-#include "files/partial_file.h"
 #include "files/profile_file.h"
 
 namespace cli {
@@ -71,7 +71,7 @@ int frameCount(const host::Profile& profile, int fps) {
 }
 
 /// The panel's modules, the animation and its frames, a time limit that grows with the frames
-/// and the gauges, and the temporary file to remove when the worker does not finish.
+/// and the gauges, and the temporary files to remove when the worker does not finish.
 WorkerPlan plan(const std::vector<std::string>& args) {
   const Options options = parse(args);
   const host::Result<host::Profile> profile = host::readProfile(options.profile);
@@ -82,7 +82,7 @@ WorkerPlan plan(const std::vector<std::string>& args) {
           .picture = options.out,
           .frames = frames,
           .fps = options.fps,
-          .leftovers = {host::partialName(options.out)}};
+          .leftovers = host::animationTemporaries(options.out)};
 }
 
 /// `value` seconds as a plain number: "100000", "0.5".
@@ -102,19 +102,19 @@ std::string overLimitLine(const host::Profile& profile, const Options& options) 
 /// Draws and writes every frame; returns the exit status (a failure's line printed).
 int recordFrames(const Options& options, const host::Profile& profile, host::LivePanel& live) {
   const int frames = frameCount(profile, options.fps);
-  host::AnimationWriter animation;
-  if (const auto begun = animation.begin(options.out, options.fps, frames); !begun) return failure(begun.reason());
+  const std::unique_ptr<host::AnimationOutput> animation = host::animationOutputFor(options.out);
+  if (const auto begun = animation->begin(options.out, options.fps, frames); !begun) return failure(begun.reason());
   RecordProgress progress(options.out, frames);
   for (int k = 0; k < frames && live.faults().empty(); ++k) {
     if (host::stopRequested()) {
-      animation.abandon();
+      animation->abandon();
       progress.clear();
       std::fprintf(stderr, "%s: recording stopped on request; nothing written\n", options.out.c_str());
       return kStoppedStatus;
     }
     live.setVariables(host::profileState(profile, static_cast<double>(k) / options.fps));
     live.frame();
-    if (const auto added = animation.add(live.picture()); !added) {
+    if (const auto added = animation->add(live.picture()); !added) {
       progress.clear();
       return failure(added.reason());
     }
@@ -122,7 +122,7 @@ int recordFrames(const Options& options, const host::Profile& profile, host::Liv
   }
   progress.clear();
   if (!live.faults().empty()) return failure(live.faults().front());
-  if (const auto finished = animation.finish(); !finished) return failure(finished.reason());
+  if (const auto finished = animation->finish(); !finished) return failure(finished.reason());
   return 0;
 }
 
@@ -149,15 +149,16 @@ int record(const std::vector<std::string>& args) {
 
 const Verb kRecordVerb{
     .name = "record",
-    .usage = "PANEL.txt --profile FILE --fps N --out FILE.png [--max-seconds S]",
-    .summary = "fly a profile on a panel and write it as an animated PNG",
+    .usage = "PANEL.txt --profile FILE --fps N --out FILE.png|FILE.gif [--max-seconds S]",
+    .summary = "fly a profile on a panel and write it as an animated PNG or GIF",
     .details =
         "--profile FILE     keyframes SECONDS TOKEN=VALUE..., each token linear between the\n"
         "                   keyframes that name it; # starts a comment line\n"
         "--fps N            frames a second of profile time, 1 to 100: frame k shows the profile\n"
         "                   at k/N seconds, up to its last keyframe\n"
-        "--out FILE.png     the animated PNG, played over and over; written as FILE.png.part\n"
-        "                   and renamed once whole\n"
+        "--out FILE.png     the animation, played over and over: an animated PNG, or a GIF (256\n"
+        "  or FILE.gif      colours a frame, by libimagequant and giflib) for a name in .gif;\n"
+        "                   written as FILE.part and renamed once whole\n"
         "--max-seconds S    the longest profile recorded, 1 to 86400 seconds (600); a longer one\n"
         "                   is refused before any frame is drawn\n"
         "The panel's gauges start (Install, Initialize) at the panel's settings and the profile's\n"

@@ -9,34 +9,13 @@
 #include <fstream>
 #include <iterator>
 
+#include "files/changed_area.h"
+
 namespace host {
 namespace {
 
 /// The longest an fcTL shows its image, in frames (its delay numerator is 16 bits).
 constexpr int kLongestImage = 65535;
-
-/// The smallest rectangle holding every pixel in which `a` and `b` (of one size) differ; empty
-/// when they are equal.
-Rect changedArea(const Frame& a, const Frame& b) {
-  const int width = a.width();
-  const size_t rowBytes = size_t{4} * width;
-  int top = -1, bottom = -1, left = width, right = -1;
-  for (int y = 0; y < a.height(); ++y) {
-    const uint8_t* rowA = a.bytes() + y * rowBytes;
-    const uint8_t* rowB = b.bytes() + y * rowBytes;
-    if (std::memcmp(rowA, rowB, rowBytes) == 0) continue;
-    if (top < 0) top = y;
-    bottom = y;
-    int x = 0;
-    while (x < left && std::memcmp(rowA + 4 * x, rowB + 4 * x, 4) == 0) ++x;
-    left = x < left ? x : left;
-    x = width - 1;
-    while (x > right && std::memcmp(rowA + 4 * x, rowB + 4 * x, 4) == 0) --x;
-    right = x > right ? x : right;
-  }
-  if (top < 0) return {};
-  return {.left = left, .top = top, .width = right - left + 1, .height = bottom - top + 1};
-}
 
 /// Appends the acTL chunk: `images` images, played over and over.
 void appendAnimationControl(std::vector<unsigned char>& out, int images) {

@@ -11,24 +11,25 @@
 
 #include "common/result.h"
 #include "drawing/frame.h"
+#include "files/animation_output.h"
 #include "files/partial_file.h"
 #include "files/png_chunks.h"
 
 namespace host {
 
-class AnimationWriter {
+class AnimationWriter : public AnimationOutput {
  public:
   /// Starts an animation of `frames` frames, `fps` a second (1 to 1000), into `path`; fails with
   /// "<path>: cannot write: <reason>", as the other steps do with theirs.
-  Result<void> begin(const std::string& path, int fps, int frames);
+  Result<void> begin(const std::string& path, int fps, int frames) override;
   /// Adds the next frame; every frame must have the first one's size. With the first frame the
   /// space the animation may need (every frame as large as the first) is checked against what
   /// its folder has free.
-  Result<void> add(const Frame& frame);
+  Result<void> add(const Frame& frame) override;
   /// Writes the rest and puts the animation in place.
-  Result<void> finish();
+  Result<void> finish() override;
   /// Gives the animation up: nothing of it stays.
-  void abandon() { file_.abandon(); }
+  void abandon() override { file_.abandon(); }
 
   int frameCount() const { return count_; }
 

@@ -3,7 +3,8 @@
 # Every way a recording ends before it is done leaves nothing of its output: a profile over the
 # limit is refused with one line before any frame; a recording stopped midway by SIGINT or
 # SIGTERM to the command ends with one line and status 130, and one whose worker is killed
-# midway ends with status 1; in each case neither the output nor its temporary file is left.
+# midway ends with status 1; in each case, for an animated PNG and for a GIF, neither the output
+# nor any temporary file of it is left.
 set -euo pipefail
 set -m  # background jobs keep SIGINT: a shell without job control starts them ignoring it
 modules=$1
@@ -19,8 +20,8 @@ fail() {
   echo "$*" >&2
   exit 1
 }
-# Anything of the output: the file or its temporary.
-leftovers() { ls -A "$work" | grep -E '^out\.png' || true; }
+# Anything of the output: the file or its temporaries.
+leftovers() { ls -A "$work" | grep -E '^out\.' || true; }
 
 printf '%s\n' "$modules/VELK_TORVANE_RPM.gau VELK_TORVANE_RPM 0 0" \
   "$modules/Quon.Oil.gau quon.oil 310 0" "set 154=65536" >panel.txt
@@ -58,13 +59,19 @@ worker_pid() {
 # Stopped midway: HOW (INT, TERM: a signal to the command; worker: the worker killed), the
 # status and the last line expected. The profile takes far longer than the test waits.
 printf '0 135=0 147=0\n3000 135=3000 147=11700\n' >slow.txt
+round=0
 stops=(
   "INT|130|$out: recording stopped on request; nothing written"
   "TERM|130|$out: recording stopped on request; nothing written"
   "worker|1|"
 )
-for entry in "${stops[@]}"; do
+for entry in "${stops[@]}" "${stops[@]}"; do
   IFS='|' read -r how want_status want_line <<<"$entry"
+  # The first round writes an animated PNG, the second a GIF.
+  if [ "$((round++))" -ge "${#stops[@]}" ]; then
+    out=$work/out.gif
+    want_line=${want_line/out.png/out.gif}
+  fi
   "${gaugehost[@]}" record panel.txt --profile slow.txt --fps 5 --max-seconds 3000 --out "$out" \
     >/dev/null 2>err.txt &
   command=$!
@@ -74,7 +81,7 @@ for entry in "${stops[@]}"; do
     kill -0 "$command" 2>/dev/null || break
     sleep 0.1
   done
-  [ -s "$out.part" ] || { kill -KILL "$command" 2>/dev/null; fail "$how: the recording did not start within 60 s"; }
+  [ -s "$out.part" ] || { kill -KILL "$command" 2>/dev/null; fail "$how $out: the recording did not start within 60 s"; }
   if [ "$how" = worker ]; then
     worker=$(worker_pid)
     [ -n "$worker" ] || fail "no worker found"
@@ -89,15 +96,15 @@ for entry in "${stops[@]}"; do
   done
   if kill -0 "$command" 2>/dev/null; then
     kill -KILL "$command"
-    fail "$how: the command did not end within 30 s"
+    fail "$how $out: the command did not end within 30 s"
   fi
   status=0
   wait "$command" || status=$?
-  [ "$status" = "$want_status" ] || fail "$how: exit status $status, expected $want_status; stderr: $(cat err.txt)"
+  [ "$status" = "$want_status" ] || fail "$how $out: exit status $status, expected $want_status; stderr: $(cat err.txt)"
   if [ -n "$want_line" ]; then
-    [ "$(tail -n 1 err.txt)" = "$want_line" ] || fail "$how: stderr was: $(cat err.txt)"
+    [ "$(tail -n 1 err.txt)" = "$want_line" ] || fail "$how $out: stderr was: $(cat err.txt)"
   else
-    [ "$(wc -l <err.txt)" = 1 ] || fail "$how: expected one line, stderr was: $(cat err.txt)"
+    [ "$(wc -l <err.txt)" = 1 ] || fail "$how $out: expected one line, stderr was: $(cat err.txt)"
   fi
-  [ -z "$(leftovers)" ] || fail "$how: left $(leftovers)"
+  [ -z "$(leftovers)" ] || fail "$how $out: left $(leftovers)"
 done
