@@ -100,7 +100,10 @@ Result<void> GifWriter::begin(const std::string& path, int fps, int frames) {
   fps_ = fps;
   expected_ = frames;
   count_ = 0;
-  return success();
+  // The writer makes the partial output; whether it can be made is told here, in the words
+  // every other output's failure has.
+  PartialFile probe;
+  return probe.open(path);
 }
 
 Result<std::string> GifWriter::writerStatus(unsigned seconds) const {
@@ -125,15 +128,20 @@ Result<void> GifWriter::startWriter(const Frame& first) {
   started_ = true;
   const std::string program = writerProgram();
   const std::string status = unixPath(statusName(path_)), pipe = unixPath(pipeName(path_));
+  // The shell's own failures are said in the status file, as the writer says its own.
+  const auto failing = [&](const std::string& reason) {
+    return "{ printf '1 %s\\n' " + shellQuoted(reason) + " >" + shellQuoted(status + ".tmp") + " && mv " +
+           shellQuoted(status + ".tmp") + " " + shellQuoted(status) + "; exit 1; }";
+  };
   // The writer must be there before the pipe is: the host opens the pipe once it appears, and
   // that open waits for a reader.
   const std::string script =
-      "[ -x " + shellQuoted(program) + " ] || { echo '1 " + kGifWriterName + " is not installed' >" +
-      shellQuoted(status + ".tmp") + "; mv " + shellQuoted(status + ".tmp") + " " + shellQuoted(status) +
-      "; exit 1; }\nmkfifo " + shellQuoted(pipe) + " && exec " + shellQuoted(program) + " " +
-      shellQuoted(unixPath(partialName(path_))) + " " + shellQuoted(status) + " " + shellQuoted(pipe) + " " +
-      std::to_string(width_) + " " + std::to_string(height_) + " " + std::to_string(fps_) + " " +
-      std::to_string(expected_) + "\n";
+      "[ -x " + shellQuoted(program) + " ] || " + failing(std::string(kGifWriterName) + " is not installed (" +
+                                                        program + ": no such program)") +
+      "\nmkfifo " + shellQuoted(pipe) + " 2>/dev/null || " + failing("cannot make the pipe for the frames") +
+      "\nexec " + shellQuoted(program) + " " + shellQuoted(unixPath(partialName(path_))) + " " +
+      shellQuoted(status) + " " + shellQuoted(pipe) + " " + std::to_string(width_) + " " +
+      std::to_string(height_) + " " + std::to_string(fps_) + " " + std::to_string(expected_) + "\n";
   const auto shell = startProcess({.args = {"/bin/sh", "-c", script}});
   if (!shell) return failed("cannot start /bin/sh (" + shell.reason() + ")");
   // The pipe is there once the shell has made it; the writer opens it at once, without

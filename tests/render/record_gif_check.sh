@@ -5,7 +5,7 @@
 # (a run of equal frames is one image shown longer), and the first image, the whole panel,
 # equals what `gaugehost panel` draws at the profile's first state, but for the quantising to
 # 256 colours: a PSNR of 40 dB or more (netpbm's pnmpsnr, on luminance and both colour
-# differences). Nothing but the GIF is left beside it.
+# differences). Nothing but the GIF is left beside it; without the writer program, nothing at all.
 set -euo pipefail
 modules=$1
 work=$2
@@ -50,5 +50,13 @@ for entry in "4 13" "3 10" "10 31"; do
   awk -v p="$psnr" 'BEGIN { n = split(p, v, " "); for (i = 1; i <= n; i++) if (v[i] != "inf" && v[i] + 0 < 40) exit 1 }' ||
     fail "fps $fps: the first image differs from the panel (PSNR $psnr)"
 done
+# Without its writer: one line, and nothing written.
+status=0
+GAUGEHOST_GIF_WRITER=$work/absent "${gaugehost[@]}" record panel.txt --profile profile.txt --fps 4 \
+  --out none.gif >/dev/null 2>err.txt || status=$?
+[ "$status" = 1 ] || fail "without the writer: exit status $status"
+[ "$(cat err.txt)" = "none.gif: cannot write: gaugehost-gif-writer is not installed ($work/absent: no such program)" ] ||
+  fail "without the writer: stderr was: $(cat err.txt)"
+[ ! -e none.gif ] || fail "without the writer: none.gif was written"
 left=$(ls -A | grep -E '\.gif\.' || true)
 [ -z "$left" ] || fail "left beside the GIFs: $left"
