@@ -19,6 +19,7 @@
 #include <poll.h>
 #include <unistd.h>
 
+#include <cctype>
 #include <cerrno>
 #include <cstdio>
 #include <cstdlib>
@@ -105,6 +106,20 @@ bool quantise(std::vector<unsigned char>& rgba, const Area& area, Image& image) 
   return done;
 }
 
+/// giflib's failure `error` in the host's words: a write or close that failed as the shell
+/// says why ("disk full").
+std::string giflibWords(int error) {
+  if (error == E_GIF_ERR_DISK_IS_FULL) return "disk full";
+  if (error == E_GIF_ERR_WRITE_FAILED || error == E_GIF_ERR_CLOSE_FAILED) {
+    if (errno == ENOSPC) return "disk full";
+    std::string text = std::strerror(errno);
+    if (!text.empty()) text[0] = static_cast<char>(std::tolower(static_cast<unsigned char>(text[0])));
+    return text;
+  }
+  const char* text = GifErrorString(error);
+  return text ? text : "giflib failed";
+}
+
 class Writer {
  public:
   Writer(int width, int height, int fps) : width_(width), height_(height), fps_(fps) {}
@@ -120,7 +135,7 @@ class Writer {
     gif_ = EGifOpenFileHandle(fd, &error);
     if (!gif_) {
       ::close(fd);
-      return GifErrorString(error);
+      return giflibWords(error);
     }
     EGifSetGifVersion(gif_, true);
     if (EGifPutScreenDesc(gif_, width_, height_, 8, 0, nullptr) == GIF_ERROR) return failure();
@@ -165,15 +180,12 @@ class Writer {
     int error = 0;
     GifFileType* gif = gif_;
     gif_ = nullptr;
-    if (EGifCloseFile(gif, &error) == GIF_ERROR) return GifErrorString(error);
+    if (EGifCloseFile(gif, &error) == GIF_ERROR) return giflibWords(error);
     return "";
   }
 
  private:
-  std::string failure() const {
-    const char* text = GifErrorString(gif_->Error);
-    return text ? text : "giflib failed";
-  }
+  std::string failure() const { return giflibWords(gif_->Error); }
 
   GifFileType* gif_ = nullptr;
   int width_, height_, fps_;
