@@ -1,5 +1,5 @@
 // Starting another program. Every process the host starts (the worker, Wine's desktop process,
-// the shell that runs apngasm) is started by startProcess from the argv it is to see: the
+// the shell that starts the GIF writer) is started by startProcess from the argv it is to see: the
 // command line is written by the rules by which the child's C runtime (or Wine, for a Linux
 // program) splits it back up, so that every argument arrives unchanged, spaces, double quotes
 // and backslashes included.
