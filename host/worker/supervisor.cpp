@@ -291,6 +291,10 @@ Result<void> watchWorker(Worker& worker, const WorkerWatch& watch, const KnownMo
     // module runs any more. A worker that said it is done and does not end is stopped as any
     // other: its exit status is then the command's, not what it said.
     const bool timed = exited || (up && (runningCalls(board) > 0 || board.waiting <= 0));
+    // An untimed stretch is no silence: the clock starts again where timing resumes. The board
+    // is read across the thread look, so a wait may end, and its step be missed, between the
+    // reads: the whole wait must not then count as standing still.
+    if (!timed) lastProgress = now;
     const bool stood = timed && now - lastProgress >= limitMs;
     if (stood && !code.inModuleCode()) return stop(noProgressLine(board, files, limit));
     // Module code found at every look for the limit, whatever the board says; and a worker that
