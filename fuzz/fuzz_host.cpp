@@ -25,7 +25,7 @@
 //   host failure  a crash or hang of the child, or broken output (an exit status other than 0
 //                 or 1, an error line not naming the file, more than one line, bytes that are
 //                 no text), or a mismatch: the loaded module fails a check that the hand-mapped
-//                 one passed
+//                 one passed, or passes one that it failed
 // The child runs module code itself only while the judge loads a failed file again to tell the
 // loader's refusal from a gauge fault: a crash or hang then is counted apart, as the module's.
 // The workers' time limit is set well inside this program's own, so that a module that loops
@@ -556,6 +556,8 @@ std::string judge(const std::string& mode, const std::string& path, const std::s
   if (!printed.empty() && printed.back() != '\n') return "host-output stdout ends inside a line";
   if (status == 0) {
     if (!error.empty()) return "host-output exit 0 with stderr: " + oneLine(error);
+    // The loaded module passed the checks that the hand-mapped image failed.
+    if (mode != "inspect" && !checkError.empty()) return "host-mismatch accepted / " + oneLine(checkError);
     if (mode == "inspect" && printed.rfind("file: " + name + "\n", 0) != 0)
       return "host-output the dump does not start with the file line";
     if (mode == "render" && readFile(png).size() < 8) return "host-output no picture written";

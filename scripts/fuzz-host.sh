@@ -7,9 +7,9 @@
 # (inspect by default): random byte flips, overwritten words, truncations, damaged headers and
 # records, the module moved to another preferred base with its relocations left as they are,
 # and damaged relocation and resource directories, alone or with the move; input I of SEED is
-# always the same file of the set. The inputs are split over one supervisor per
-# processor. Every outcome is counted as accepted, refused, module fault or host failure; a
-# worker whose own code crashed or hung after module code ran in it (the command reports it in
+# always the same file of the set. The inputs are split over one supervisor per processor, or
+# over FUZZ_JOBS of them. Every outcome is counted as accepted, refused, module fault or host
+# failure; a worker whose own code crashed or hung after module code ran in it (the command reports it in
 # one line) and a crash or hang while the judge runs module code in its own process are counted
 # apart. Prints the counts, every host failure and every such note with the command that
 # rebuilds its input; exits 1 when there was a host failure. FUZZ_TIME_LIMIT_MS bounds each input (10000 by default).
@@ -30,14 +30,15 @@ case $set in
 esac
 
 ./scripts/configure.sh >/dev/null 2>&1
-cmake --build "$build" --target gaugehost_fuzz -j"$(nproc)" >/dev/null
-[ "$set" = mingw ] || cmake --build "$build" --target msvc_abi_modules -j"$(nproc)" >/dev/null
+cmake --build "$build" --target gaugehost_fuzz -j8 >/dev/null
+[ "$set" = mingw ] || cmake --build "$build" --target msvc_abi_modules -j8 >/dev/null
 windows() { echo "Z:$(realpath -m "$1")" | tr / '\\'; }
 export moduleFolder=$(windows "$modules")  # read by awk from the environment: -v would take its backslashes as escapes
 
 # One Wine prefix, hence one wineserver, per supervisor: a single server serialises every
 # file and module operation of all of them. Each is a hard-linked copy of the build's prefix.
-jobs=$(nproc)
+jobs=${FUZZ_JOBS:-$(nproc)}
+[[ $jobs =~ ^[1-9][0-9]*$ ]] || { echo "fuzz-host.sh: FUZZ_JOBS must be a positive number, not \"$jobs\"" >&2; exit 2; }
 cmake/wine-run.sh "$build/wineprefix" cmd /c exit >/dev/null 2>&1 || true
 for ((j = 0; j < jobs; j++)); do
   prefix=$build/fuzz/wineprefix-$j
