@@ -58,6 +58,9 @@ namespace service {
 
 using S = HostServices;
 
+/// EFLAGS' direction flag: string instructions run downwards while it is set.
+constexpr uint32_t kDirectionFlag = 0x400;
+
 uint32_t word(const void* pointer) { return static_cast<uint32_t>(reinterpret_cast<uintptr_t>(pointer)); }
 
 /// Serves a call of `slot` for the run being called: records it with its arguments, then runs
@@ -65,7 +68,20 @@ uint32_t word(const void* pointer) { return static_cast<uint32_t>(reinterpret_ca
 /// this frame when the call is abandoned.
 template <typename Body>
 void serve(ServiceSlot slot, std::initializer_list<uint32_t> args, Body&& body) {
+  // The calling convention has the direction flag clear at every call, and the host's own code
+  // relies on it: called with it set, its copies would run backwards over its memory. The flag
+  // is cleared before anything else runs, and the call is the module's fault.
+  uint32_t flags;
+  asm volatile("pushfl\n\tpopl %0\n\tcld" : "=r"(flags) : : "memory", "cc");
   GaugeRun* host = S::current();
+  if (flags & kDirectionFlag) {
+    if (host) {
+      S::record(*host, slot, std::vector<uint32_t>(args));
+      S::recordFault(*host, slot, "module code called it with the direction flag set, which the calling convention forbids");
+    }
+    abortModuleCall();
+    return;
+  }
   bool ok = false;
   if (host) {
     try {
