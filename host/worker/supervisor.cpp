@@ -267,8 +267,8 @@ Result<void> watchWorker(Worker& worker, const WorkerWatch& watch, const KnownMo
   };
   const HANDLE stopRequest = stopRequestEvent();
   ULONGLONG stopAsked = 0;  // when a stop was first seen; 0: not yet
+  bool saidExit = false;
   while (true) {
-    const bool exited = worker.channel->exited();
     // A worker that says anything else is stopped; the verdict names the message.
     if (worker.channel->malformed()) {
       TerminateProcess(process, 1);
@@ -276,14 +276,23 @@ Result<void> watchWorker(Worker& worker, const WorkerWatch& watch, const KnownMo
     }
     const ULONGLONG now = GetTickCount64();
     const int32_t steps = board.steps;
-    if (steps != stepsSeen) {
-      stepsSeen = steps;
-      lastProgress = now;
-      up = true;
-    }
+    // Progress is a step on the board, and the two messages that start a time of their own: the
+    // up message, from which the worker is timed, and the exit message, after which it gets a
+    // time limit to end. Nothing else the worker says counts: module code that loops writing
+    // well-formed replies is a module call that has not returned, and the thread look alone
+    // misses it, finding it in the system's WriteFile as often as in its own code. Crediting no
+    // reply asks nothing of Wine and cannot be lied to; the other way, reading the held thread's
+    // stack for a return address into a module, would take the host's own pointers to module
+    // records for a call, and module code can write its stack as it likes. The host's code
+    // sends its replies between steps, quickly, so no sound job needs them to count.
+    const bool exited = worker.channel->exited();
     // The up message comes before any module code runs: module code that zeroes the steps
     // cannot keep the worker untimed.
-    up = up || worker.channel->up();
+    const bool nowUp = up || steps != stepsSeen || worker.channel->up();
+    if (steps != stepsSeen || nowUp != up || exited != saidExit) lastProgress = now;
+    stepsSeen = steps;
+    up = nowUp;
+    saidExit = exited;
     code.look(now);
     // Timed: a worker that is up (Wine's start of a process can take long on a busy machine)
     // and in a module call, or in host code that does not wait on purpose; and a worker that has
@@ -306,7 +315,6 @@ Result<void> watchWorker(Worker& worker, const WorkerWatch& watch, const KnownMo
     const DWORD waitingFor = stopRequest && !stopAsked ? 3 : 2;
     const DWORD woke = WaitForMultipleObjects(waitingFor, handles, FALSE, lookMs);
     if (woke == WAIT_OBJECT_0) break;
-    if (woke == WAIT_OBJECT_0 + 1) lastProgress = GetTickCount64();
     if (woke == WAIT_OBJECT_0 + 2) stopAsked = GetTickCount64();
   }
   return success();

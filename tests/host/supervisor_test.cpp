@@ -62,6 +62,11 @@ const Case kCases[] = {
     {"wipes-board", 1, "stall.gau: the worker made no progress for 2 seconds; it was stopped"},
     {"zeroes-steps-in-call", 1, "stall.gau: Install: module code did not return within 2 seconds; the worker was stopped"},
     {"says-up-again", 1, "stall.gau: Install: the worker answered with a malformed reply (\"up\")"},
+    // Replies are no progress: a call that loops writing them is timed as any other. A sound job
+    // that replies at every step is left to finish, with every reply.
+    {"replies-in-short-calls", 4, ""},
+    {"replies-in-call", 1, "stall.gau: Install: module code did not return within 2 seconds; the worker was stopped"},
+    {"replies-outside-calls", 1, "stall.gau: after Install: the worker made no progress for 2 seconds; it was stopped"},
 };
 
 void PrintTo(const Case& c, std::ostream* out) { *out << c.job; }
@@ -76,6 +81,7 @@ TEST_P(Supervisor, StopsAWorkerOnlyWhenItMakesNoProgressAndNamesTheCall) {
   EXPECT_EQ(outcome ? outcome->status : 1, c.status);
   EXPECT_EQ(outcome.reason(), c.failure);
   if (c.status == 3) EXPECT_EQ(outcome->replies, std::vector<std::string>{"done"});
+  if (c.status == 4) EXPECT_EQ(outcome->replies.size(), 4000u);
 }
 
 INSTANTIATE_TEST_SUITE_P(Jobs, Supervisor, testing::ValuesIn(kCases), [](const auto& info) {
