@@ -269,8 +269,9 @@ Result<void> watchWorker(Worker& worker, const WorkerWatch& watch, const KnownMo
   ULONGLONG stopAsked = 0;  // when a stop was first seen; 0: not yet
   bool saidExit = false;
   while (true) {
-    // A worker that says anything else is stopped; the verdict names the message.
-    if (worker.channel->malformed()) {
+    // A worker that says anything else, or more replies than the command keeps, is stopped; the
+    // verdict names what it said.
+    if (worker.channel->malformed() || worker.channel->flooded()) {
       TerminateProcess(process, 1);
       break;
     }
@@ -339,6 +340,10 @@ Result<WorkerOutcome> verdict(ChannelNews news, const WorkerBoard& board, const 
   if (news.exited && static_cast<DWORD>(news.exitStatus) != status) news.exited = false;
   if (!news.malformed.empty())
     return fail(where(call) + "the worker answered with a malformed reply (\"" + news.malformed + "\")");
+  if (news.flooded)
+    return fail(where(call) + "the worker answered with more than " + std::to_string(kMostReplies) +
+                " reply lines or " + std::to_string(kMostReplyBytes / (1024 * 1024)) +
+                " MiB of replies; it was stopped");
   if (news.crashed) return fail(where(call) + crashText(news));
   if (runningCalls(board) > 0 && !news.exited)
     return fail(where(call) + "module code crashed (the worker died without a report, exit status " +

@@ -6,8 +6,9 @@
 // its messages on the channel, stopped at once. A worker whose module code lies (forges steps on
 // the board, says it exited, overwrites the names) is judged by what the command sees: its
 // overall time limit, the exit status the system gives, and the file names it handed the worker;
-// zeroed steps do not hide it, since it said it was up before any module code ran. Arguments
-// reach the worker as they were given.
+// zeroed steps do not hide it, since it said it was up before any module code ran. Replies on
+// the channel are no progress, and a worker that sends more than the command keeps is stopped.
+// Arguments reach the worker as they were given.
 // The worker is a program of jobs that behave that way (supervised/stalling_worker.cpp), beside
 // this test.
 #include <gtest/gtest.h>
@@ -67,6 +68,11 @@ const Case kCases[] = {
     {"replies-in-short-calls", 4, ""},
     {"replies-in-call", 1, "stall.gau: Install: module code did not return within 2 seconds; the worker was stopped"},
     {"replies-outside-calls", 1, "stall.gau: after Install: the worker made no progress for 2 seconds; it was stopped"},
+    // What the command keeps of the replies is bounded, in lines and in bytes.
+    {"floods-lines", 1,
+     "stall.gau: Update: the worker answered with more than 65536 reply lines or 16 MiB of replies; it was stopped"},
+    {"floods-bytes", 1,
+     "stall.gau: Update: the worker answered with more than 65536 reply lines or 16 MiB of replies; it was stopped"},
 };
 
 void PrintTo(const Case& c, std::ostream* out) { *out << c.job; }

@@ -206,6 +206,22 @@ int repliesOutsideCalls(const std::vector<std::string>&) {
   }
 }
 
+/// Steps through calls while writing `lines` of `length` bytes of reply text at each, until the
+/// command stops it. Each write stays well under 64 KiB: Wine ends a process whose thread is
+/// held (as the command does at every look) in the middle of a larger one.
+int floods(size_t lines, size_t length) {
+  std::string text;
+  for (size_t i = 0; i < lines; ++i) text += "reply " + std::string(length, 'r') + "\n";
+  for (;;) {
+    call("Update");
+    say(text);
+    back();
+  }
+}
+
+int floodsLines(const std::vector<std::string>&) { return floods(2000, 1); }
+int floodsBytes(const std::vector<std::string>&) { return floods(16, host::kLongestMessage - 6); }
+
 int echoesArguments(const std::vector<std::string>& args) {
   for (const std::string& arg : args) host::sendReply(arg);
   return 0;
@@ -231,6 +247,8 @@ const Job kJobs[] = {
     {"replies-in-short-calls", repliesInShortCalls},
     {"replies-in-call", repliesInCall},
     {"replies-outside-calls", repliesOutsideCalls},
+    {"floods-lines", floodsLines},
+    {"floods-bytes", floodsBytes},
     {"echoes-arguments", echoesArguments},
     {"forges-progress", forgesProgress},
     {"says-exit-and-loops", saysExitAndLoops},
