@@ -276,6 +276,10 @@ Result<void> watchWorker(Worker& worker, const WorkerWatch& watch, const KnownMo
       break;
     }
     const ULONGLONG now = GetTickCount64();
+    // Read before the steps, as the worker writes them after (worker_side.cpp): a call that has
+    // begun, or a wait that has ended, is seen with its step, however long the look below takes.
+    const bool inCall = runningCalls(board) > 0;
+    const bool waitsOnPurpose = board.waiting > 0;
     const int32_t steps = board.steps;
     // Progress is a step on the board, and the two messages that start a time of their own: the
     // up message, from which the worker is timed, and the exit message, after which it gets a
@@ -300,7 +304,7 @@ Result<void> watchWorker(Worker& worker, const WorkerWatch& watch, const KnownMo
     // said it is done, which gets as long to end: its verb's outcome is known, and nothing of the
     // module runs any more. A worker that said it is done and does not end is stopped as any
     // other: its exit status is then the command's, not what it said.
-    const bool timed = exited || (up && (runningCalls(board) > 0 || board.waiting <= 0));
+    const bool timed = exited || (up && (inCall || !waitsOnPurpose));
     const bool stood = timed && now - lastProgress >= limitMs;
     if (stood && !code.inModuleCode()) return stop(noProgressLine(board, files, limit));
     // Module code found at every look for the limit, whatever the board says; and a worker that
