@@ -15,6 +15,14 @@ struct ChannelReader::Shared {
   ChannelNews news;
   explicit Shared(Win32Handle readEnd) : channel(std::move(readEnd)) { InitializeCriticalSection(&lock); }
   ~Shared() { DeleteCriticalSection(&lock); }
+  /// What `look` reads of the news, under the lock.
+  template <typename Look>
+  bool read(Look look) {
+    EnterCriticalSection(&lock);
+    const bool value = look(news);
+    LeaveCriticalSection(&lock);
+    return value;
+  }
 };
 
 namespace {
@@ -32,6 +40,11 @@ bool take(ChannelNews& news, const std::string& line) {
       return first;
     }
     case Kind::Reply:
+      if (news.replies.size() >= kMostReplies || message->text.size() > kMostReplyBytes - news.replyBytes) {
+        news.flooded = true;
+        return true;
+      }
+      news.replyBytes += message->text.size();
       news.replies.push_back(message->text);
       return true;
     case Kind::Exit:
@@ -46,16 +59,20 @@ bool take(ChannelNews& news, const std::string& line) {
   return false;
 }
 
-/// Takes the whole lines at the start of `pending` off it, up to the first malformed one.
+/// The reading has stopped: what comes now is dropped.
+bool stopped(const ChannelNews& news) { return !news.malformed.empty() || news.flooded; }
+
+/// Takes the whole lines at the start of `pending` off it, up to the first malformed one or the
+/// first reply past the bound; drops the rest once the reading has stopped.
 void takeLines(ChannelNews& news, std::string& pending) {
   size_t start = 0;
-  for (size_t end; news.malformed.empty() && (end = pending.find('\n', start)) != std::string::npos;
-       start = end + 1) {
+  for (size_t end; !stopped(news) && (end = pending.find('\n', start)) != std::string::npos; start = end + 1) {
     const std::string line = pending.substr(start, end - start);
     if (line.size() > kLongestMessage || !take(news, line)) news.malformed = line.substr(0, 60);
   }
   pending.erase(0, start);
-  if (pending.size() > kLongestMessage && news.malformed.empty()) news.malformed = pending.substr(0, 60);
+  if (pending.size() > kLongestMessage && !stopped(news)) news.malformed = pending.substr(0, 60);
+  if (stopped(news)) pending.clear();
 }
 
 DWORD WINAPI readChannel(void* context) {
@@ -90,24 +107,19 @@ ChannelReader::~ChannelReader() {
 void* ChannelReader::activity() const { return shared_->activity.get(); }
 
 bool ChannelReader::up() const {
-  EnterCriticalSection(&shared_->lock);
-  const bool up = shared_->news.up;
-  LeaveCriticalSection(&shared_->lock);
-  return up;
+  return shared_->read([](const ChannelNews& news) { return news.up; });
 }
 
 bool ChannelReader::exited() const {
-  EnterCriticalSection(&shared_->lock);
-  const bool exited = shared_->news.exited;
-  LeaveCriticalSection(&shared_->lock);
-  return exited;
+  return shared_->read([](const ChannelNews& news) { return news.exited; });
 }
 
 bool ChannelReader::malformed() const {
-  EnterCriticalSection(&shared_->lock);
-  const bool malformed = !shared_->news.malformed.empty();
-  LeaveCriticalSection(&shared_->lock);
-  return malformed;
+  return shared_->read([](const ChannelNews& news) { return !news.malformed.empty(); });
+}
+
+bool ChannelReader::flooded() const {
+  return shared_->read([](const ChannelNews& news) { return news.flooded; });
 }
 
 ChannelNews ChannelReader::finish() {

@@ -2,9 +2,12 @@
 // takes the messages off the pipe as they come, so that the worker never waits on a full pipe,
 // and keeps what they said for the supervisor, which looks at it between its looks at the
 // board. The reading stops at the first line that is no message, or no message that fits what
-// came before (anything after the exit message): the supervisor then stops the worker.
+// came before (anything after the exit message), and at the first reply past what the command
+// keeps (kMostReplies, kMostReplyBytes): the supervisor then stops the worker, and whatever the
+// worker writes after that is read and dropped.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <memory>
 #include <string>
@@ -14,6 +17,13 @@
 #include "run/fault_origin.h"
 
 namespace host {
+
+/// The most reply lines, and bytes of reply text, the command keeps of one worker: far more than
+/// any job answers with (the records job behind inspect, the only one that replies, sends a line
+/// for each image record and mouse area, a few hundred at most), and little memory. A worker
+/// that says more is flooding the channel and is stopped.
+constexpr size_t kMostReplies = 65536;
+constexpr size_t kMostReplyBytes = 16 * 1024 * 1024;
 
 /// What the worker has said on its channel.
 struct ChannelNews {
@@ -25,7 +35,10 @@ struct ChannelNews {
   /// The first 60 bytes of the first line that was no message (or of what stood unfinished when
   /// the channel closed, or was longer than a message may be); "" when none.
   std::string malformed;
+  /// A reply came past kMostReplies or kMostReplyBytes; it and what followed were not kept.
+  bool flooded = false;
   std::vector<std::string> replies;
+  size_t replyBytes = 0;  // of the replies' text
 };
 
 class ChannelReader {
@@ -45,6 +58,8 @@ class ChannelReader {
   bool exited() const;
   /// A line was no message, as far as read.
   bool malformed() const;
+  /// The replies went past what the command keeps, as far as read.
+  bool flooded() const;
   /// Waits for the channel to close, which it does once the worker has ended, and returns all
   /// that was said.
   ChannelNews finish();

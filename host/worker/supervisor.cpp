@@ -267,33 +267,46 @@ Result<void> watchWorker(Worker& worker, const WorkerWatch& watch, const KnownMo
   };
   const HANDLE stopRequest = stopRequestEvent();
   ULONGLONG stopAsked = 0;  // when a stop was first seen; 0: not yet
+  bool saidExit = false;
   while (true) {
-    const bool exited = worker.channel->exited();
-    // A worker that says anything else is stopped; the verdict names the message.
-    if (worker.channel->malformed()) {
+    // A worker that says anything else, or more replies than the command keeps, is stopped; the
+    // verdict names what it said.
+    if (worker.channel->malformed() || worker.channel->flooded()) {
       TerminateProcess(process, 1);
       break;
     }
     const ULONGLONG now = GetTickCount64();
+    // Read before the steps, as the worker writes them after (worker_side.cpp): a call that has
+    // begun, or a wait that has ended, is seen with its step, however long the look below takes.
+    const bool inCall = runningCalls(board) > 0;
+    const bool waitsOnPurpose = board.waiting > 0;
     const int32_t steps = board.steps;
-    if (steps != stepsSeen) {
-      stepsSeen = steps;
-      lastProgress = now;
-      up = true;
-    }
+    // Progress is a step on the board, and the two messages that start a time of their own: the
+    // up message, from which the worker is timed, and the exit message, after which it gets a
+    // time limit to end. Nothing else the worker says counts: module code that loops writing
+    // well-formed replies is a module call that has not returned, and the thread look alone
+    // misses it, finding it in the system's WriteFile as often as in its own code. Crediting no
+    // reply asks nothing of Wine and cannot be lied to; the other way, reading the held thread's
+    // stack for a return address into a module, would take the host's own pointers to module
+    // records for a call, and module code can write its stack as it likes. The host's code
+    // sends its replies between steps, quickly, so no sound job needs them to count.
+    const bool exited = worker.channel->exited();
     // The up message comes before any module code runs: module code that zeroes the steps
     // cannot keep the worker untimed.
-    up = up || worker.channel->up();
+    const bool nowUp = up || steps != stepsSeen || worker.channel->up();
+    if (steps != stepsSeen || nowUp != up || exited != saidExit) lastProgress = now;
+    stepsSeen = steps;
+    up = nowUp;
+    saidExit = exited;
     code.look(now);
     // Timed: a worker that is up (Wine's start of a process can take long on a busy machine)
     // and in a module call, or in host code that does not wait on purpose; and a worker that has
     // said it is done, which gets as long to end: its verb's outcome is known, and nothing of the
     // module runs any more. A worker that said it is done and does not end is stopped as any
     // other: its exit status is then the command's, not what it said.
-    const bool timed = exited || (up && (runningCalls(board) > 0 || board.waiting <= 0));
-    // An untimed stretch is no silence: the clock starts again where timing resumes. The board
-    // is read across the thread look, so a wait may end, and its step be missed, between the
-    // reads: the whole wait must not then count as standing still.
+    const bool timed = exited || (up && (inCall || !waitsOnPurpose));
+    // An untimed stretch is no silence: the clock starts again where timing resumes, so however
+    // a look falls against the end of a wait, the wait never counts as standing still.
     if (!timed) lastProgress = now;
     const bool stood = timed && now - lastProgress >= limitMs;
     if (stood && !code.inModuleCode()) return stop(noProgressLine(board, files, limit));
@@ -310,7 +323,6 @@ Result<void> watchWorker(Worker& worker, const WorkerWatch& watch, const KnownMo
     const DWORD waitingFor = stopRequest && !stopAsked ? 3 : 2;
     const DWORD woke = WaitForMultipleObjects(waitingFor, handles, FALSE, lookMs);
     if (woke == WAIT_OBJECT_0) break;
-    if (woke == WAIT_OBJECT_0 + 1) lastProgress = GetTickCount64();
     if (woke == WAIT_OBJECT_0 + 2) stopAsked = GetTickCount64();
   }
   return success();
@@ -335,6 +347,10 @@ Result<WorkerOutcome> verdict(ChannelNews news, const WorkerBoard& board, const 
   if (news.exited && static_cast<DWORD>(news.exitStatus) != status) news.exited = false;
   if (!news.malformed.empty())
     return fail(where(call) + "the worker answered with a malformed reply (\"" + news.malformed + "\")");
+  if (news.flooded)
+    return fail(where(call) + "the worker answered with more than " + std::to_string(kMostReplies) +
+                " reply lines or " + std::to_string(kMostReplyBytes / (1024 * 1024)) +
+                " MiB of replies; it was stopped");
   if (news.crashed) return fail(where(call) + crashText(news));
   if (runningCalls(board) > 0 && !news.exited)
     return fail(where(call) + "module code crashed (the worker died without a report, exit status " +

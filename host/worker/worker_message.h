@@ -23,7 +23,8 @@
 // stops a worker whose steps stand still longer than the time limit, in a module call or in the
 // host's own code, unless it waits on purpose (a window waiting for the user); whose thread it
 // finds in module code at every look for the time limit, whatever the board says; that ends
-// without its exit message; or that writes anything else. It prints one line naming the file and the call the worker was in or had
+// without its exit message; or that writes anything else, or more replies than it keeps
+// (channel_reader.h). It prints one line naming the file and the call the worker was in or had
 // made last.
 #pragma once
 

@@ -58,6 +58,8 @@ struct Line {
   }
 };
 
+// Each step comes before the change it counts: the command, reading the board the other way
+// round, never sees a call begin or a wait end without its step.
 void entering(const char* file, const char* what) {
   // What the verb printed so far reaches the terminal even if the call never returns.
   std::fflush(stdout);
@@ -65,18 +67,18 @@ void entering(const char* file, const char* what) {
   const int32_t depth = board->depth;
   if (depth >= 0 && depth < host::WorkerBoard::kNamedCalls) host::writeBoardCall(board->calls[depth], file, what);
   host::writeBoardCall(board->latest, file, what);
-  board->depth = depth + 1;
   board->steps = board->steps + 1;
+  board->depth = depth + 1;
 }
 
 void left() {
-  board->depth = board->depth - 1;
   board->steps = board->steps + 1;
+  board->depth = board->depth - 1;
 }
 
 void waiting(bool on) {
-  board->waiting = board->waiting + (on ? 1 : -1);
   board->steps = board->steps + 1;
+  board->waiting = board->waiting + (on ? 1 : -1);
 }
 
 const host::ModuleCallListener kListener{.entering = entering, .left = left, .waiting = waiting};

@@ -5,7 +5,8 @@
 # looping routine is stopped by the call limit (set short here, 3 seconds), whatever it wrote on
 # the worker's board or channel. inspect prints every record before the line: it reads them from
 # the file and runs no module code itself. The window, which has no overall time limit, stops
-# the looping routines that lie to the supervisor all the same.
+# the looping routines that lie to the supervisor all the same, and the one that keeps writing
+# well-formed replies on the channel.
 set -uo pipefail
 gaugehost=$1
 modules=$2
@@ -35,6 +36,7 @@ cases=(
   "install_says_exit|Install: module code did not return within 3 seconds; the worker was stopped"
   "install_overwrites_names|module code did not return within 3 seconds; the worker was stopped"
   "install_wipes_board|module code did not return within 3 seconds; the worker was stopped"
+  "install_floods_replies|Install: module code did not return within 3 seconds; the worker was stopped"
   "entry_crash|entry point: module code crashed \(access violation at {entry+2}, reading 0x00000000\)"
   "entry_loop|entry point: module code did not return within 3 seconds; the worker was stopped"
 )
@@ -112,7 +114,7 @@ check_verbs entry_crash_on_unload "entry point: module code crashed \(access vio
 check_verbs entry_crash_on_unload "StaticImageElement\[0\]: the module has no bitmap 1" render
 for entry in "${cases[@]}"; do
   case ${entry%%|*} in
-    install_forges_progress | install_says_exit | install_wipes_board) check_verbs "${entry%%|*}" "${entry#*|}" window ;;
+    install_forges_progress | install_says_exit | install_wipes_board | install_floods_replies) check_verbs "${entry%%|*}" "${entry#*|}" window ;;
   esac
 done
 

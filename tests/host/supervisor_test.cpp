@@ -6,8 +6,9 @@
 // its messages on the channel, stopped at once. A worker whose module code lies (forges steps on
 // the board, says it exited, overwrites the names) is judged by what the command sees: its
 // overall time limit, the exit status the system gives, and the file names it handed the worker;
-// zeroed steps do not hide it, since it said it was up before any module code ran. Arguments
-// reach the worker as they were given.
+// zeroed steps do not hide it, since it said it was up before any module code ran. Replies on
+// the channel are no progress, and a worker that sends more than the command keeps is stopped.
+// Arguments reach the worker as they were given.
 // The worker is a program of jobs that behave that way (supervised/stalling_worker.cpp), beside
 // this test.
 #include <gtest/gtest.h>
@@ -62,6 +63,16 @@ const Case kCases[] = {
     {"wipes-board", 1, "stall.gau: the worker made no progress for 2 seconds; it was stopped"},
     {"zeroes-steps-in-call", 1, "stall.gau: Install: module code did not return within 2 seconds; the worker was stopped"},
     {"says-up-again", 1, "stall.gau: Install: the worker answered with a malformed reply (\"up\")"},
+    // Replies are no progress: a call that loops writing them is timed as any other. A sound job
+    // that replies at every step is left to finish, with every reply.
+    {"replies-in-short-calls", 4, ""},
+    {"replies-in-call", 1, "stall.gau: Install: module code did not return within 2 seconds; the worker was stopped"},
+    {"replies-outside-calls", 1, "stall.gau: after Install: the worker made no progress for 2 seconds; it was stopped"},
+    // What the command keeps of the replies is bounded, in lines and in bytes.
+    {"floods-lines", 1,
+     "stall.gau: Update: the worker answered with more than 65536 reply lines or 16 MiB of replies; it was stopped"},
+    {"floods-bytes", 1,
+     "stall.gau: Update: the worker answered with more than 65536 reply lines or 16 MiB of replies; it was stopped"},
 };
 
 void PrintTo(const Case& c, std::ostream* out) { *out << c.job; }
@@ -76,6 +87,7 @@ TEST_P(Supervisor, StopsAWorkerOnlyWhenItMakesNoProgressAndNamesTheCall) {
   EXPECT_EQ(outcome ? outcome->status : 1, c.status);
   EXPECT_EQ(outcome.reason(), c.failure);
   if (c.status == 3) EXPECT_EQ(outcome->replies, std::vector<std::string>{"done"});
+  if (c.status == 4) EXPECT_EQ(outcome->replies.size(), 4000u);
 }
 
 INSTANTIATE_TEST_SUITE_P(Jobs, Supervisor, testing::ValuesIn(kCases), [](const auto& info) {

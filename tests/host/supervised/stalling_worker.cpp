@@ -176,6 +176,52 @@ int saysUpAgain(const std::vector<std::string>&) {
   return 0;
 }
 
+int repliesInShortCalls(const std::vector<std::string>&) {
+  // Twice the limit in all, a hundred replies at every step.
+  for (int i = 0; i < 40; ++i) {
+    call("Update");
+    back();
+    for (int reply = 0; reply < 100; ++reply) host::sendReply("update " + std::to_string(i));
+    Sleep(limitMs() / 20);
+  }
+  return 4;
+}
+
+int repliesInCall(const std::vector<std::string>&) {
+  call("Install");
+  // A module call that loops writing well-formed replies, a few hundred a second.
+  for (;;) {
+    say("reply looping\n");
+    Sleep(5);
+  }
+}
+
+int repliesOutsideCalls(const std::vector<std::string>&) {
+  call("Install");
+  // The same, having said on the board that the call has returned.
+  board->depth = 0;
+  for (;;) {
+    say("reply looping\n");
+    Sleep(5);
+  }
+}
+
+/// Steps through calls while writing `lines` of `length` bytes of reply text at each, until the
+/// command stops it. Each write stays well under 64 KiB: Wine ends a process whose thread is
+/// held (as the command does at every look) in the middle of a larger one.
+int floods(size_t lines, size_t length) {
+  std::string text;
+  for (size_t i = 0; i < lines; ++i) text += "reply " + std::string(length, 'r') + "\n";
+  for (;;) {
+    call("Update");
+    say(text);
+    back();
+  }
+}
+
+int floodsLines(const std::vector<std::string>&) { return floods(2000, 1); }
+int floodsBytes(const std::vector<std::string>&) { return floods(16, host::kLongestMessage - 6); }
+
 int echoesArguments(const std::vector<std::string>& args) {
   for (const std::string& arg : args) host::sendReply(arg);
   return 0;
@@ -198,6 +244,11 @@ const Job kJobs[] = {
     {"says-too-much", saysTooMuch},
     {"replies-after-exit", repliesAfterExit},
     {"ends-mid-message", endsMidMessage},
+    {"replies-in-short-calls", repliesInShortCalls},
+    {"replies-in-call", repliesInCall},
+    {"replies-outside-calls", repliesOutsideCalls},
+    {"floods-lines", floodsLines},
+    {"floods-bytes", floodsBytes},
     {"echoes-arguments", echoesArguments},
     {"forges-progress", forgesProgress},
     {"says-exit-and-loops", saysExitAndLoops},
