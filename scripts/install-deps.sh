@@ -16,6 +16,7 @@ packages=(
                                                # compiler's ABI and lld-link
   xvfb xdotool x11-apps netpbm                 # the window tests: an X server of their own, pointer
                                                # and keys, screenshots (xwd) and their decoding
+  libx11-dev                                   # and their stand-in for a window manager's close
   apngasm apngdis                              # record assembles animated PNGs with apngasm; its
                                                # test takes them apart with apngdis
 )

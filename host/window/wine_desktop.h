@@ -12,6 +12,8 @@
 // in the command's job and ends with it.
 #pragma once
 
+#include <string>
+
 #include "common/result.h"
 
 namespace cli {
@@ -20,7 +22,8 @@ namespace cli {
 /// process has been started and has come up, waited for up to `limitSeconds`. Fails when it
 /// cannot be made or does not come up in that time. Succeeds at once outside Wine, where the
 /// desktop always exists. Call on the thread that makes the window, before anything on it uses a
-/// desktop (GetDesktopWindow, RegisterClass, CreateWindow).
-host::Result<void> useOwnWineDesktop(int limitSeconds);
+/// desktop (GetDesktopWindow, RegisterClass, CreateWindow). `display` (DISPLAY) names the X
+/// display in the failure that its desktop process could not open it.
+host::Result<void> useOwnWineDesktop(int limitSeconds, const std::string& display);
 
 }  // namespace cli
