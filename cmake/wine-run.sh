@@ -93,7 +93,9 @@ start_server() {
   local boot=(wineboot)
   [ -f "$prefix/system.reg" ] || boot=(wineboot -i)
   echo "$(date '+%F %T') ${boot[*]} in $prefix" >"$wineboot_log"
-  if ! ( WINEDEBUG=fixme-all detached "$wineboot_log" "${boot[@]}" ); then
+  # Wine's services, and whatever making the prefix shows, start without the program's display:
+  # they outlive it, and nothing of theirs belongs on it.
+  if ! ( unset DISPLAY; WINEDEBUG=fixme-all detached "$wineboot_log" "${boot[@]}" ); then
     wineserver -k || true
     rm -f "$server_file"
     fail "${boot[*]} failed in $prefix; its output is in $wineboot_log"

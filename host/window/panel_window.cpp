@@ -355,7 +355,8 @@ host::Result<WindowStats> runPanelWindow(host::LivePanel& panel,
   char display[256] = {};
   const DWORD length = GetEnvironmentVariableA("DISPLAY", display, sizeof display);
   if (length == 0 || length >= sizeof display) return host::fail("gaugehost window: no display (DISPLAY is not set)");
-  if (const auto desktop = useOwnWineDesktop(kDesktopLimitSeconds, display); !desktop) return desktop.failure();
+  const auto desktop = useOwnWineDesktop(kDesktopLimitSeconds, display);
+  if (!desktop) return desktop.failure();
   Window w{.panel = panel, .profile = profile, .name = title};
   if (const auto made = openWindow(w, display); !made) return made.failure();
   const double opened = nowMs();

@@ -2,6 +2,7 @@
 #include <windows.h>
 
 #include <string>
+#include <utility>
 
 #include "common/child_process.h"
 #include "common/error_words.h"
@@ -9,6 +10,9 @@
 
 namespace cli {
 namespace {
+
+/// How long the desktop process gets to end once asked to, and then once stopped.
+constexpr DWORD kDesktopEndMs = 3000;
 
 bool underWine() {
   const HMODULE ntdll = GetModuleHandleA("ntdll.dll");
@@ -57,8 +61,17 @@ host::Result<void> desktopCameUp(HANDLE process, int limitSeconds, const std::st
 
 }  // namespace
 
-host::Result<void> useOwnWineDesktop(int limitSeconds, const std::string& display) {
-  if (!underWine()) return host::success();
+WineDesktop::~WineDesktop() {
+  if (!process_) return;
+  const HWND desktop = GetDesktopWindow();
+  if (desktop) PostMessageA(desktop, WM_CLOSE, 0, 0);
+  if (WaitForSingleObject(process_.get(), kDesktopEndMs) == WAIT_OBJECT_0) return;
+  TerminateProcess(process_.get(), 1);
+  WaitForSingleObject(process_.get(), kDesktopEndMs);
+}
+
+host::Result<WineDesktop> useOwnWineDesktop(int limitSeconds, const std::string& display) {
+  if (!underWine()) return WineDesktop();
   // Wine hands out process ids again as soon as a process ends, and a desktop of an earlier
   // window whose process had this id may still be going away: the name is this window's alone.
   LARGE_INTEGER now{};
@@ -68,11 +81,12 @@ host::Result<void> useOwnWineDesktop(int limitSeconds, const std::string& displa
   const HDESK own = CreateDesktopA(name.c_str(), nullptr, nullptr, 0, GENERIC_ALL, nullptr);
   if (!own || !SetThreadDesktop(own))
     return host::fail("gaugehost window: cannot make a Wine desktop of its own: " + host::lastErrorWords());
-  const auto desktop = startDesktopProcess(name);
+  auto desktop = startDesktopProcess(name);
   if (!desktop)
     return host::fail("gaugehost window: cannot start Wine's desktop process explorer.exe: " +
                       host::lastErrorWords());
-  return desktopCameUp(desktop->process.get(), limitSeconds, display);
+  if (const auto up = desktopCameUp(desktop->process.get(), limitSeconds, display); !up) return up.failure();
+  return WineDesktop(std::move(desktop->process));
 }
 
 }  // namespace cli

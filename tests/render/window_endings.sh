@@ -73,11 +73,16 @@ run_case() {
   local status=$2
   start_own_display || fail "no free X display from :100 to :199"
   export WINE_RUN_DISPLAY=$DISPLAY
-  WINDOW_ENDINGS_RUN=$case "${gaugehost[@]}" window panel.txt >out.log 2>err.log &
+  # The prefix made and its server up beforehand, without the display: every process that carries
+  # the mark is then one the window's command started.
+  (unset WINE_RUN_DISPLAY; "${gaugehost[@]}" --help >/dev/null) || fail "gaugehost --help failed"
+  # SIGINT as the command would have it from a terminal, even when this test was started with it
+  # ignored (which a shell can neither trap nor undo).
+  env --default-signal=INT WINDOW_ENDINGS_RUN=$$-$case "${gaugehost[@]}" window panel.txt >out.log 2>err.log &
   window_pid=$!
   until_true 60 find_window || fail "no window appeared within 60 seconds"
   [ -n "$window" ] || fail "the window program ended without a window"
-  started=$(marked "$case" | tr "\n" " ")
+  started=$(marked "$$-$case" | tr "\n" " ")
   [ "$(wc -w <<<"$started")" -ge 4 ] || fail "not every process was found: $started"
   case $case in
     escape) xdotool key --window "$window" Escape ;;
