@@ -21,11 +21,12 @@
 //   worker crash or hang in host code
 //                 exit 1 and the one line the command prints when the worker's own code
 //                 crashed, or made no progress, after module code ran in it (which may have
-//                 damaged it): contained, and listed to be looked at
+//                 damaged it): contained, and listed to be looked at; so is a crash that the
+//                 command cannot tell whose it is
 //   host failure  a crash or hang of the child, or broken output (an exit status other than 0
 //                 or 1, an error line not naming the file, more than one line, bytes that are
 //                 no text), or a mismatch: the loaded module fails a check that the hand-mapped
-//                 one passed
+//                 one passed, or passes one that it failed
 // The child runs module code itself only while the judge loads a failed file again to tell the
 // loader's refusal from a gauge fault: a crash or hang then is counted apart, as the module's.
 // The workers' time limit is set well inside this program's own, so that a module that loops
@@ -38,6 +39,7 @@
 #include <windows.h>
 
 #include <algorithm>
+#include <cctype>
 #include <cstdio>
 #include <cstring>
 #include <fstream>
@@ -556,6 +558,8 @@ std::string judge(const std::string& mode, const std::string& path, const std::s
   if (!printed.empty() && printed.back() != '\n') return "host-output stdout ends inside a line";
   if (status == 0) {
     if (!error.empty()) return "host-output exit 0 with stderr: " + oneLine(error);
+    // The loaded module passed the checks that the hand-mapped image failed.
+    if (mode != "inspect" && !checkError.empty()) return "host-mismatch accepted / " + oneLine(checkError);
     if (mode == "inspect" && printed.rfind("file: " + name + "\n", 0) != 0)
       return "host-output the dump does not start with the file line";
     if (mode == "render" && readFile(png).size() < 8) return "host-output no picture written";
@@ -576,6 +580,9 @@ std::string judge(const std::string& mode, const std::string& path, const std::s
   if (error.find(": the host crashed (") != std::string::npos) return "worker-crash-in-host-code " + oneLine(error);
   if (error.find(": the worker made no progress for ") != std::string::npos)
     return "worker-hang-in-host-code " + oneLine(error);
+  if (error.find(": crashed, and whether the module's code or the host's made it cannot be told") !=
+      std::string::npos)
+    return "worker-crash-undecided " + oneLine(error);
   // Loading it
   // again tells the loader's refusal, or a check that the loaded image fails but the
   // hand-mapped one passed, from a fault of the gauge.
@@ -640,7 +647,29 @@ int child(const std::string& mode, uint64_t seed, uint64_t from, uint64_t to,
 struct Tally {
   std::map<std::string, uint64_t> counts;
   std::vector<std::string> failures;  // one line per host failure, to reproduce it
+  std::map<std::string, uint64_t> faultLines;  // each module fault's line, its numbers left out
 };
+
+/// A module fault's line without the file, every hex number as "0x_" and every other number as
+/// "N": what it says happened and to whom, so that runs of thousands can be read for a wrongly
+/// worded one.
+std::string faultShape(const std::string& verdict) {
+  const size_t file = verdict.find(": ");
+  std::string line = file == std::string::npos ? verdict : verdict.substr(file + 2), shape;
+  for (size_t i = 0; i < line.size();) {
+    if (line.compare(i, 2, "0x") == 0) {
+      shape += "0x_";
+      for (i += 2; i < line.size() && std::isxdigit(static_cast<unsigned char>(line[i])); ++i) {
+      }
+    } else if (std::isdigit(static_cast<unsigned char>(line[i]))) {
+      shape += 'N';
+      while (i < line.size() && std::isdigit(static_cast<unsigned char>(line[i]))) ++i;
+    } else {
+      shape += line[i++];
+    }
+  }
+  return shape;
+}
 
 /// Runs one child over [from, to) and returns the index after the last one it finished; the
 /// input it died or hung on is counted here.
@@ -698,6 +727,7 @@ uint64_t runChild(const std::string& self, const std::string& mode, uint64_t see
   auto count = [&](const std::string& verdict, uint64_t index) {
     const std::string kind = verdict.substr(0, verdict.find(' '));
     ++tally.counts[kind];
+    if (kind == "module-fault") ++tally.faultLines[faultShape(verdict)];
     // Host failures, files the loader refused after the checks passed them, workers whose own
     // code failed, and module code that crashed or hung this process are listed.
     if (kind.rfind("host-", 0) == 0 || kind == "loader-refused" || kind.rfind("worker-", 0) == 0 ||
@@ -747,6 +777,8 @@ int supervise(const std::string& mode, uint64_t seed, uint64_t from, uint64_t to
     next = after;
   }
   for (const std::string& f : tally.failures) std::printf("failure %s\n", f.c_str());
+  for (const auto& [line, n] : tally.faultLines)
+    std::printf("fault %llu %s\n", static_cast<unsigned long long>(n), line.c_str());
   std::printf("counts");
   for (const auto& [kind, n] : tally.counts) std::printf(" %s=%llu", kind.c_str(), static_cast<unsigned long long>(n));
   std::printf("\n");

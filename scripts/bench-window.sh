@@ -1,14 +1,16 @@
 #!/usr/bin/env bash
 # The live panel's cost (a benchmark, not a test): gaugehost window on panels/preview.txt, on
-# an X server of its own, once playing panels/flight.txt and once with nothing moving. For each,
-# the frames a second that the window ran and redrew, and the share of one core that the
-# gaugehost processes (the supervising command and its worker, which runs the gauges and the
-# window) used over the measured seconds, from their CPU times in /proc.
+# an X server of its own with a screen that holds the panel at 3x, playing panels/flight.txt at
+# 1x and at 3x zoom, and with nothing moving. For each, the frames a second that the window ran
+# and redrew, and the share of one core that the gaugehost processes (the supervising command
+# and its worker, which runs the gauges and the window) used over the measured seconds, from
+# their CPU times in /proc.
 # bench-window.sh [SECONDS]: seconds measured in each case (default 20), after 3 to settle.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 measure=${1:-20}
 source tests/support/own_display.sh
+own_display_screen=2560x1600x24
 trap stop_own_display EXIT
 start_own_display || { echo "bench-window: no free X display" >&2; exit 1; }
 [ -x dist/gaugehost ] || { echo "bench-window: run ./build.sh first (dist/gaugehost)" >&2; exit 1; }
@@ -22,15 +24,24 @@ ticks() {  # CPU time of the gaugehost.exe processes in clock ticks
   echo "$total"
 }
 
-run() {  # run NAME ARGS...: one window, measured
-  local name=$1
-  shift
+run() {  # run NAME ZOOM ARGS...: one window at ZOOM (1 to 4), measured
+  local name=$1 zoom=$2
+  shift 2
   local log
   log=$(mktemp)
   WINE_RUN_DISPLAY=$DISPLAY dist/gaugehost window "$PWD/panels/preview.txt" "$@" >"$log" 2>&1 &
   local pid=$!
   find_window() { window=$(xdotool search --name '^preview\.txt' 2>/dev/null | head -n 1); [ -n "$window" ]; }
   until_true 60 find_window || { echo "bench-window: no window" >&2; cat "$log" >&2; exit 1; }
+  if [ "$zoom" != 1 ]; then
+    local size
+    size=$(xdotool getwindowgeometry "$window" | sed -n 's/^ *Geometry: //p')
+    zoomed() {
+      [ "$(xdotool getwindowgeometry "$window" | sed -n 's/^ *Geometry: //p')" = "$((${size%x*} * zoom))x$((${size#*x} * zoom))" ]
+    }
+    xdotool key --window "$window" "$zoom"
+    until_true 20 zoomed || { echo "bench-window: the window did not zoom to ${zoom}x" >&2; exit 1; }
+  fi
   sleep 3
   local t0 c0 t1 c1
   t0=$(date +%s.%N)
@@ -53,5 +64,6 @@ run() {  # run NAME ARGS...: one window, measured
 }
 
 echo "machine: $(nproc) processors, $(grep -m1 'model name' /proc/cpuinfo | cut -d: -f2- | sed 's/^ *//'), load $(cut -d' ' -f1 /proc/loadavg)"
-run "profile playing" --profile panels/flight.txt
-run "nothing moving"
+run "profile playing, 1x" 1 --profile panels/flight.txt
+run "profile playing, 3x" 3 --profile panels/flight.txt
+run "nothing moving" 1

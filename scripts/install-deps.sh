@@ -9,7 +9,7 @@ packages=(
   wine wine32:i386                             # runs the stand-in host and the tests on Linux
   googletest                                   # GoogleTest sources, cross-built with the tests
   libstb-dev                                   # PNG writer of the stand-in host
-  g++ libcairo2-dev libimagequant-dev fonts-dejavu-core   # the native artwork tool
+  g++ libcairo2-dev libimagequant-dev fonts-dejavu-core   # the native artwork tool and GIF writer
   llvm                                         # llvm-readobj, an independent PE reader for the tests;
                                                # llvm-rc and llvm-ar for the second module set
   clang lld                                    # the second module set: clang in the Windows
@@ -17,8 +17,8 @@ packages=(
   xvfb xdotool x11-apps netpbm                 # the window tests: an X server of their own, pointer
                                                # and keys, screenshots (xwd) and their decoding
   libx11-dev                                   # and their stand-in for a window manager's close
-  apngasm apngdis                              # record assembles animated PNGs with apngasm; its
-                                               # test takes them apart with apngdis
+  libgif-dev                                   # with libimagequant: record's native GIF writer
+  apngdis gifsicle                             # the record tests take animations apart
 )
 
 need_i386=0

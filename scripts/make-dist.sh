@@ -17,7 +17,7 @@ if grep -q '^GAUGE_MSVC_ABI_MODULES:BOOL=ON$' build/CMakeCache.txt; then
 fi
 # The wrapper runs the gaugehost.exe beside it under Wine, through the runner beside it, in a
 # prefix of the user's own: nothing in dist/ names the build tree, so dist/ may be copied anywhere.
-cp build/host/gaugehost.exe "$next/"
+cp build/host/gaugehost.exe build/host/gaugehost-gif-writer "$next/"
 cp cmake/wine-run.sh "$next/wine-run.sh"
 sed 's/@GAUGEHOST_[A-Z_]*@//g' host/gaugehost.sh.in >"$next/gaugehost"
 chmod +x "$next/gaugehost"

@@ -47,7 +47,11 @@ int superviseVerb(const Verb& verb, const std::vector<std::string>& args) {
   std::vector<std::string> job{verb.name};
   job.insert(job.end(), args.begin(), args.end());
   const int status = host::superviseWorker(job, plan.watch);
-  if (status != 0 || plan.picture.empty()) return status;
+  if (status != 0) {
+    for (const std::string& leftover : plan.leftovers) std::remove(leftover.c_str());
+    return status;
+  }
+  if (plan.picture.empty()) return status;
   const host::Result<void> whole = plan.frames > 0
                                        ? host::checkWrittenAnimation(plan.picture, plan.frames, plan.fps)
                                        : host::checkWrittenPicture(plan.picture);

@@ -3,6 +3,7 @@
 
 #include <cstdio>
 
+#include "cli/unread_tokens.h"
 #include "common/text_format.h"
 #include "files/png_file.h"
 
@@ -19,6 +20,7 @@ int runGauge(const Arguments& arguments,
   host::GaugeRun host(**module);
   for (const host::TokenSetting& setting : arguments.settings) printSetting(setting);
   const bool started = host.start(arguments.settings, traceWatch(host)).ok();
+  if (started) warnUnreadSettings(host.module().fileName(), arguments.settings, host.simulation().tokensRead());
   return rest(host, started);
 }
 

@@ -2,9 +2,11 @@
 #include <cstdio>
 
 #include "cli/traced_run.h"
+#include "cli/unread_tokens.h"
 #include "cli/worker_plan.h"
 #include "drawing/live_panel.h"
 #include "files/panel_file.h"
+#include "simulation/simulation.h"
 
 namespace cli {
 namespace {
@@ -31,9 +33,11 @@ int panel(const std::vector<std::string>& args) {
   if (!panel) return failure(panel.reason());
   for (const host::TokenSetting& setting : panel->settings) printSetting(setting);
   std::vector<std::string> report;
-  const host::Result<host::Frame> picture = host::drawPanel(*panel, report);
+  host::TokenSet read;
+  const host::Result<host::Frame> picture = host::drawPanel(*panel, report, read);
   for (const std::string& line : report) std::printf("%s\n", line.c_str());
   if (!picture) return failure(picture.reason());
+  warnUnreadTokens(*panel, nullptr, read);
   return writePicture(arguments.out, *picture);
 }
 

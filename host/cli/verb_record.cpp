@@ -1,12 +1,16 @@
-// gaugehost record PANEL.txt --profile FILE --fps N --out FILE.png: the panel flying a
-// profile, as an animated PNG, one frame every 1/N seconds of profile time.
+// gaugehost record PANEL.txt --profile FILE --fps N --out FILE.png|FILE.gif: the panel flying
+// a profile, as an animated PNG or GIF, one frame every 1/N seconds of profile time.
 #include <cstdio>
 #include <cstdlib>
+#include <memory>
 
+#include "cli/record_progress.h"
+#include "cli/unread_tokens.h"
 #include "cli/verb_options.h"
 #include "cli/worker_plan.h"
+#include "common/stop_request.h"
 #include "drawing/live_panel.h"
-#include "files/animation_file.h"
+#include "files/animation_output.h"
 #include "files/panel_file.h"
 #include "files/profile_file.h"
 
@@ -14,28 +18,40 @@ namespace cli {
 namespace {
 
 constexpr int kLargestFps = 100;
+/// The longest recording, in seconds of profile time, unless --max-seconds says otherwise.
+constexpr int kDefaultMaxSeconds = 600;
+constexpr int kLargestMaxSeconds = 86400;
+/// The exit status of a recording stopped on request (Ctrl+C or a signal): 128 + SIGINT, as a
+/// shell reports a program that SIGINT ended.
+constexpr int kStoppedStatus = 130;
 
 struct Options : Arguments {
   std::string profile;
   int fps = 0;
+  int maxSeconds = kDefaultMaxSeconds;
 };
+
+/// A whole number from 1 to `largest` for `option`; throws UsageError naming the text.
+int wholeNumber(const std::string& option, const std::string& text, int largest) {
+  char* end = nullptr;
+  const long value = std::strtol(text.c_str(), &end, 10);
+  if (text.empty() || *end != 0 || value < 1 || value > largest)
+    throw UsageError{option + " expects a whole number from 1 to " + std::to_string(largest) + ", got \"" +
+                     text + "\""};
+  return static_cast<int>(value);
+}
 
 Options parse(const std::vector<std::string>& args) {
   Options options;
   const auto own = [&](const std::string& arg, size_t& i) {
-    if (arg == "--profile") {
+    if (arg == "--profile")
       options.profile = optionValue(args, i);
-    } else if (arg == "--fps") {
-      const std::string& text = optionValue(args, i);
-      char* end = nullptr;
-      const long fps = std::strtol(text.c_str(), &end, 10);
-      if (text.empty() || *end != 0 || fps < 1 || fps > kLargestFps)
-        throw UsageError{"--fps expects a whole number from 1 to " + std::to_string(kLargestFps) +
-                         ", got \"" + text + "\""};
-      options.fps = static_cast<int>(fps);
-    } else {
+    else if (arg == "--fps")
+      options.fps = wholeNumber(arg, optionValue(args, i), kLargestFps);
+    else if (arg == "--max-seconds")
+      options.maxSeconds = wholeNumber(arg, optionValue(args, i), kLargestMaxSeconds);
+    else
       return false;
-    }
     return true;
   };
   readArguments(args, {.input = "panel file", .settings = false, .out = true}, options, own);
@@ -45,24 +61,70 @@ Options parse(const std::vector<std::string>& args) {
   return options;
 }
 
-/// Frame k shows the profile at k / fps seconds, up to its last keyframe.
+/// The profile fits the recording's limit: it ends within --max-seconds.
+bool withinLimit(const host::Profile& profile, const Options& options) {
+  return profile.duration() <= options.maxSeconds;
+}
+
+/// Frame k shows the profile at k / fps seconds, up to its last keyframe (within the limit).
 int frameCount(const host::Profile& profile, int fps) {
   return static_cast<int>(profile.duration() * fps + 1e-9) + 1;
 }
 
-/// The panel's modules, the animation and its frames, and a time limit that grows with the
-/// frames and the gauges and leaves apngasm its own.
+/// The panel's modules, the animation and its frames, a time limit that grows with the frames
+/// and the gauges, and the temporary files to remove when the worker does not finish.
 WorkerPlan plan(const std::vector<std::string>& args) {
   const Options options = parse(args);
   const host::Result<host::Profile> profile = host::readProfile(options.profile);
   std::vector<std::string> modules = panelModuleFiles(options.input);
-  const int frames = profile ? frameCount(*profile, options.fps) : 0;
+  const int frames = profile && withinLimit(*profile, options) ? frameCount(*profile, options.fps) : 0;
   const unsigned units = static_cast<unsigned>(frames) + static_cast<unsigned>(modules.size());
-  return {.watch = {.moduleFiles = std::move(modules),
-                    .overallSeconds = host::overallLimitSeconds(units, host::kAssemblyLimitSeconds)},
+  return {.watch = {.moduleFiles = std::move(modules), .overallSeconds = host::overallLimitSeconds(units)},
           .picture = options.out,
           .frames = frames,
-          .fps = options.fps};
+          .fps = options.fps,
+          .leftovers = host::animationTemporaries(options.out)};
+}
+
+/// `value` seconds as a plain number: "100000", "0.5".
+std::string seconds(double value) {
+  char text[40];
+  std::snprintf(text, sizeof text, "%.15g", value);
+  return text;
+}
+
+/// The one line for a profile longer than the limit.
+std::string overLimitLine(const host::Profile& profile, const Options& options) {
+  return options.out + ": cannot record " + options.profile + ": it lasts " + seconds(profile.duration()) +
+         " seconds, over the limit of " + std::to_string(options.maxSeconds) +
+         " seconds (--max-seconds N sets another)";
+}
+
+/// Draws and writes every frame; returns the exit status (a failure's line printed).
+int recordFrames(const Options& options, const host::Profile& profile, host::LivePanel& live) {
+  const int frames = frameCount(profile, options.fps);
+  const std::unique_ptr<host::AnimationOutput> animation = host::animationOutputFor(options.out);
+  if (const auto begun = animation->begin(options.out, options.fps, frames); !begun) return failure(begun.reason());
+  RecordProgress progress(options.out, frames);
+  for (int k = 0; k < frames && live.faults().empty(); ++k) {
+    if (host::stopRequested()) {
+      animation->abandon();
+      progress.clear();
+      std::fprintf(stderr, "%s: recording stopped on request; nothing written\n", options.out.c_str());
+      return kStoppedStatus;
+    }
+    live.setVariables(host::profileState(profile, static_cast<double>(k) / options.fps));
+    live.frame();
+    if (const auto added = animation->add(live.picture()); !added) {
+      progress.clear();
+      return failure(added.reason());
+    }
+    progress.show(k + 1);
+  }
+  progress.clear();
+  if (!live.faults().empty()) return failure(live.faults().front());
+  if (const auto finished = animation->finish(); !finished) return failure(finished.reason());
+  return 0;
 }
 
 int record(const std::vector<std::string>& args) {
@@ -72,22 +134,16 @@ int record(const std::vector<std::string>& args) {
   const host::Result<host::Profile> read = host::readProfile(options.profile);
   if (!read) return failure(read.reason());
   const host::Profile& profile = *read;
+  if (!withinLimit(profile, options)) return failure(overLimitLine(profile, options));
   host::LivePanel live;
   const host::Result<void> started = live.start(*panel, host::profileState(profile, 0));
   if (!started) return failure(started.reason());
-  host::AnimationWriter animation;
-  if (const auto begun = animation.begin(options.out, options.fps); !begun) return failure(begun.reason());
-  const int frames = frameCount(profile, options.fps);
-  for (int k = 0; k < frames && live.faults().empty(); ++k) {
-    live.setVariables(host::profileState(profile, static_cast<double>(k) / options.fps));
-    live.frame();
-    if (const auto added = animation.add(live.picture()); !added) return failure(added.reason());
-  }
+  warnUnreadTokens(*panel, &profile, live.simulation().tokensRead());
+  const int status = recordFrames(options, profile, live);
   live.stop();
-  if (!live.faults().empty()) return failure(live.faults().front());
-  if (const auto finished = animation.finish(); !finished) return failure(finished.reason());
-  std::printf("wrote %s (%d frames of %d x %d pixels, %d a second)\n", options.out.c_str(), frames,
-              live.width(), live.height(), options.fps);
+  if (status != 0) return status;
+  std::printf("wrote %s (%d frames of %d x %d pixels, %d a second)\n", options.out.c_str(),
+              frameCount(profile, options.fps), live.width(), live.height(), options.fps);
   return 0;
 }
 
@@ -95,23 +151,28 @@ int record(const std::vector<std::string>& args) {
 
 const Verb kRecordVerb{
     .name = "record",
-    .usage = "PANEL.txt --profile FILE --fps N --out FILE.png",
-    .summary = "fly a profile on a panel and write it as an animated PNG",
+    .usage = "PANEL.txt --profile FILE --fps N --out FILE.png|FILE.gif [--max-seconds S]",
+    .summary = "fly a profile on a panel and write it as an animated PNG or GIF",
     .details =
-        "--profile FILE  keyframes SECONDS TOKEN=VALUE..., each token linear between the\n"
-        "                keyframes that name it; # starts a comment line\n"
-        "--fps N         frames a second of profile time, 1 to 100: frame k shows the profile\n"
-        "                at k/N seconds, up to its last keyframe\n"
-        "--out FILE.png  the animated PNG (assembled by apngasm), played over and over\n"
+        "--profile FILE     keyframes SECONDS TOKEN=VALUE..., each token linear between the\n"
+        "                   keyframes that name it; # starts a comment line\n"
+        "--fps N            frames a second of profile time, 1 to 100: frame k shows the profile\n"
+        "                   at k/N seconds, up to its last keyframe\n"
+        "--out FILE.png     the animation, played over and over: an animated PNG, or a GIF (256\n"
+        "  or FILE.gif      colours a frame, by libimagequant and giflib) for a name in .gif;\n"
+        "                   written as FILE.part and renamed once whole\n"
+        "--max-seconds S    the longest profile recorded, 1 to 86400 seconds (600); a longer one\n"
+        "                   is refused before any frame is drawn\n"
         "The panel's gauges start (Install, Initialize) at the panel's settings and the profile's\n"
         "first state; each frame sets the profile's state and runs Update and Draw, as the panel\n"
-        "verb draws. Any gauge fault ends the recording with one line and no file.\n",
+        "verb draws. Any gauge fault ends the recording with one line and no file. On a terminal\n"
+        "stderr shows the frames done and the time left. Ctrl+C (or SIGINT, SIGTERM, SIGHUP)\n"
+        "stops it: one line, nothing written, exit status 130.\n",
     .run = record,
     .inWorker = true,
     .plan = plan,
-    .timeLimit = "The whole verb has a time limit of (6 + frames + gauges) times the call limit, plus\n"
-                 "apngasm's 600 seconds, which nothing the worker does extends; an animation that does\n"
-                 "not read back whole, every frame counted, is a failure.\n",
+    .timeLimit = "The whole verb has a time limit of (6 + frames + gauges) times the call limit;\n"
+                 "an animation that does not read back whole, every frame counted, is a failure.\n",
 };
 
 }  // namespace cli

@@ -6,6 +6,7 @@
 #include <cstdlib>
 
 #include "cli/traced_run.h"
+#include "cli/unread_tokens.h"
 #include "common/text_format.h"
 #include "drawing/contact_sheet.h"
 #include "drawing/gauge_picture.h"
@@ -84,6 +85,9 @@ std::string label(double value) {
 int sweep(const std::vector<std::string>& args) {
   const Options options = parse(args);
   return runGauge(options, [&](host::GaugeRun& host, bool ok) {
+    if (ok)
+      warnUnreadToken(host.module().fileName(), "--token " + std::to_string(options.token), options.token,
+                      host.simulation().tokensRead());
     std::vector<host::SheetCell> cells;
     for (long step = 0; ok && step < options.steps; ++step) {
       const double value = options.steps == 1 ? options.from

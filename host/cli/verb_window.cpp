@@ -5,6 +5,7 @@
 #include <string>
 #include <utility>
 
+#include "cli/unread_tokens.h"
 #include "cli/verb_options.h"
 #include "cli/worker_plan.h"
 #include "drawing/live_panel.h"
@@ -63,6 +64,7 @@ int window(const std::vector<std::string>& args) {
       live.start(*panel, flying ? host::profileState(profile, 0)
                                 : std::vector<host::TokenSetting>{});
   if (!started) return failure(started.reason());
+  warnUnreadTokens(*panel, flying ? &profile : nullptr, live.simulation().tokensRead());
   const host::Result<WindowStats> shown = [&] {
     // The window waits for the user, and for the display and Wine's desktop, which on a busy
     // machine can take long: its own code is not timed. Its gauges' calls are.
@@ -93,14 +95,19 @@ const Verb kWindowVerb{
     .summary = "run the panel's gauges live in a window, with the mouse, the keys and a profile",
     .details =
         "--profile FILE  plays the profile once, in real time, from the window's opening\n"
-        "The window is the panel's size and shows what panel draws; each frame runs every\n"
-        "gauge's Update and Draw, at the display's rate while anything moves and not at all\n"
-        "while nothing does. The mouse goes to the gauges' mouse areas as --click does; holding\n"
-        "the button, moves repeat the call. The title bar shows the help number and cursor code\n"
-        "under the pointer and the variables. Keys: Tab / Shift+Tab choose a variable, Up / Down\n"
-        "step it, Page Up / Page Down ten steps, Escape closes. On closing every gauge's Kill\n"
-        "runs and the final variables are printed; a gauge that faults is stopped (shown in\n"
-        "red), the others run on, and the exit status is then 1. Needs an X display (DISPLAY).\n",
+        "The window shows what panel draws, at 1x to 4x (every pixel a block of copies); each\n"
+        "frame runs every gauge's Update and Draw, at the display's rate while anything moves\n"
+        "and not at all while nothing does. The mouse goes to the gauges' mouse areas as --click\n"
+        "does; holding the button, moves repeat the call, and while a knob is held its variables\n"
+        "are the user's, not the profile's, until the release. The title bar shows the gauge\n"
+        "under the pointer, its help number and cursor code, the tokens it reads by name, value\n"
+        "and unit, the variable the keys change, the profile's time and the zoom.\n"
+        "Keys: Tab / Shift+Tab choose a variable, Up / Down step it, Page Up / Page Down ten\n"
+        "steps; Space pauses and resumes the profile, R or Home restarts it (paused: at 0 s);\n"
+        "1 to 4 choose the zoom, + and - change it by one; Escape closes. On closing every\n"
+        "gauge's Kill runs and the final variables are printed; a gauge that faults is stopped\n"
+        "(shown in red), the others run on, and the exit status is then 1. Needs an X display\n"
+        "(DISPLAY).\n",
     .run = window,
     .inWorker = true,
     .plan = plan,

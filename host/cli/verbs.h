@@ -17,6 +17,9 @@ struct WorkerPlan {
   host::WorkerWatch watch = {};
   std::string picture = {};  // the --out file; "" when the verb writes none
   int frames = 0, fps = 0;  // an animation's frames and their rate; 0 for a still picture
+  /// Temporary files the verb writes on its way (an animation's partial output): the command
+  /// removes them when the worker ends without success, stopped or dead, as the worker would.
+  std::vector<std::string> leftovers = {};
 };
 
 struct Verb {

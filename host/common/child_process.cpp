@@ -3,6 +3,8 @@
 
 #include <windows.h>
 
+#include "common/error_words.h"
+
 namespace host {
 
 std::string quotedArgument(const std::string& argument) {
@@ -54,7 +56,7 @@ Result<ChildProcess> startProcess(const ProcessStart& start) {
   if (!CreateProcessA(start.program.empty() ? nullptr : start.program.c_str(), line.data(), nullptr,
                       nullptr, start.inheritHandles, flags, nullptr,
                       start.folder.empty() ? nullptr : start.folder.c_str(), &startup, &started))
-    return fail("Windows error " + std::to_string(GetLastError()));
+    return fail(lastErrorWords());
   ChildProcess child{.process = Win32Handle(started.hProcess), .thread = Win32Handle(started.hThread)};
   if (!start.suspended) child.thread.close();
   return child;

@@ -1,5 +1,5 @@
 // Starting another program. Every process the host starts (the worker, Wine's desktop process,
-// the shell that runs apngasm) is started by startProcess from the argv it is to see: the
+// the shell that starts the GIF writer) is started by startProcess from the argv it is to see: the
 // command line is written by the rules by which the child's C runtime (or Wine, for a Linux
 // program) splits it back up, so that every argument arrives unchanged, spaces, double quotes
 // and backslashes included.
@@ -62,7 +62,8 @@ struct ChildProcess {
   void resume();
 };
 
-/// Starts the program; fails with "Windows error N", what Windows said of the start.
+/// Starts the program; fails with what Windows said of the start in plain words ("no such
+/// file", common/error_words.h).
 Result<ChildProcess> startProcess(const ProcessStart& start);
 
 }  // namespace host

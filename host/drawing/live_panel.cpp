@@ -2,6 +2,7 @@
 #include "drawing/live_panel.h"
 
 #include <algorithm>
+#include <cstdio>
 #include <span>
 #include <utility>
 
@@ -19,7 +20,23 @@ int32_t rootSize(const GaugeRun& host, bool height) {
 /// A stopped gauge is shown at least this big, even one that never drew.
 constexpr int kStoppedSmallest = 24;
 
+void addToken(std::vector<uint32_t>& tokens, uint32_t token) {
+  if (std::find(tokens.begin(), tokens.end(), token) == tokens.end()) tokens.push_back(token);
+}
+
 }  // namespace
+
+std::string variableText(uint32_t token, double value) {
+  char number[48];
+  std::snprintf(number, sizeof number, "%.1f", value);
+  std::string shown = number;
+  if (shown.size() > 2 && shown.compare(shown.size() - 2, 2, ".0") == 0) shown.resize(shown.size() - 2);
+  if (shown == "-0") shown = "0";
+  for (const GaugeVariable& known : kGaugeVariables)
+    if (known.token == token)
+      return std::string(known.name) + " (" + std::to_string(token) + ") = " + shown + " [" + known.unit + "]";
+  return "token " + std::to_string(token) + " = " + shown;
+}
 
 std::string PanelClick::text(const LivePanel& panel) const {
   if (gauge < 0)
@@ -105,8 +122,8 @@ bool LivePanel::frame() {
   const Rect panelArea{.left = 0, .top = 0, .width = width_, .height = height_};
   for (Running& gauge : gauges_) {
     const bool ran = run(gauge, {Routine::Update, Routine::Draw});
-    // Nothing here reads the gauge run's log of service calls: kept, it would grow by every
-    // frame's calls for as long as the panel runs.
+    // The gauge run's log of service calls is not kept: it would grow by every frame's calls
+    // for as long as the panel runs.
     gauge.host->clearCalls();
     if (!ran) continue;
     // A picture is the images and the shown values: the same values draw the same pixels.
@@ -171,6 +188,25 @@ std::vector<std::string> LivePanel::shownValues() const {
   return lines;
 }
 
+void LivePanel::playProfile(std::span<const TokenSetting> state) {
+  for (const TokenSetting& setting : state)
+    if (std::find(held_.tokens.begin(), held_.tokens.end(), setting.token) == held_.tokens.end())
+      simulation_.setVariable(setting.token, setting.value);
+}
+
+std::string LivePanel::describe(const PointerInfo& info) const {
+  if (info.gauge < 0) return "";
+  std::string text = gaugeName(info.gauge);
+  if (info.helpId) text += ", help " + std::to_string(info.helpId);
+  text += ", cursor " + std::to_string(info.cursor);
+  const char* between = " | ";
+  for (const uint32_t token : tokensRead(info.gauge)) {
+    text += between + variableText(token, variable(token));
+    between = "; ";
+  }
+  return text;
+}
+
 bool LivePanel::within(const Running& gauge, gauge::PixelPoint point) const {
   const gauge::PixelPoint p{point.x - gauge.entry.x, point.y - gauge.entry.y};
   const int smallest = gauge.faulted ? kStoppedSmallest : 0;
@@ -226,7 +262,10 @@ PanelClick LivePanel::press(gauge::PixelPoint point) {
     out.stopped = gauge.stopped;
     if (gauge.stopped) return out;
     out.click = mouse(gauge, out, [&](GaugeRun& run) { return run.click(out.click.point); });
-    if (out.click.area >= 0 && !gauge.stopped) held_ = {.gauge = i, .area = out.click.area};
+    if (out.click.area >= 0 && !gauge.stopped) {
+      held_ = {.gauge = i, .area = out.click.area, .tokens = {}};
+      holdMoved(out);
+    }
     return out;
   }
   return out;
@@ -245,15 +284,27 @@ PanelClick LivePanel::drag(gauge::PixelPoint point) {
   const gauge::PixelPoint onGauge{point.x - gauge.entry.x, point.y - gauge.entry.y};
   const int area = held_.area;
   out.click = mouse(gauge, out, [&](GaugeRun& run) { return run.clickArea(area, onGauge); });
+  holdMoved(out);
   return out;
 }
 
+void LivePanel::holdMoved(const PanelClick& click) {
+  if (held_.gauge < 0) return;  // the call faulted, and the gauge is let go
+  for (const TokenSetting& setting : click.moved) addToken(held_.tokens, setting.token);
+}
+
 Result<Frame> drawPanel(const Panel& panel, std::vector<std::string>& report) {
+  TokenSet tokensRead;
+  return drawPanel(panel, report, tokensRead);
+}
+
+Result<Frame> drawPanel(const Panel& panel, std::vector<std::string>& report, TokenSet& tokensRead) {
   LivePanel live;
   if (auto started = live.start(panel); !started) return started.failure();
   live.frame();
   report = live.shownValues();
   live.stop();
+  tokensRead = live.simulation().tokensRead();
   if (!live.faults().empty()) return fail(live.faults().front());
   return live.picture();
 }

@@ -15,6 +15,7 @@
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <span>
 #include <string>
 #include <vector>
 
@@ -49,6 +50,11 @@ struct PanelClick {
   std::string text(const class LivePanel& panel) const;
 };
 
+/// A variable as the live panel names it: "engine RPM (135) = 2400 [revolutions per minute]"
+/// (name and unit from kGaugeVariables, the value to a tenth), "token 999 = 0" for a token
+/// this host has no name for.
+std::string variableText(uint32_t token, double value);
+
 class LivePanel {
  public:
   LivePanel() = default;
@@ -69,12 +75,18 @@ class LivePanel {
   int height() const { return height_; }
   size_t gaugeCount() const { return gauges_.size(); }
   const std::string& gaugeName(int index) const { return gauges_.at(index).entry.gauge; }
+  /// The simulation that the panel's gauges share: what they read from it (tokensRead()).
+  const Simulation& simulation() const { return simulation_; }
 
   /// Sets a variable of the simulation that every gauge shares; it shows at the next frame's
   /// Update.
   void setVariable(uint32_t token, double value) { simulation_.setVariable(token, value); }
   void setVariables(const std::vector<TokenSetting>& settings) { simulation_.setVariables(settings); }
   double variable(uint32_t token) const { return simulation_.variable(token); }
+  /// Sets a profile's state for the next frame. While a child area is held, the variables that
+  /// its mouse calls moved keep the user's values: the user wins until release(), and the next
+  /// call after it sets them again.
+  void playProfile(std::span<const TokenSetting> state);
 
   /// One frame: Update and Draw of every running gauge, each drawn at the values it showed
   /// (a gauge whose values did not change keeps its picture), composed on the dark panel.
@@ -91,8 +103,15 @@ class LivePanel {
   /// Per running gauge, "k.throttle at (656,121): Slider[1] y shows 12000" from the last frame.
   std::vector<std::string> shownValues() const;
 
+  /// The tokens a gauge has read in its frames and mouse calls so far (GaugeRun::tokensRead).
+  const TokenSet& tokensRead(int index) const { return gauges_.at(index).host->tokensRead(); }
+
   /// The gauge, cursor code and help number under `point` (pixels of the panel).
   PointerInfo pointerAt(gauge::PixelPoint point) const;
+  /// What the pointer is on, for a status line: "k.throttle, help 40985, cursor 5 | throttle
+  /// lever (128) = 12000 [lever position, ...]", every token the gauge reads by variableText,
+  /// "; " between them; the help number left out when 0; "" on no gauge.
+  std::string describe(const PointerInfo& info) const;
   /// A press at `point`: the topmost gauge under it dispatches it to its mouse areas as
   /// `--click` does (GaugeRun::click, the point relative to the gauge). A press on a child area
   /// holds it until release(): drag() hands that area every further point (GaugeRun::clickArea).
@@ -138,7 +157,9 @@ class LivePanel {
   struct Held {
     int gauge = -1;
     int area = -1;
+    std::vector<uint32_t> tokens;  // the variables its mouse calls moved: playProfile keeps off
   } held_;
+  void holdMoved(const PanelClick& click);
 };
 
 /// Draws the panel as the first frame of a live panel: every gauge loaded,
@@ -147,5 +168,7 @@ class LivePanel {
 /// gauge with the values it showed, also when the draw fails; the first gauge that faulted
 /// gives the failure.
 Result<Frame> drawPanel(const Panel& panel, std::vector<std::string>& report);
+/// The same, with the tokens that the gauges read in `tokensRead`.
+Result<Frame> drawPanel(const Panel& panel, std::vector<std::string>& report, TokenSet& tokensRead);
 
 }  // namespace host

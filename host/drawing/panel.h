@@ -26,6 +26,7 @@ struct Panel {
   std::string folder;  // module paths are relative to it
   std::vector<PanelGauge> gauges;
   std::vector<TokenSetting> settings;
+  std::vector<int> settingLines;  // the line of the file that holds each setting; 0: none
 };
 
 /// `module` seen from `folder`: unchanged when absolute ("/x", "\\x", "C:..."), else joined.

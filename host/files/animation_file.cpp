@@ -1,57 +1,43 @@
-// Animated PNG files through apngasm.
-#ifndef NOMINMAX
-#define NOMINMAX
-#endif
-#include <windows.h>
-
+// Animated PNG files (animation_file.h): the signature, the header, acTL (its image count
+// written once the last image is known), then for each image an fcTL and its image data, IDAT
+// for the first and fdAT after. Dispose none: each image stays under the next. An image of
+// opaque changes blends over the one before, its unchanged pixels transparent (which compress
+// to almost nothing); any other replaces its part.
 #include "files/animation_file.h"
 
-#include <cerrno>
-#include <cstdio>
-#include <cstdlib>
 #include <cstring>
 #include <fstream>
-#include <string>
-#include <vector>
+#include <iterator>
 
-#pragma GCC diagnostic push
-#pragma GCC diagnostic ignored "-Wmissing-field-initializers"
-#define STBI_WRITE_NO_STDIO
-#include <stb_image_write.h>
-#pragma GCC diagnostic pop
-
-#include "common/child_process.h"
-#include "module/module_calls.h"
+#include "files/changed_area.h"
 
 namespace host {
 namespace {
 
-/// The Linux path of a file as Wine maps it (apngasm knows no Windows paths); `path` unchanged
-/// when not under Wine.
-std::string unixPath(const std::string& path) {
-  using ToUnix = char*(CDECL*)(const WCHAR*);
-  static const auto toUnix = reinterpret_cast<ToUnix>(
-      reinterpret_cast<void*>(GetProcAddress(GetModuleHandleA("kernel32.dll"), "wine_get_unix_file_name")));
-  char full[MAX_PATH];
-  if (!toUnix || !GetFullPathNameA(path.c_str(), sizeof full, full, nullptr)) return path;
-  WCHAR wide[MAX_PATH];
-  if (!MultiByteToWideChar(CP_ACP, 0, full, -1, wide, MAX_PATH)) return path;
-  char* unix = toUnix(wide);
-  if (!unix) return path;
-  std::string out = unix;
-  HeapFree(GetProcessHeap(), 0, unix);
-  return out;
+/// The longest an fcTL shows its image, in frames (its delay numerator is 16 bits).
+constexpr int kLongestImage = 65535;
+
+/// Appends the acTL chunk: `images` images, played over and over.
+void appendAnimationControl(std::vector<unsigned char>& out, int images) {
+  std::vector<unsigned char> control;
+  appendBigEndian(control, static_cast<uint32_t>(images));
+  appendBigEndian(control, 0);
+  appendChunk(out, "acTL", control);
 }
 
-/// One word of a shell script, whatever it holds.
-std::string shellQuoted(const std::string& word) {
-  std::string out = "'";
-  for (char c : word) out += c == '\'' ? std::string("'\\''") : std::string(1, c);
-  return out + "'";
-}
-
-uint32_t bigEndian(const unsigned char* p) {
-  return uint32_t{p[0]} << 24 | uint32_t{p[1]} << 16 | uint32_t{p[2]} << 8 | p[3];
+/// `area` of `frame` with every pixel that equals `before`'s left transparent, into `patch`,
+/// for blending over the image before; false (nothing to gain, or a pixel that is not opaque,
+/// which blending would mix with what lies below) when `area` is to replace its part whole.
+bool changesOnly(const Frame& before, const Frame& frame, const Rect& area, Frame& patch) {
+  patch.reset(area.width, area.height);
+  for (int y = 0; y < area.height; ++y)
+    for (int x = 0; x < area.width; ++x) {
+      const Rgba& now = frame.at(area.left + x, area.top + y);
+      if (now == before.at(area.left + x, area.top + y)) continue;
+      if (now.a != 255) return false;
+      patch.at(x, y) = now;
+    }
+  return true;
 }
 
 }  // namespace
@@ -66,8 +52,7 @@ Result<AnimationFacts> readAnimation(const std::string& path) {
   AnimationFacts facts;
   std::ifstream file(path, std::ios::binary);
   std::vector<unsigned char> bytes((std::istreambuf_iterator<char>(file)), std::istreambuf_iterator<char>());
-  static const unsigned char kSignature[8] = {0x89, 'P', 'N', 'G', '\r', '\n', 0x1A, '\n'};
-  if (bytes.size() < 33 || std::memcmp(bytes.data(), kSignature, 8) != 0 ||
+  if (bytes.size() < 33 || std::memcmp(bytes.data(), kPngSignature, 8) != 0 ||
       std::memcmp(bytes.data() + 12, "IHDR", 4) != 0)
     return fail(path + ": not a PNG file");
   facts.width = static_cast<int>(bigEndian(bytes.data() + 16));
@@ -94,142 +79,109 @@ Result<AnimationFacts> readAnimation(const std::string& path) {
   return facts;
 }
 
-AnimationWriter::~AnimationWriter() { removeFrames(); }
-
-std::string AnimationWriter::scriptPath() const { return folder_ + "/assemble.sh"; }
-
-std::string AnimationWriter::framePath(int index) const {
-  char name[32];
-  std::snprintf(name, sizeof name, "/frame%05d.tga", index + 1);
-  return folder_ + name;
+Failure AnimationWriter::failed(const std::string& why) {
+  file_.abandon();
+  return fail(path_ + ": cannot write: " + why);
 }
 
-void AnimationWriter::removeFrames() {
-  if (folder_.empty()) return;
-  for (int i = 0; i < count_; ++i) std::remove(framePath(i).c_str());
-  RemoveDirectoryA(folder_.c_str());
-  folder_.clear();
-}
-
-Result<void> AnimationWriter::begin(const std::string& path, int fps) {
+Result<void> AnimationWriter::begin(const std::string& path, int fps, int frames) {
   path_ = path;
   fps_ = fps;
-  count_ = 0;
-  allAlike_ = true;
-  folder_ = path + ".frames";
-  if (!CreateDirectoryA(folder_.c_str(), nullptr) && GetLastError() != ERROR_ALREADY_EXISTS) {
-    folder_.clear();
-    return fail(path + ": cannot write: cannot make the frames' folder (Windows error " +
-                std::to_string(GetLastError()) + ")");
+  expected_ = frames;
+  count_ = images_ = pendingSlots_ = 0;
+  sequence_ = 0;
+  return file_.open(path);
+}
+
+Result<void> AnimationWriter::writeStart(const EncodedPicture& first) {
+  std::vector<unsigned char> start(kPngSignature, kPngSignature + sizeof kPngSignature);
+  appendChunk(start, "IHDR", first.header);
+  controlAt_ = start.size();
+  appendAnimationControl(start, 0);  // written again with the image count at the end
+  return file_.write(start.data(), start.size());
+}
+
+Result<void> AnimationWriter::holdArea(const Frame& frame, const Rect& area) {
+  pendingOver_ = count_ > 0 && changesOnly(shown_, frame, area, patch_);
+  Result<EncodedPicture> encoded = pendingOver_ ? encodeArea(patch_, patch_.area()) : encodeArea(frame, area);
+  if (!encoded) return failed("frame " + std::to_string(count_ + 1) + ": " + encoded.reason());
+  pending_ = std::move(*encoded);
+  pendingArea_ = area;
+  pendingSlots_ = 1;
+  return success();
+}
+
+Result<void> AnimationWriter::writePending() {
+  if (pendingSlots_ == 0) return success();
+  std::vector<unsigned char> out, control;
+  appendBigEndian(control, sequence_++);
+  appendBigEndian(control, static_cast<uint32_t>(pendingArea_.width));
+  appendBigEndian(control, static_cast<uint32_t>(pendingArea_.height));
+  appendBigEndian(control, static_cast<uint32_t>(pendingArea_.left));
+  appendBigEndian(control, static_cast<uint32_t>(pendingArea_.top));
+  appendBigEndian16(control, static_cast<uint16_t>(pendingSlots_));
+  appendBigEndian16(control, static_cast<uint16_t>(fps_));
+  control.push_back(0);  // dispose: none
+  control.push_back(pendingOver_ ? 1 : 0);  // blend: over, or source
+  appendChunk(out, "fcTL", control);
+  if (images_ == 0) {
+    appendChunk(out, "IDAT", pending_.imageData);
+  } else {
+    std::vector<unsigned char> data;
+    data.reserve(4 + pending_.imageData.size());
+    appendBigEndian(data, sequence_++);
+    data.insert(data.end(), pending_.imageData.begin(), pending_.imageData.end());
+    appendChunk(out, "fdAT", data);
+  }
+  ++images_;
+  pendingSlots_ = 0;
+  if (Result<void> written = file_.write(out.data(), out.size()); !written) {
+    file_.abandon();
+    return written;
   }
   return success();
 }
 
 Result<void> AnimationWriter::add(const Frame& frame) {
   if (count_ == 0) {
-    width_ = frame.width();
-    height_ = frame.height();
-    first_ = frame;
-  } else if (frame.width() != width_ || frame.height() != height_) {
-    return fail(path_ + ": cannot write: frame " + std::to_string(count_ + 1) + " has another size");
+    if (frame.width() <= 0 || frame.height() <= 0) return failed("the picture is empty");
+    if (Result<void> held = holdArea(frame, frame.area()); !held) return held;
+    if (Result<void> started = writeStart(pending_); !started) return started;
+    const uint64_t perFrame = pending_.imageData.size() + 64;
+    if (Result<void> room = checkFreeSpace(path_, file_.size() + perFrame * expected_, "the recording"); !room) {
+      file_.abandon();
+      return room;
+    }
+    shown_ = frame;
+  } else if (frame.width() != shown_.width() || frame.height() != shown_.height()) {
+    return failed("frame " + std::to_string(count_ + 1) + " has another size");
+  } else if (const Rect changed = changedArea(shown_, frame); !changed.empty()) {
+    if (Result<void> written = writePending(); !written) return written;
+    if (Result<void> held = holdArea(frame, changed); !held) return held;
+    shown_ = frame;
+  } else if (pendingSlots_ == kLongestImage) {
+    // The same picture goes on: a new image of one unchanged pixel carries the time on.
+    if (Result<void> written = writePending(); !written) return written;
+    if (Result<void> held = holdArea(frame, {.left = 0, .top = 0, .width = 1, .height = 1}); !held) return held;
+  } else {
+    ++pendingSlots_;
   }
-  // Uncompressed TGA: apngasm reads it, and no compression is spent that apngasm redoes. stb
-  // hands it over a pixel at a time: it is gathered, then written in one go.
-  std::vector<unsigned char> encoded;
-  encoded.reserve(size_t{4} * width_ * height_ + 64);
-  const auto collect = [](void* context, void* data, int size) {
-    auto& out = *static_cast<std::vector<unsigned char>*>(context);
-    const auto* bytes = static_cast<const unsigned char*>(data);
-    out.insert(out.end(), bytes, bytes + size);
-  };
-  stbi_write_tga_with_rle = 0;
-  if (!stbi_write_tga_to_func(collect, &encoded, width_, height_, 4, frame.bytes()))
-    return fail(path_ + ": cannot write: frame " + std::to_string(count_ + 1) + " cannot be encoded");
-  std::FILE* file = std::fopen(framePath(count_).c_str(), "wb");
-  const bool written = file && std::fwrite(encoded.data(), 1, encoded.size(), file) == encoded.size();
-  if (!(file && std::fclose(file) == 0 && written))
-    return fail(path_ + ": cannot write: frame " + std::to_string(count_ + 1) + ": " + std::strerror(errno));
-  allAlike_ = allAlike_ && std::memcmp(frame.bytes(), first_.bytes(), size_t{4} * width_ * height_) == 0;
   ++count_;
   return success();
 }
 
-Result<void> AnimationWriter::writeScript(const std::string& tool) const {
-  // A Linux program that Wine starts runs on its own: no handle of it says when it ends. The
-  // script runs apngasm and then leaves its exit status in a file, which appears whole (mv).
-  const std::string folder = unixPath(folder_);
-  const std::string script = scriptPath();
-  std::ofstream out(script, std::ios::binary);
-  // Delay 1/fps seconds a frame, zlib compression (the quickest), played over and over.
-  out << shellQuoted(tool) << " " << shellQuoted(unixPath(path_)) << " "
-      << shellQuoted(unixPath(framePath(0))) << " 1 " << fps_ << " -z0 -l0 >"
-      << shellQuoted(folder + "/apngasm.log") << " 2>&1\n"
-      << "echo $? >" << shellQuoted(folder + "/status.part") << "\n"
-      << "mv " << shellQuoted(folder + "/status.part") << " " << shellQuoted(folder + "/status") << "\n";
-  if (!out.flush()) return fail(path_ + ": cannot write: cannot write " + script);
-  return success();
-}
-
-int AnimationWriter::waitForScript() const {
-  // apngasm's time grows with the frames; it is bounded here, not by the worker's time limit.
-  const host::WaitingOutsideModuleCode waiting;
-  const std::string status = folder_ + "/status";
-  const ULONGLONG started = GetTickCount64();
-  while (GetTickCount64() - started < kAssemblyLimitSeconds * 1000ull) {
-    if (std::FILE* file = std::fopen(status.c_str(), "rb")) {
-      int exitStatus = -1;
-      if (std::fscanf(file, "%d", &exitStatus) != 1) exitStatus = -1;
-      std::fclose(file);
-      return exitStatus;
-    }
-    Sleep(20);
-  }
-  return -1;
-}
-
-std::string AnimationWriter::lastLogLine() const {
-  std::string said;
-  std::ifstream log(folder_ + "/apngasm.log", std::ios::binary);
-  for (std::string text; std::getline(log, text);)
-    if (!text.empty()) said = text;
-  return said;
-}
-
-bool AnimationWriter::wholeAnimation() const {
-  const Result<AnimationFacts> facts = readAnimation(path_);
-  return facts && facts->width == width_ && facts->height == height_ &&
-         (facts->animated ? facts->frameSlots(fps_) == count_ &&
-                                static_cast<int>(facts->delays.size()) == facts->images
-                          : allAlike_);
-}
-
 Result<void> AnimationWriter::finish() {
-  if (count_ == 0) return fail(path_ + ": cannot write: no frames");
-  const char* tool = std::getenv("GAUGEHOST_APNGASM");
-  if (!tool || !*tool) tool = kApngasm;
-  std::remove(path_.c_str());
-  if (const Result<void> written = writeScript(tool); !written) return written;
-  const auto shell = host::startProcess({.args = {"/bin/sh", unixPath(folder_) + "/assemble.sh"}});
-  if (!shell) return fail(path_ + ": cannot write: cannot start /bin/sh (" + shell.reason() + ")");
-  const int exitStatus = waitForScript();
-  const std::string said = lastLogLine();
-  std::remove((folder_ + "/status").c_str());
-  std::remove(scriptPath().c_str());
-  std::remove((folder_ + "/apngasm.log").c_str());
-  removeFrames();
-  if (exitStatus != 0) {
-    std::remove(path_.c_str());
-    return fail(path_ + ": cannot write: " + tool +
-                (exitStatus < 0 ? " did not finish within " + std::to_string(kAssemblyLimitSeconds) + " seconds"
-                                : " failed with status " + std::to_string(exitStatus) +
-                                      (said.empty() ? "" : " (" + said + ")")));
+  if (count_ == 0) return failed("no frames");
+  if (Result<void> written = writePending(); !written) return written;
+  std::vector<unsigned char> end, control;
+  appendChunk(end, "IEND", {});
+  appendAnimationControl(control, images_);
+  if (Result<void> written = file_.write(end.data(), end.size()); !written) return written;
+  if (Result<void> counted = file_.writeAt(controlAt_, control.data(), control.size()); !counted) {
+    file_.abandon();
+    return counted;
   }
-  if (!wholeAnimation()) {
-    std::remove(path_.c_str());
-    return fail(path_ + ": cannot write: " + tool + " made no animation of " + std::to_string(count_) +
-                " frames");
-  }
-  return success();
+  return file_.commit();
 }
 
 }  // namespace host

@@ -1,59 +1,61 @@
-// Animations written as animated PNG files. The frames are written as uncompressed TGA files into a folder
-// beside the output and assembled by Debian's apngasm (a Linux program, which Wine starts like
-// any other); the folder goes once the animation is written. apngasm's exit status does not
-// reach a Windows program under Wine, so the result is checked by reading the written file: a
-// PNG whose animation control chunk counts every frame.
+// Animations written as animated PNG files, straight into the output as the frames come: each
+// frame is the part that changed since the frame before, encoded by stb_image_write, and a run
+// of equal frames is one image shown that much longer. Nothing but the output itself is written,
+// under a temporary name beside it (partial_file.h) until it is whole; memory holds the last
+// frame shown and the image not yet written.
 #pragma once
 
+#include <cstdint>
 #include <string>
 #include <vector>
 
 #include "common/result.h"
 #include "drawing/frame.h"
+#include "files/animation_output.h"
+#include "files/partial_file.h"
+#include "files/png_chunks.h"
 
 namespace host {
 
-/// apngasm's path as Linux sees it; the environment variable GAUGEHOST_APNGASM names another.
-constexpr const char* kApngasm = "/usr/bin/apngasm";
-/// How long apngasm may take to assemble an animation.
-constexpr unsigned kAssemblyLimitSeconds = 600;
-
-class AnimationWriter {
+class AnimationWriter : public AnimationOutput {
  public:
-  /// Starts an animation of `fps` frames a second (1 to 1000) into `path`; fails with
-  /// "<path>: cannot write: <reason>" when the frames' folder cannot be made, as the other steps
-  /// do with theirs.
-  Result<void> begin(const std::string& path, int fps);
-  /// Adds the next frame; every frame must have the first one's size.
-  Result<void> add(const Frame& frame);
-  /// Assembles the animation and takes the frames' folder away.
-  Result<void> finish();
-  ~AnimationWriter();
+  /// Starts an animation of `frames` frames, `fps` a second (1 to 1000), into `path`; fails with
+  /// "<path>: cannot write: <reason>", as the other steps do with theirs.
+  Result<void> begin(const std::string& path, int fps, int frames) override;
+  /// Adds the next frame; every frame must have the first one's size. With the first frame the
+  /// space the animation may need (every frame as large as the first) is checked against what
+  /// its folder has free.
+  Result<void> add(const Frame& frame) override;
+  /// Writes the rest and puts the animation in place.
+  Result<void> finish() override;
+  /// Gives the animation up: nothing of it stays.
+  void abandon() override { file_.abandon(); }
 
   int frameCount() const { return count_; }
 
  private:
-  std::string framePath(int index) const;
-  std::string scriptPath() const;
-  void removeFrames();
-  /// Writes the shell script that runs `tool` over the frames.
-  Result<void> writeScript(const std::string& tool) const;
-  /// Waits for the started script to leave its exit status: apngasm's, or -1 when it did not
-  /// finish in time.
-  int waitForScript() const;
-  /// The last line apngasm printed, "" when none.
-  std::string lastLogLine() const;
-  /// The written file is an animation of the frames added.
-  bool wholeAnimation() const;
+  Result<void> writeStart(const EncodedPicture& first);
+  /// Writes the image that waits for its length (its fcTL and image data).
+  Result<void> writePending();
+  /// Makes `area` of `frame` the image that waits, shown for one frame.
+  Result<void> holdArea(const Frame& frame, const Rect& area);
+  Failure failed(const std::string& why);
 
-  std::string path_, folder_;
-  Frame first_;
-  bool allAlike_ = true;  // every frame so far equals the first
-  int fps_ = 0, count_ = 0, width_ = 0, height_ = 0;
+  PartialFile file_;
+  std::string path_;
+  Frame shown_;  // the last frame added
+  Frame patch_;  // the changes of the image that waits
+  bool pendingOver_ = false;  // it blends over the image before
+  Rect pendingArea_;
+  EncodedPicture pending_;
+  int pendingSlots_ = 0;  // frames the waiting image is shown for
+  int fps_ = 0, expected_ = 0, count_ = 0, images_ = 0;
+  uint32_t sequence_ = 0;  // of the fcTL and fdAT chunks
+  uint64_t controlAt_ = 0;  // where the acTL chunk stands in the file
 };
 
-/// What an animated PNG says of itself. apngasm writes a run of equal frames as one image shown
-/// that much longer, and a run of only equal frames as a plain PNG.
+/// What an animated PNG says of itself: a run of equal frames is one image shown that much
+/// longer. A plain PNG reads as one image without delays.
 struct AnimationFacts {
   int images = 0;  // 1 for a plain PNG
   int width = 0, height = 0;

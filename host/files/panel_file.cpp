@@ -56,6 +56,7 @@ Result<Panel> parsePanel(const std::string& text, const std::string& name, const
       const auto setting = parseTokenSetting(fields.size() == 2 ? fields[1] : "");
       if (!setting) return failed("expected set TOKEN=VALUE");
       panel.settings.push_back(*setting);
+      panel.settingLines.push_back(number);
       return success();
     }
     PanelGauge gauge;

@@ -8,11 +8,11 @@
 #endif
 #include <windows.h>
 
-#include <cerrno>
-#include <cstdio>
-#include <cstring>
 #include <string>
 #include <vector>
+
+#include "common/error_words.h"
+#include "common/win32_handle.h"
 
 #pragma GCC diagnostic push
 #pragma GCC diagnostic ignored "-Wmissing-field-initializers"
@@ -28,19 +28,25 @@ namespace host {
 
 namespace {
 
-/// `partial` written whole with `bytes`, or the reason it was not (errno's).
+/// `partial` written whole with `bytes`, or the reason it was not, naming `path`; a partial file
+/// that could not be written whole is removed.
 Result<void> writeWhole(const std::string& path, const std::string& partial,
                         const std::vector<unsigned char>& bytes) {
-  std::FILE* file = std::fopen(partial.c_str(), "wb");
-  if (!file) return fail(path + ": cannot write: " + std::strerror(errno));
-  const bool written = std::fwrite(bytes.data(), 1, bytes.size(), file) == bytes.size();
-  const int savedErrno = errno;
-  const bool closed = std::fclose(file) == 0;
-  if (!written || !closed) {
-    const std::string reason = std::strerror(written ? errno : savedErrno);
-    std::remove(partial.c_str());
-    return fail(path + ": cannot write: " + reason);
-  }
+  Win32Handle file(CreateFileA(partial.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS,
+                               FILE_ATTRIBUTE_NORMAL, nullptr));
+  if (!file) return fail(path + ": cannot write: " + fileErrorWords(partial, GetLastError()));
+  const auto abandon = [&](DWORD code) {
+    file.close();
+    DeleteFileA(partial.c_str());
+    // A write that stops short without an error has run out of room.
+    return fail(path + ": cannot write: " + errorWords(code == ERROR_SUCCESS ? ERROR_DISK_FULL : code));
+  };
+  DWORD written = 0;
+  SetLastError(ERROR_SUCCESS);
+  if (!WriteFile(file.get(), bytes.data(), static_cast<DWORD>(bytes.size()), &written, nullptr) ||
+      written != bytes.size())
+    return abandon(GetLastError());
+  if (!CloseHandle(file.release())) return abandon(GetLastError());
   return success();
 }
 
@@ -60,8 +66,8 @@ Result<void> writePng(const std::string& path, const Frame& frame) {
   const std::string partial = path + ".partial";
   if (const Result<void> written = writeWhole(path, partial, encoded); !written) return written;
   if (!MoveFileExA(partial.c_str(), path.c_str(), MOVEFILE_REPLACE_EXISTING)) {
-    const std::string reason = path + ": cannot write: Windows error " + std::to_string(GetLastError());
-    std::remove(partial.c_str());
+    const std::string reason = path + ": cannot write: " + fileErrorWords(path, GetLastError());
+    DeleteFileA(partial.c_str());
     return fail(reason);
   }
   return success();

@@ -1,10 +1,15 @@
 // Whole-file reads with the error naming the file.
 #include "files/text_file.h"
 
-#include <cerrno>
-#include <cstring>
-#include <fstream>
+#ifndef NOMINMAX
+#define NOMINMAX
+#endif
+#include <windows.h>
+
 #include <sstream>
+
+#include "common/error_words.h"
+#include "common/win32_handle.h"
 
 namespace host {
 
@@ -14,11 +19,20 @@ std::string baseName(const std::string& path) {
 }
 
 Result<std::string> readTextFile(const std::string& path) {
-  std::ifstream file(path, std::ios::binary);
-  if (!file) return fail(baseName(path) + ": cannot read: " + std::strerror(errno));
-  std::ostringstream whole;
-  whole << file.rdbuf();
-  return whole.str();
+  const auto failed = [&](DWORD code) {
+    return fail(baseName(path) + ": cannot read: " + fileErrorWords(path, code));
+  };
+  const Win32Handle file(CreateFileA(path.c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr,
+                                     OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr));
+  if (!file) return failed(GetLastError());
+  std::string whole;
+  char block[16384];
+  DWORD got = 0;
+  do {
+    if (!ReadFile(file.get(), block, sizeof block, &got, nullptr)) return failed(GetLastError());
+    whole.append(block, got);
+  } while (got > 0);
+  return whole;
 }
 
 Result<void> eachLine(const std::string& text, const std::string& name,

@@ -1,4 +1,5 @@
-// Checking a written picture (written_picture.h): the whole file decoded by stb_image.
+// Checking a written picture (written_picture.h): the whole file decoded by stb_image (a GIF's
+// first image), an animation's images and delays read by its own reader.
 #include "files/written_picture.h"
 
 #include <fstream>
@@ -6,6 +7,7 @@
 #include <vector>
 
 #include "files/animation_file.h"
+#include "files/gif_file.h"
 
 #pragma GCC diagnostic push
 #pragma GCC diagnostic ignored "-Wmissing-field-initializers"
@@ -15,11 +17,23 @@
 #define STB_IMAGE_IMPLEMENTATION
 #define STB_IMAGE_STATIC
 #define STBI_ONLY_PNG
+#define STBI_ONLY_GIF
 #define STBI_NO_STDIO
 #include <stb_image.h>
 #pragma GCC diagnostic pop
 
 namespace host {
+namespace {
+
+/// The file starts as a GIF does.
+bool isGif(const std::string& path) {
+  char start[4] = {};
+  std::ifstream file(path, std::ios::binary);
+  return file.read(start, sizeof start) && std::string(start, 4) == "GIF8";
+}
+
+}  // namespace
+
 
 Result<void> checkWrittenPicture(const std::string& path) {
   std::ifstream file(path, std::ios::binary);
@@ -39,7 +53,7 @@ Result<void> checkWrittenPicture(const std::string& path) {
 
 Result<void> checkWrittenAnimation(const std::string& path, int frames, int fps) {
   if (const Result<void> picture = checkWrittenPicture(path); !picture) return picture;
-  const Result<AnimationFacts> facts = readAnimation(path);
+  const Result<AnimationFacts> facts = isGif(path) ? readGifAnimation(path) : readAnimation(path);
   if (!facts) return fail(path + ": the picture written is not whole (" + facts.reason() + ")");
   if (facts->animated && facts->frameSlots(fps) != frames)
     return fail(path + ": the picture written is not whole (" + std::to_string(facts->frameSlots(fps)) +

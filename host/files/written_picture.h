@@ -9,12 +9,12 @@
 
 namespace host {
 
-/// The file at `path` is a whole PNG: it decodes to the end. Fails with "<path>: no picture was
+/// The file at `path` is a whole PNG (or GIF): it decodes to the end. Fails with "<path>: no picture was
 /// written" or "<path>: the picture written is not whole (<reason>)".
 Result<void> checkWrittenPicture(const std::string& path);
 
-/// The file at `path` is a whole animated PNG of `frames` frames at `fps` (or a plain PNG, which
-/// is how a run of only equal frames is written), failing as checkWrittenPicture does.
+/// The file at `path` is a whole animated PNG or GIF of `frames` frames at `fps` (a plain PNG
+/// counts as one image without delays), failing as checkWrittenPicture does.
 Result<void> checkWrittenAnimation(const std::string& path, int frames, int fps);
 
 }  // namespace host

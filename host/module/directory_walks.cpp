@@ -2,6 +2,7 @@
 // inside the bytes it is read from.
 #include "module/directory_walks.h"
 
+#include <algorithm>
 #include <string>
 #include <utility>
 
@@ -14,6 +15,114 @@ namespace {
 constexpr uint32_t kMaxListEntries = 0x10000;
 
 std::string hex(uint64_t value) { return fileHex(value); }
+
+/// A word that a base relocation names: its RVA and the entry that names it.
+struct RelocatedWord {
+  uint32_t rva;
+  uint32_t block, entry;
+  std::string name() const {
+    return "BaseRelocation[" + std::to_string(block) + "].entry[" + std::to_string(entry) + "]";
+  }
+};
+
+/// Walks the base relocations, each block and entry bounded and checked, collecting the words
+/// they name.
+class RelocationWalk {
+ public:
+  RelocationWalk(const FileReader& file, uint32_t rva, uint32_t size)
+      : file_(file), o_(file.optional()), rva_(rva), size_(size) {}
+
+  Result<std::vector<RelocatedWord>> run() const {
+    std::vector<RelocatedWord> words;
+    uint32_t offset = 0;
+    for (uint32_t b = 0; offset < size_; ++b) {
+      const std::string n = "BaseRelocation[" + std::to_string(b) + "]";
+      if (size_ - offset < sizeof(pe::BaseRelocation))
+        return fail(n + ": " + std::to_string(size_ - offset) +
+                    " bytes left in the directory, too few for a block header");
+      const auto block = file_.read<pe::BaseRelocation>(uint64_t{rva_} + offset, n);
+      if (!block) return block.failure();
+      if (block->SizeOfBlock < sizeof(pe::BaseRelocation) || block->SizeOfBlock > size_ - offset ||
+          block->SizeOfBlock % 4 != 0)
+        return fail(n + ".SizeOfBlock: " + hex(block->SizeOfBlock) +
+                    ", expected a multiple of 4 from 8 to the " + hex(size_ - offset) +
+                    " bytes left in the directory");
+      if (block->VirtualAddress % 0x1000 != 0)
+        return fail(n + ".VirtualAddress: " + hex(block->VirtualAddress) + ", not the start of a page");
+      if (block->VirtualAddress >= o_.SizeOfImage)
+        return fail(n + ".VirtualAddress: " + hex(block->VirtualAddress) + " outside the image");
+      if (auto r = entries(*block, b, uint64_t{rva_} + offset, words); !r) return r.failure();
+      offset += block->SizeOfBlock;
+    }
+    if (auto r = apart(words); !r) return r.failure();
+    return words;
+  }
+
+ private:
+  /// The entries of block `b`, at `blockRva`; the relocation data itself no entry may change.
+  Result<void> entries(const pe::BaseRelocation& block, uint32_t b, uint64_t blockRva,
+                       std::vector<RelocatedWord>& words) const {
+    constexpr uint32_t kPage = 0x1000;
+    const uint64_t directoryEnd = uint64_t{rva_} + size_;
+    const uint64_t base = o_.ImageBase, end = base + o_.SizeOfImage;
+    const uint32_t count = (block.SizeOfBlock - sizeof block) / 2;
+    for (uint32_t e = 0; e < count; ++e) {
+      const std::string en = RelocatedWord{0, b, e}.name();
+      const auto word = file_.read<uint16_t>(blockRva + sizeof block + e * 2, en);
+      if (!word) return word.failure();
+      const uint32_t type = *word >> 12;
+      if (type == pe::kRelocationAbsolute) continue;
+      if (type != pe::kRelocationHighLow)
+        return fail(en + ": type " + std::to_string(type) + ", expected HIGHLOW (3) or padding (0)");
+      const uint64_t target = uint64_t{block.VirtualAddress} + (*word & 0xFFF);
+      if ((*word & 0xFFFu) + 4 > kPage)
+        return fail(en + ": the word at " + hex(target) + " runs past the page " +
+                    hex(block.VirtualAddress) + " that the block names");
+      if (target < directoryEnd && target + 4 > rva_)
+        return fail(en + ": the word at " + hex(target) + " lies in the relocation data itself (" +
+                    hex(rva_) + " + " + hex(size_) + ")");
+      const PeSection* s = file_.sectionOf(target, 4);
+      if (!s || target + 4 > s->fileEnd())
+        return fail(en + ": " + hex(target) + " is not in the bytes of one section");
+      // Every word a gauge module relocates is an address in its own image: a base that
+      // does not match them means the file's base or its relocations are wrong.
+      const uint32_t value = file_.at<uint32_t>(s->rawPointer + (target - s->rva));
+      if (value < base || value > end)
+        return fail(en + ": the word at " + hex(target) + " holds " + hex(value) +
+                    ", outside the image " + hex(base) + ".." + hex(end) +
+                    " (OptionalHeader.ImageBase " + hex(base) + ")");
+      words.push_back({static_cast<uint32_t>(target), b, e});
+    }
+    return success();
+  }
+
+  /// Each word is relocated once and overlaps no other: a word moved twice, or two that share
+  /// bytes, would hold what the module means only at its preferred base. Sorts `words`.
+  static Result<void> apart(std::vector<RelocatedWord>& words) {
+    auto byEntry = [](const RelocatedWord& a, const RelocatedWord& b) {
+      return a.block != b.block ? a.block < b.block : a.entry < b.entry;
+    };
+    std::sort(words.begin(), words.end(), [&](const RelocatedWord& a, const RelocatedWord& b) {
+      return a.rva != b.rva ? a.rva < b.rva : byEntry(a, b);
+    });
+    for (size_t i = 1; i < words.size(); ++i) {
+      const RelocatedWord& a = words[i - 1];
+      const RelocatedWord& b = words[i];
+      if (b.rva - a.rva >= 4) continue;
+      const RelocatedWord& first = byEntry(a, b) ? a : b;
+      const RelocatedWord& second = byEntry(a, b) ? b : a;
+      return fail(second.name() + ": the word at " + hex(second.rva) +
+                  (a.rva == b.rva ? " is relocated twice, by " + first.name() + " too"
+                                  : " overlaps the word at " + hex(first.rva) + " that " +
+                                        first.name() + " relocates"));
+    }
+    return success();
+  }
+
+  const FileReader& file_;
+  const pe::OptionalHeader32& o_;
+  const uint32_t rva_, size_;
+};
 
 class Walk {
  public:
@@ -149,63 +258,7 @@ class Walk {
   }
 
   Result<void> relocations(uint32_t rva, uint32_t size) const {
-    uint32_t offset = 0;
-    for (uint32_t b = 0; offset < size; ++b) {
-      const std::string n = "BaseRelocation[" + std::to_string(b) + "]";
-      if (size - offset < sizeof(pe::BaseRelocation))
-        return fail(n + ": " + std::to_string(size - offset) +
-                    " bytes left in the directory, too few for a block header");
-      const auto block = file_.read<pe::BaseRelocation>(uint64_t{rva} + offset, n);
-      if (!block) return block.failure();
-      if (block->SizeOfBlock < sizeof(pe::BaseRelocation) || block->SizeOfBlock > size - offset ||
-          block->SizeOfBlock % 4 != 0)
-        return fail(n + ".SizeOfBlock: " + hex(block->SizeOfBlock) +
-                    ", expected a multiple of 4 from 8 to the " + hex(size - offset) +
-                    " bytes left in the directory");
-      if (block->VirtualAddress % 0x1000 != 0)
-        return fail(n + ".VirtualAddress: " + hex(block->VirtualAddress) + ", not the start of a page");
-      if (block->VirtualAddress >= o_.SizeOfImage)
-        return fail(n + ".VirtualAddress: " + hex(block->VirtualAddress) + " outside the image");
-      if (auto r = relocationEntries(*block, uint64_t{rva} + offset, {rva, size}, n); !r) return r;
-      offset += block->SizeOfBlock;
-    }
-    return success();
-  }
-
-  /// The entries of one block; `directory` is the relocation data, which no entry may change.
-  Result<void> relocationEntries(const pe::BaseRelocation& block, uint64_t blockRva,
-                                 const std::pair<uint32_t, uint32_t>& directory,
-                                 const std::string& name) const {
-    constexpr uint32_t kPage = 0x1000;
-    const uint64_t directoryEnd = uint64_t{directory.first} + directory.second;
-    const uint64_t base = o_.ImageBase, end = base + o_.SizeOfImage;
-    const uint32_t count = (block.SizeOfBlock - sizeof block) / 2;
-    for (uint32_t e = 0; e < count; ++e) {
-      const std::string en = name + ".entry[" + std::to_string(e) + "]";
-      const auto word = file_.read<uint16_t>(blockRva + sizeof block + e * 2, en);
-      if (!word) return word.failure();
-      const uint32_t type = *word >> 12;
-      if (type == pe::kRelocationAbsolute) continue;
-      if (type != pe::kRelocationHighLow)
-        return fail(en + ": type " + std::to_string(type) + ", expected HIGHLOW (3) or padding (0)");
-      const uint64_t target = uint64_t{block.VirtualAddress} + (*word & 0xFFF);
-      if ((*word & 0xFFFu) + 4 > kPage)
-        return fail(en + ": the word at " + hex(target) + " runs past the page " +
-                    hex(block.VirtualAddress) + " that the block names");
-      if (target < directoryEnd && target + 4 > directory.first)
-        return fail(en + ": the word at " + hex(target) + " lies in the relocation data itself (" +
-                    hex(directory.first) + " + " + hex(directory.second) + ")");
-      const PeSection* s = file_.sectionOf(target, 4);
-      if (!s || target + 4 > s->fileEnd())
-        return fail(en + ": " + hex(target) + " is not in the bytes of one section");
-      // Every word a gauge module relocates is an address in its own image: a base that
-      // does not match them means the file's base or its relocations are wrong.
-      const uint32_t value = file_.at<uint32_t>(s->rawPointer + (target - s->rva));
-      if (value < base || value > end)
-        return fail(en + ": the word at " + hex(target) + " holds " + hex(value) +
-                    ", outside the image " + hex(base) + ".." + hex(end) +
-                    " (OptionalHeader.ImageBase " + hex(base) + ")");
-    }
+    if (auto words = relocatedWords(file_, rva, size); !words) return words.failure();
     return success();
   }
 
@@ -348,6 +401,15 @@ class Walk {
 
 Result<void> walkDirectory(const FileReader& file, uint32_t index, uint32_t rva, uint32_t size) {
   return Walk(file).run(index, rva, size);
+}
+
+Result<std::vector<uint32_t>> relocatedWords(const FileReader& file, uint32_t rva, uint32_t size) {
+  const auto words = RelocationWalk(file, rva, size).run();
+  if (!words) return words.failure();
+  std::vector<uint32_t> rvas;
+  rvas.reserve(words->size());
+  for (const RelocatedWord& w : *words) rvas.push_back(w.rva);
+  return rvas;
 }
 
 }  // namespace host

@@ -4,6 +4,7 @@
 #pragma once
 
 #include <cstdint>
+#include <vector>
 
 #include "common/result.h"
 #include "module/file_reader.h"
@@ -13,5 +14,10 @@ namespace host {
 /// Walks data directory `index` of [rva, rva + size); directories that need their range only
 /// pass as they are.
 Result<void> walkDirectory(const FileReader& file, uint32_t index, uint32_t rva, uint32_t size);
+
+/// The words that the base relocations of [rva, rva + size) name (HIGHLOW entries), by RVA in
+/// increasing order: the walk of that directory, which also holds each word to being relocated
+/// once and overlapping no other.
+Result<std::vector<uint32_t>> relocatedWords(const FileReader& file, uint32_t rva, uint32_t size);
 
 }  // namespace host

@@ -25,8 +25,22 @@ class ImageChecks {
   /// A NUL-terminated string of printable text; its text.
   Result<std::string> string(uintptr_t address, const std::string& field) const;
 
-  /// "0x10000000..0x10008000"
+  /// The pointer that `slot`, a word of a record in the image, holds, once it is known to move
+  /// with the image: a pointer into the image at the module's preferred base must be a word the
+  /// base relocations name, or it points there only while the module lies at that base.
+  Result<uintptr_t> pointer(const void* slot, const std::string& field) const;
+
+  /// record() and function() of the pointer that `slot` holds, checked by pointer() first.
+  Result<void> recordAt(const void* slot, size_t size, const std::string& field, const char* what) const;
+  Result<void> functionAt(const void* slot, const std::string& field) const;
+
+  /// "0x10000000..0x10008000": the image as it lies at the module's preferred base, wherever it
+  /// is mapped, as every address in these lines is shown, so that a line is the same whoever
+  /// mapped the module and wherever.
   std::string imageRange() const;
+  /// "0x10001042": an address as it reads with the image at its preferred base; one outside
+  /// the image as it is.
+  std::string shown(uintptr_t address) const;
 
  private:
   const Module& module_;

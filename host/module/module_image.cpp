@@ -7,6 +7,8 @@
 #endif
 #include <windows.h>
 
+#include <algorithm>
+
 #include "module/module_calls.h"
 #include "module/module_loader.h"
 #include "module/module_mapping.h"
@@ -73,6 +75,12 @@ bool Module::executable(uintptr_t address) const {
   for (const PeSection& s : headers_.sections())
     if (rva >= s.rva && rva < s.memoryEnd()) return s.executable();
   return false;
+}
+
+bool Module::relocated(uintptr_t address) const {
+  if (address < base() || address - base() >= imageSize_) return false;
+  const auto rva = static_cast<uint32_t>(address - base());
+  return std::binary_search(relocatedWords_.begin(), relocatedWords_.end(), rva);
 }
 
 }  // namespace host

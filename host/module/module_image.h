@@ -102,6 +102,9 @@ class Module {
   bool readable(uintptr_t address, size_t size) const;
   bool writable(uintptr_t address, size_t size) const;
   bool executable(uintptr_t address) const;
+  /// Whether the word at `address` is one that the base relocations name, and so moves with
+  /// the image wherever it lies.
+  bool relocated(uintptr_t address) const;
 
   /// Checks a mouse-area list that a gauge hands over: its record count (ListEnd included) when
   /// sound, else the reason ("MouseArea[2].cursor: ..."). The list belongs to the gauge run
@@ -125,6 +128,8 @@ class Module {
   gauge::StaticImageElement* root_ = nullptr;
   std::vector<gauge::ElementHeader*> elements_;
   std::vector<ResourceEntry> resources_;
+  /// The RVAs of the words the base relocations name, in increasing order.
+  std::vector<uint32_t> relocatedWords_;
   /// The image's headers, in its header pages; read once, when the module is read.
   PeView headers_;
 };

@@ -9,9 +9,12 @@
 #endif
 #include <windows.h>
 
+#include <utility>
 #include <vector>
 
 #include "common/win32_handle.h"
+#include "module/directory_walks.h"
+#include "module/file_reader.h"
 #include "module/module_calls.h"
 #include "module/module_file_check.h"
 #include "module/module_mapping.h"
@@ -98,6 +101,10 @@ Result<std::unique_ptr<Module>> ModuleLoader::open(const std::string& path, bool
   const PeView file(*bytes);
   if (auto sound = checkModuleFile(file); !sound) return fail(name + ": " + sound.reason());
   module->preferredBase_ = file.optionalHeader().ImageBase;
+  const pe::DataDirectoryEntry relocations = file.directory(pe::kBaseRelocationDirectory);
+  auto words = relocatedWords(FileReader(file), relocations.VirtualAddress, relocations.Size);
+  if (!words) return fail(name + ": " + words.reason());
+  module->relocatedWords_ = std::move(*words);
   if (auto mapped = mapFile(*module, file, byHand); !mapped)
     return fail(name + ": cannot load: " + mapped.reason());
   for (auto step : {readImage, checkExports, checkRecords, listResources})

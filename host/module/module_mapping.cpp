@@ -57,9 +57,10 @@ Result<void> HandMappedImage::copyFile(const PeView& file) {
     return fail("OptionalHeader.SizeOfHeaders: " + hex(headers) + ", past the image or the file");
   std::memcpy(memory, bytes.data(), headers);
   for (const PeSection& s : file.sections()) {
-    if (!inside(s.rva, s.fileSize(), size_) || !inside(s.rawPointer, s.fileSize(), bytes.size()))
+    const uint32_t mapped = s.mappedFileSize();
+    if (!inside(s.rva, mapped, size_) || !inside(s.rawPointer, mapped, bytes.size()))
       return fail(FileReader::sectionName(s) + ": its bytes lie past the image or the file");
-    std::memcpy(memory + s.rva, bytes.data() + s.rawPointer, s.fileSize());
+    std::memcpy(memory + s.rva, bytes.data() + s.rawPointer, mapped);
   }
   return success();
 }

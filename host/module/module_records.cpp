@@ -44,14 +44,16 @@ class TreeCheck {
                   std::to_string(static_cast<uint32_t>(element->kind)));
     for (size_t i = 0; i < elements_.size(); ++i)
       if (elements_[i] == element)
-        return fail(field + ": " + formatAddress(at) + " is already in the tree as " +
+        return fail(field + ": " + check_.shown(at) + " is already in the tree as " +
                     recordName(elements_[i], i));
     if (auto r = check_.writableRecord(at, kindRecordSize(element->kind), field, kindName); !r) return r;
     elements_.push_back(element);
 
     if (auto r = fields(*element, name); !r) return r;
-    if (element->children == nullptr) return success();
-    const Result<std::vector<uintptr_t>> children = childList(address(element->children), name);
+    const Result<uintptr_t> list = check_.pointer(&element->children, name + ".children");
+    if (!list) return list.failure();
+    if (*list == 0) return success();
+    const Result<std::vector<uintptr_t>> children = childList(*list, name);
     if (!children) return children.failure();
     for (size_t i = 0; i < children->size(); ++i)
       if (auto r = visit((*children)[i], name + ".children[" + std::to_string(i) + "]"); !r) return r;
@@ -60,10 +62,14 @@ class TreeCheck {
 
   /// The fields of an element that is in the tree now, but not its children.
   Result<void> fields(ElementHeader& element, const std::string& name) {
-    if (address(element.gauge) != address(&module_.gauge()))
-      return fail(expected(name + ".gauge", formatAddress(address(element.gauge)),
-                           "the module's GaugeHeader " + formatAddress(address(&module_.gauge()))));
-    if (auto r = failures(address(element.failures), name + ".failures"); !r) return r;
+    const Result<uintptr_t> gauge = check_.pointer(&element.gauge, name + ".gauge");
+    if (!gauge) return gauge.failure();
+    if (*gauge != address(&module_.gauge()))
+      return fail(expected(name + ".gauge", check_.shown(*gauge),
+                           "the module's GaugeHeader " + check_.shown(address(&module_.gauge()))));
+    const Result<uintptr_t> failureList = check_.pointer(&element.failures, name + ".failures");
+    if (!failureList) return failureList.failure();
+    if (auto r = failures(*failureList, name + ".failures"); !r) return r;
     if (auto r = point(element.position, name + ".position"); !r) return r;
     if (auto r = point(element.imageAnchor, name + ".imageAnchor"); !r) return r;
     switch (element.kind) {
@@ -82,12 +88,14 @@ class TreeCheck {
     for (uintptr_t entry = list;; entry += sizeof(void*)) {
       if (!module_.readable(entry, sizeof(void*)))
         return fail(name + ".children: no NULL entry before the end of the image");
-      const uintptr_t child = *reinterpret_cast<const uintptr_t*>(entry);
-      if (child == 0) return children;
       const std::string field = name + ".children[" + std::to_string(children.size()) + "]";
+      const Result<uintptr_t> pointer = check_.pointer(reinterpret_cast<const void*>(entry), field);
+      if (!pointer) return pointer.failure();
+      const uintptr_t child = *pointer;
+      if (child == 0) return children;
       // Past the first entry, a stray value usually means the list lost its NULL.
       if (!children.empty() && !module_.readable(child, sizeof(ElementHeader)))
-        return fail(field + ": " + formatAddress(child) + " lies outside the image " +
+        return fail(field + ": " + check_.shown(child) + " lies outside the image " +
                     check_.imageRange() + " (no NULL entry ended the list before it)");
       if (auto r = check_.record(child, sizeof(ElementHeader), field, "ElementHeader"); !r)
         return r.failure();
@@ -107,8 +115,10 @@ class TreeCheck {
   }
 
   Result<void> needle(gauge::NeedleElement& n, const std::string& name) const {
-    if (auto r = check_.function(address(n.valueCallback), name + ".valueCallback"); !r) return r;
-    const uintptr_t table = address(n.nonlinearityTable);
+    if (auto r = check_.functionAt(&n.valueCallback, name + ".valueCallback"); !r) return r;
+    const Result<uintptr_t> tablePointer = check_.pointer(&n.nonlinearityTable, name + ".nonlinearityTable");
+    if (!tablePointer) return tablePointer.failure();
+    const uintptr_t table = *tablePointer;
     if (auto r = check_.record(table, sizeof(gauge::NonlinearityRow), name + ".nonlinearityTable",
                                "NonlinearityRow");
         !r)
@@ -129,8 +139,8 @@ class TreeCheck {
   }
 
   Result<void> slider(gauge::SliderElement& s, const std::string& name) const {
-    if (auto r = check_.function(address(s.xCallback), name + ".xCallback"); !r) return r;
-    if (auto r = check_.function(address(s.yCallback), name + ".yCallback"); !r) return r;
+    if (auto r = check_.functionAt(&s.xCallback, name + ".xCallback"); !r) return r;
+    if (auto r = check_.functionAt(&s.yCallback, name + ".yCallback"); !r) return r;
     if (auto r = finite(s.xScale, kMaxSliderScale, name + ".xScale"); !r) return r;
     return finite(s.yScale, kMaxSliderScale, name + ".yScale");
   }
@@ -149,26 +159,23 @@ Result<void> checkLinkage(const gauge::Linkage& linkage, const ImageChecks& chec
   if (linkage.moduleId != gauge::kModuleId)
     return fail(expected("Linkage.moduleId", std::to_string(linkage.moduleId),
                          std::to_string(gauge::kModuleId)));
-  if (auto r = check.function(address(reinterpret_cast<void*>(linkage.moduleInit)), "Linkage.moduleInit"); !r)
-    return r;
-  if (auto r = check.function(address(reinterpret_cast<void*>(linkage.moduleDeinit)), "Linkage.moduleDeinit");
-      !r)
-    return r;
+  if (auto r = check.functionAt(&linkage.moduleInit, "Linkage.moduleInit"); !r) return r;
+  if (auto r = check.functionAt(&linkage.moduleDeinit, "Linkage.moduleDeinit"); !r) return r;
   if (linkage.gauges[0] == nullptr) return fail("Linkage.gauges[0]: NULL, the module lists no gauge");
   if (linkage.gauges[1] != nullptr)
-    return fail(expected("Linkage.gauges[1]", formatAddress(address(linkage.gauges[1])),
+    return fail(expected("Linkage.gauges[1]", check.shown(address(linkage.gauges[1])),
                          "NULL after the module's one gauge"));
   return success();
 }
 
-Result<void> checkImportTable(const gauge::ImportTable& imports) {
+Result<void> checkImportTable(const gauge::ImportTable& imports, const ImageChecks& check) {
   if (imports.serviceId != gauge::kServiceTableId)
     return fail(expected("ImportTable.serviceId", std::to_string(imports.serviceId),
                          std::to_string(gauge::kServiceTableId)));
   if (imports.terminatorId != 0)
     return fail(expected("ImportTable.terminatorId", std::to_string(imports.terminatorId), "0"));
   if (imports.terminatorPointer != nullptr)
-    return fail(expected("ImportTable.terminatorPointer", formatAddress(address(imports.terminatorPointer)),
+    return fail(expected("ImportTable.terminatorPointer", check.shown(address(imports.terminatorPointer)),
                          "NULL"));
   return success();
 }
@@ -178,14 +185,17 @@ Result<void> checkGaugeHeader(const gauge::GaugeHeader& header, const ImageCheck
   if (header.headerVersion != gauge::kHeaderVersion)
     return fail(expected("GaugeHeader.headerVersion", std::to_string(header.headerVersion),
                          std::to_string(gauge::kHeaderVersion)));
-  if (auto r = check.string(address(header.name), "GaugeHeader.name"); !r) return r.failure();
-  if (auto r = check.record(address(header.rootElements), sizeof(void*), "GaugeHeader.rootElements",
-                            "root element list");
+  const Result<uintptr_t> name = check.pointer(&header.name, "GaugeHeader.name");
+  if (!name) return name.failure();
+  if (auto r = check.string(*name, "GaugeHeader.name"); !r) return r.failure();
+  if (auto r = check.recordAt(&header.rootElements, sizeof(void*), "GaugeHeader.rootElements",
+                              "root element list");
       !r)
     return r;
+  const auto* routines = reinterpret_cast<const void* const*>(&header.routines);
   for (const RoutineName& routine : kRoutineNames)
-    if (auto r = check.function(address(routineAddress(header.routines, routine.routine)),
-                                std::string("GaugeHeader.routines.") + routine.field);
+    if (auto r = check.functionAt(routines + static_cast<uint32_t>(routine.routine),
+                                  std::string("GaugeHeader.routines.") + routine.field);
         !r)
       return r;
   return success();
@@ -197,17 +207,19 @@ Result<void> ModuleLoader::checkRecords(Module& module) {
   const ImageChecks check(module);
   const gauge::Linkage& linkage = *module.linkage_;
   if (auto r = checkLinkage(linkage, check); !r) return r;
-  if (auto r = checkImportTable(*module.importTable_); !r) return r;
-  if (auto r = check.record(address(linkage.gauges[0]), sizeof(gauge::GaugeHeader), "Linkage.gauges[0]",
-                            "GaugeHeader");
+  if (auto r = checkImportTable(*module.importTable_, check); !r) return r;
+  if (auto r = check.recordAt(&linkage.gauges[0], sizeof(gauge::GaugeHeader), "Linkage.gauges[0]",
+                              "GaugeHeader");
       !r)
     return r;
   module.gauge_ = linkage.gauges[0];
   if (auto r = checkGaugeHeader(*module.gauge_, check); !r) return r;
 
-  const uintptr_t root = address(module.gauge_->rootElements[0]);
-  if (auto r = check.record(root, sizeof(ElementHeader), "GaugeHeader.rootElements[0]", "ElementHeader"); !r)
+  if (auto r = check.recordAt(&module.gauge_->rootElements[0], sizeof(ElementHeader),
+                              "GaugeHeader.rootElements[0]", "ElementHeader");
+      !r)
     return r;
+  const uintptr_t root = address(module.gauge_->rootElements[0]);
   const auto kind = reinterpret_cast<const ElementHeader*>(root)->kind;
   if (kind != ElementKind::StaticImage && elementRecordName(kind) != nullptr)
     return fail(std::string("GaugeHeader.rootElements[0]: the root is a ") + elementRecordName(kind) +

@@ -39,6 +39,12 @@ struct PeSection {
   /// How much of its memory, from its start, comes from the file.
   uint32_t fileSize() const { return rawSize < memorySize ? rawSize : memorySize; }
   uint64_t fileEnd() const { return uint64_t{rva} + fileSize(); }  // an RVA
+  /// How much of the file a loader maps at its start: whole pages, so the raw data past its
+  /// memory size up to the end of that page too; the rest of its memory is zero.
+  uint32_t mappedFileSize() const {
+    const uint64_t pages = (uint64_t{memorySize} + 0xFFF) & ~uint64_t{0xFFF};
+    return rawSize < pages ? rawSize : static_cast<uint32_t>(pages);
+  }
   bool readable() const { return characteristics & pe::kSectionRead; }
   bool writable() const { return characteristics & pe::kSectionWrite; }
   bool executable() const { return characteristics & pe::kSectionExecute; }

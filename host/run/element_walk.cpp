@@ -50,7 +50,7 @@ bool HostServices::refreshElements(GaugeRun& host, ElementHeader* root, ServiceS
   const size_t faultsBefore = host.faults_.size();
   auto show = [&](ElementHeader* element, char axis, gauge::ModuleVariable& variable,
                   gauge::ValueCallback callback) {
-    variable.currentValue = host.simulation_.variable(variable.token);
+    variable.currentValue = host.readVariable(variable.token);
     const std::string what = "value callback of " + module.elementName(element) +
                              (axis == 'n' ? "" : axis == 'x' ? " (x axis)" : " (y axis)");
     double value = 0;
@@ -128,7 +128,7 @@ bool HostServices::readVariable(GaugeRun& host, gauge::ModuleVariable* variable,
                 "ModuleVariable " + formatAddress(at) + " does not lie in the module's writable memory");
     return false;
   }
-  variable->currentValue = host.simulation_.variable(variable->token);
+  variable->currentValue = host.readVariable(variable->token);
   return true;
 }
 

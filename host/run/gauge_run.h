@@ -87,6 +87,9 @@ class GaugeRun {
   /// The variables the gauge reads, which its lever events set.
   Simulation& simulation() { return simulation_; }
   const Simulation& simulation() const { return simulation_; }
+  /// The tokens this gauge has read so far: its elements' variables, and those its code had
+  /// the host read (InitializeVariable, ReadVariable).
+  const TokenSet& tokensRead() const { return tokensRead_; }
 
   /// What QueryElements answers (kDefaultQueryResult unless set).
   void setQueryResult(uint32_t value) { queryResult_ = value; }
@@ -175,12 +178,18 @@ class GaugeRun {
   bool guardedCall(const char* what, const void* function, const uint32_t* args, uint32_t argc,
                    bool returnsDouble, uint32_t* eax, double* st0);
   void addFault(std::string message);
+  /// A variable as the gauge reads it, noted among this run's and the simulation's tokensRead().
+  double readVariable(uint32_t token) {
+    tokensRead_.insert(token);
+    return simulation_.readByGauge(token);
+  }
   /// Hands the module this run's table.
   void attach();
 
   Module& module_;
   std::unique_ptr<Simulation> ownSimulation_;  // a lone run's; declared before simulation_
   Simulation& simulation_;
+  TokenSet tokensRead_;
   Table table_;
   uint32_t queryResult_ = kDefaultQueryResult;
   ModuleHandle installHandle_ = nullptr;  // the resource handle Install was handed

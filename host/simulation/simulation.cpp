@@ -36,6 +36,11 @@ double Simulation::variable(uint32_t token) const {
   return 0.0;
 }
 
+double Simulation::readByGauge(uint32_t token) {
+  tokensRead_.insert(token);
+  return variable(token);
+}
+
 bool Simulation::sendEvent(uint32_t event, int32_t value) {
   const LeverEvent* lever = leverEvent(event);
   if (!lever) return false;

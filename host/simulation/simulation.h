@@ -6,6 +6,7 @@
 
 #include <cstdint>
 #include <map>
+#include <set>
 #include <span>
 #include <vector>
 
@@ -32,13 +33,16 @@ constexpr LeverEvent kLeverEvents[] = {
 /// The lever that `event` moves; nullptr for an event that moves no variable of this host.
 const LeverEvent* leverEvent(uint32_t event);
 
-/// A variable that the shipped gauges read: what it is, in what unit, what it holds until set,
-/// and how the live panel's window steps it (one key step, the range the keys hold it to).
+/// A variable that the shipped gauges read: what it is, in what unit, its default (what every
+/// simulation holds until a panel, a profile, a key or a lever event sets it: an engine standing
+/// still, cold, levers pulled out, and the RPM scale at which token 135 reads unchanged), and how
+/// the live panel's window steps it (one key step, the range the keys hold it to). The README's
+/// table of tokens is this one.
 struct GaugeVariable {
   uint32_t token;
   const char* name;
   const char* unit;
-  double initial;
+  double initial;  // the default
   double keyStep;
   double keyLow, keyHigh;
 };
@@ -55,7 +59,7 @@ constexpr GaugeVariable kGaugeVariables[] = {
     {.token = 154,
      .name = "RPM gauge scale",
      .unit = "1/65536: the gauge reads token 135 x token 154 / 65536; 65536 reads unscaled",
-     .initial = 0.0,
+     .initial = 65536.0,
      .keyStep = 1024,
      .keyLow = 0,
      .keyHigh = 131072},
@@ -89,13 +93,21 @@ constexpr GaugeVariable kGaugeVariables[] = {
      .keyHigh = kLeverMax},
 };
 
-/// The variables of one simulation by token. A token never set holds its initial value: that
-/// of kGaugeVariables, 0.0 for any other token.
+/// A set of tokens, in token order.
+using TokenSet = std::set<uint32_t>;
+
+/// The variables of one simulation by token. A token never set holds its default: that of
+/// kGaugeVariables, 0.0 for any other token.
 class Simulation {
  public:
   void setVariable(uint32_t token, double value);
   void setVariables(std::span<const TokenSetting> settings);
   double variable(uint32_t token) const;
+  /// A variable as a gauge reads it (an element's variable, InitializeVariable, ReadVariable):
+  /// its value, the token noted among tokensRead().
+  double readByGauge(uint32_t token);
+  /// Every token that a gauge has read from this simulation: what the gauges on it read.
+  const TokenSet& tokensRead() const { return tokensRead_; }
   /// The variables set so far, by token.
   const std::map<uint32_t, double>& variables() const { return variables_; }
 
@@ -121,6 +133,7 @@ class Simulation {
   void noteBefore(uint32_t token);
 
   std::map<uint32_t, double> variables_;
+  TokenSet tokensRead_;
   bool watching_ = false;
   std::vector<Before> before_;  // while watching: each variable set, as it was before
 };

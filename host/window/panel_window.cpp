@@ -8,6 +8,7 @@
 
 #include "common/error_words.h"
 #include "common/stop_request.h"
+#include "common/text_format.h"
 #include "simulation/simulation.h"
 #include "window/panel_window.h"
 #include "window/wine_desktop.h"
@@ -25,6 +26,9 @@ namespace {
 constexpr int kDesktopLimitSeconds = 120;
 /// Frames a second when the display names no refresh rate of its own.
 constexpr int kDefaultRefresh = 60;
+/// The zoom factors the keys choose among: the client area is always zoom × the panel.
+constexpr int kLeastZoom = 1;
+constexpr int kMostZoom = 4;
 constexpr const char* kClassName = "gaugehost.panel";
 /// The window property in which Wine's X11 driver keeps the X window of a window it shows.
 constexpr const char* kWineXWindowProperty = "__wine_x11_whole_window";
@@ -52,11 +56,15 @@ struct Window {
   HDC memory = nullptr;
   HBITMAP dib = nullptr;
   HGDIOBJ former = nullptr;
-  uint32_t* bits = nullptr;
+  uint32_t* bits = nullptr;  // the DIB section's pixels: the panel at `zoom`, BGRA, top-down
+  int zoom = kLeastZoom;
+  std::vector<uint32_t> plain{};  // above 1x: the changed parts at 1x, before they are zoomed
   bool moving = true;  // frames run
   int calmFrames = 0;  // frames in a row that changed nothing
-  bool playing = false;
-  double profileStart = 0;
+  bool playing = false;  // the profile's time runs
+  bool paused = false;  // the profile's time stands at pausedAt
+  double profileStart = 0;  // when the profile's time was 0
+  double pausedAt = 0;  // seconds into the profile
   std::vector<host::TokenSetting> profileNow{};  // the profile's state at this frame
   size_t selected = 0;
   host::PointerInfo pointer{};
@@ -70,22 +78,33 @@ struct Window {
 
 Window* current = nullptr;
 
+/// Seconds into the profile that the window shows now.
+double profileSeconds(const Window& w) {
+  if (w.playing) return std::min((nowMs() - w.profileStart) / 1000.0, w.profile->duration());
+  return w.paused ? w.pausedAt : w.profile->duration();
+}
+
+/// "profile 12.3 s of 61 s", "profile paused at 12.3 s of 61 s", "profile done, 61 s".
+std::string profileText(const Window& w) {
+  char text[96];
+  if (w.playing || w.paused)
+    std::snprintf(text, sizeof text, "profile %s%.1f s of %g s", w.paused ? "paused at " : "",
+                  profileSeconds(w), w.profile->duration());
+  else
+    std::snprintf(text, sizeof text, "profile done, %g s", w.profile->duration());
+  return text;
+}
+
+/// The title bar: the panel; the gauge under the pointer, its help number and cursor code and
+/// the tokens it reads; the variable the keys change; the profile's time; the zoom; how many
+/// gauges a fault stopped.
 std::string statusLine(const Window& w) {
   std::string line = w.name;
-  if (w.pointer.gauge >= 0) {
-    line += " | " + w.panel.gaugeName(w.pointer.gauge);
-    if (w.pointer.helpId) line += ", help " + std::to_string(w.pointer.helpId);
-    line += ", cursor " + std::to_string(w.pointer.cursor);
-  }
-  line += " |";
-  for (size_t i = 0; i < std::size(host::kGaugeVariables); ++i) {
-    char text[64];
-    const char* mark = i == w.selected ? "*" : "";
-    std::snprintf(text, sizeof text, " %s%u=%.0f", mark, host::kGaugeVariables[i].token,
-                  w.panel.variable(host::kGaugeVariables[i].token));
-    line += text;
-  }
-  if (w.profile) line += w.playing ? " | playing" : " | profile done";
+  if (const std::string pointer = w.panel.describe(w.pointer); !pointer.empty()) line += " | " + pointer;
+  const uint32_t keyed = host::kGaugeVariables[w.selected].token;
+  line += " | Up/Down: " + host::variableText(keyed, w.panel.variable(keyed));
+  if (w.profile) line += " | " + profileText(w);
+  line += " | zoom " + std::to_string(w.zoom) + "x";
   if (!w.panel.faults().empty()) line += " | " + std::to_string(w.panel.faults().size()) + " stopped";
   return line;
 }
@@ -102,18 +121,71 @@ void showStatus(Window& w, bool now) {
 }
 
 void blit(Window& w, HDC dc) {
-  BitBlt(dc, 0, 0, w.panel.width(), w.panel.height(), w.memory, 0, 0, SRCCOPY);
+  BitBlt(dc, 0, 0, w.panel.width() * w.zoom, w.panel.height() * w.zoom, w.memory, 0, 0, SRCCOPY);
+}
+
+/// Copies `area` of the panel's picture into the DIB section, each pixel as a zoom × zoom block
+/// of exact copies.
+void copyArea(Window& w, const host::Rect& area) {
+  const host::Frame& picture = w.panel.picture();
+  const int z = w.zoom;
+  if (z == 1) {
+    picture.copyAsBgra(area, w.bits, picture.width());
+    return;
+  }
+  picture.copyAsBgra(area, w.plain.data(), picture.width());
+  const size_t rowLength = static_cast<size_t>(picture.width()) * z;
+  for (int y = area.top; y < area.bottom(); ++y) {
+    const uint32_t* from = w.plain.data() + static_cast<size_t>(y) * picture.width();
+    uint32_t* row = w.bits + static_cast<size_t>(y) * z * rowLength + static_cast<size_t>(area.left) * z;
+    for (int x = 0; x < area.width; ++x) std::fill_n(row + x * z, z, from[area.left + x]);
+    for (int copy = 1; copy < z; ++copy) std::copy_n(row, area.width * z, row + copy * rowLength);
+  }
 }
 
 /// Copies the parts of the panel's picture that the latest frame changed into the DIB section
-/// (BGRA, top-down) and onto the window; the rest of both already shows the picture.
+/// and onto the window; the rest of both already shows the picture.
 void show(Window& w) {
   GdiFlush();  // GDI may still be reading the DIB's pixels from the last blit
-  const host::Frame& picture = w.panel.picture();
+  const int z = w.zoom;
+  for (const host::Rect& area : w.panel.changedAreas()) copyArea(w, area);
   for (const host::Rect& area : w.panel.changedAreas())
-    picture.copyAsBgra(area, w.bits, picture.width());
-  for (const host::Rect& area : w.panel.changedAreas())
-    BitBlt(w.own, area.left, area.top, area.width, area.height, w.memory, area.left, area.top, SRCCOPY);
+    BitBlt(w.own, area.left * z, area.top * z, area.width * z, area.height * z, w.memory,
+           area.left * z, area.top * z, SRCCOPY);
+}
+
+/// The window's outer size for a client area `zoom` × the panel.
+SIZE windowSize(const Window& w, int zoom) {
+  RECT frame{0, 0, w.panel.width() * zoom, w.panel.height() * zoom};
+  AdjustWindowRectEx(&frame, static_cast<DWORD>(GetWindowLongA(w.hwnd, GWL_STYLE)), FALSE,
+                     static_cast<DWORD>(GetWindowLongA(w.hwnd, GWL_EXSTYLE)));
+  return {frame.right - frame.left, frame.bottom - frame.top};
+}
+
+/// Makes the DIB section that the window's picture is copied into, `zoom` × the panel, and
+/// selects it into the memory DC in place of the one before; false when Windows cannot.
+bool makePicture(Window& w, int zoom) {
+  BITMAPINFO info{};
+  info.bmiHeader.biSize = sizeof info.bmiHeader;
+  info.bmiHeader.biWidth = w.panel.width() * zoom;
+  info.bmiHeader.biHeight = -w.panel.height() * zoom;  // top-down, as the panel's rows are
+  info.bmiHeader.biPlanes = 1;
+  info.bmiHeader.biBitCount = 32;
+  info.bmiHeader.biCompression = BI_RGB;
+  void* bits = nullptr;
+  HBITMAP dib = CreateDIBSection(w.own, &info, DIB_RGB_COLORS, &bits, nullptr, 0);
+  if (!dib) return false;
+  GdiFlush();
+  const HGDIOBJ before = SelectObject(w.memory, dib);
+  if (w.dib)
+    DeleteObject(w.dib);
+  else
+    w.former = before;
+  w.dib = dib;
+  w.bits = static_cast<uint32_t*>(bits);
+  w.zoom = zoom;
+  w.plain.resize(zoom > 1 ? static_cast<size_t>(w.panel.width()) * w.panel.height() : 0);
+  return true;
 }
 
 void reportFaults(Window& w) {
@@ -136,13 +208,10 @@ void wake(Window& w) {
 
 void step(Window& w) {
   if (w.playing) {
-    double t = (nowMs() - w.profileStart) / 1000.0;
-    if (t >= w.profile->duration()) {
-      t = w.profile->duration();
-      w.playing = false;
-    }
+    const double t = profileSeconds(w);
+    if (t >= w.profile->duration()) w.playing = false;
     host::profileState(*w.profile, t, w.profileNow);
-    w.panel.setVariables(w.profileNow);
+    w.panel.playProfile(w.profileNow);
   }
   ++w.stats.frames;
   if (w.panel.frame()) {
@@ -175,10 +244,109 @@ void changeVariable(Window& w, double steps) {
   wake(w);
 }
 
+/// Sets the profile's state at the time where it stands (pausedAt), for the next frame.
+void holdProfileState(Window& w) {
+  host::profileState(*w.profile, w.pausedAt, w.profileNow);
+  w.panel.playProfile(w.profileNow);
+}
+
+/// Space: stops the profile's time where it is, or lets it run on from there. A profile that
+/// has ended stays ended.
+void pauseOrResume(Window& w) {
+  if (!w.profile || !(w.playing || w.paused)) return;
+  if (w.playing) {
+    w.pausedAt = profileSeconds(w);
+    w.playing = false;
+    w.paused = true;
+    holdProfileState(w);
+    std::printf("profile paused at %.1f s:", w.pausedAt);
+    const char* between = " ";
+    for (const host::TokenSetting& setting : w.profileNow) {
+      std::printf("%stoken %u = %s", between, setting.token, host::formatDouble(setting.value).c_str());
+      between = ", ";
+    }
+    std::printf("\n");
+  } else {
+    w.profileStart = nowMs() - w.pausedAt * 1000.0;
+    w.playing = true;
+    w.paused = false;
+    std::printf("profile resumed at %.1f s\n", w.pausedAt);
+  }
+  std::fflush(stdout);
+  wake(w);
+}
+
+/// R or Home: the profile from its start; a paused profile stays paused, at 0 s.
+void restart(Window& w) {
+  if (!w.profile) return;
+  w.profileStart = nowMs();
+  w.pausedAt = 0;
+  if (w.paused)
+    holdProfileState(w);
+  else
+    w.playing = true;
+  std::printf("profile restarted%s\n", w.paused ? ", paused at 0 s" : "");
+  std::fflush(stdout);
+  wake(w);
+}
+
+/// 1 to 4, + and -: the window becomes `zoom` × the panel, every pixel a block of exact copies.
+void setZoom(Window& w, int zoom) {
+  zoom = std::clamp(zoom, kLeastZoom, kMostZoom);
+  if (zoom == w.zoom) return;
+  if (!makePicture(w, zoom)) {
+    std::fprintf(stderr, "gaugehost window: cannot make the window's picture at %dx (Windows error %lu)\n",
+                 zoom, GetLastError());
+    std::fflush(stderr);
+    return;
+  }
+  copyArea(w, {.left = 0, .top = 0, .width = w.panel.width(), .height = w.panel.height()});
+  const SIZE size = windowSize(w, zoom);
+  SetWindowPos(w.hwnd, nullptr, 0, 0, size.cx, size.cy, SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
+  InvalidateRect(w.hwnd, nullptr, FALSE);
+  std::printf("zoom %dx\n", zoom);
+  std::fflush(stdout);
+  showStatus(w, true);
+}
+
+/// A key that types a character: Space, R, the zoom keys.
+void typed(Window& w, WPARAM character) {
+  switch (character) {
+    case ' ': pauseOrResume(w); return;
+    case 'r': case 'R': restart(w); return;
+    case '+': case '=': setZoom(w, w.zoom + 1); return;
+    case '-': case '_': setZoom(w, w.zoom - 1); return;
+  }
+  if (character >= '0' + kLeastZoom && character <= '0' + kMostZoom) setZoom(w, static_cast<int>(character - '0'));
+}
+
+/// The zoomed window may be larger than the screen.
+void allowZoomedSize(const Window& w, MINMAXINFO& limits) {
+  const SIZE size = windowSize(w, w.zoom);
+  limits.ptMaxTrackSize.x = std::max(limits.ptMaxTrackSize.x, size.cx);
+  limits.ptMaxTrackSize.y = std::max(limits.ptMaxTrackSize.y, size.cy);
+}
+
+/// The window has no sizing border, and Wine tells the window manager that its size is fixed;
+/// any other size asked of it all the same (a window manager that ignores that, another
+/// program) keeps the zoomed panel's, so the client area never crops the panel or adds to it.
+void keepZoomedSize(const Window& w, WINDOWPOS& position) {
+  if ((position.flags & SWP_NOSIZE) || IsIconic(w.hwnd)) return;
+  const SIZE size = windowSize(w, w.zoom);
+  position.cx = size.cx;
+  position.cy = size.cy;
+}
+
+/// The point of the panel under a point of the client area: the pixel the zoomed pixel copies.
+gauge::PixelPoint panelPoint(const Window& w, LPARAM lParam) {
+  const auto down = [z = w.zoom](int v) { return v >= 0 ? v / z : -((-v + z - 1) / z); };
+  return {down(GET_X_LPARAM(lParam)), down(GET_Y_LPARAM(lParam))};
+}
+
 LRESULT CALLBACK windowProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {
   Window* w = current;
   if (!w || !w->memory) return DefWindowProcA(hwnd, message, wParam, lParam);
-  const gauge::PixelPoint point{GET_X_LPARAM(lParam), GET_Y_LPARAM(lParam)};
+  const gauge::PixelPoint point = panelPoint(*w, lParam);
   switch (message) {
     case WM_PAINT: {
       PAINTSTRUCT paint;
@@ -227,7 +395,17 @@ LRESULT CALLBACK windowProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lPara
         case VK_DOWN: changeVariable(*w, -1); return 0;
         case VK_PRIOR: changeVariable(*w, 10); return 0;
         case VK_NEXT: changeVariable(*w, -10); return 0;
+        case VK_HOME: restart(*w); return 0;
       }
+      break;
+    case WM_CHAR:
+      typed(*w, wParam);
+      return 0;
+    case WM_GETMINMAXINFO:
+      allowZoomedSize(*w, *reinterpret_cast<MINMAXINFO*>(lParam));
+      return 0;
+    case WM_WINDOWPOSCHANGING:
+      keepZoomedSize(*w, *reinterpret_cast<WINDOWPOS*>(lParam));
       break;
     case WM_CLOSE:
       close(*w);
@@ -271,26 +449,15 @@ host::Result<void> openWindow(Window& w, const char* display) {
     return host::fail(std::string("gaugehost window: cannot open a window on display ") + display +
                       ": " + windowErrorWords(GetLastError()));
   }
-  BITMAPINFO info{};
-  info.bmiHeader.biSize = sizeof info.bmiHeader;
-  info.bmiHeader.biWidth = w.panel.width();
-  info.bmiHeader.biHeight = -w.panel.height();  // top-down, as the panel's rows are
-  info.bmiHeader.biPlanes = 1;
-  info.bmiHeader.biBitCount = 32;
-  info.bmiHeader.biCompression = BI_RGB;
   w.own = GetDC(w.hwnd);
   int refresh = GetDeviceCaps(w.own, VREFRESH);
   if (refresh < 24 || refresh > 240) refresh = kDefaultRefresh;
-  void* bits = nullptr;
-  w.dib = CreateDIBSection(w.own, &info, DIB_RGB_COLORS, &bits, nullptr, 0);
   w.memory = CreateCompatibleDC(w.own);
-  if (!w.dib || !w.memory) {
+  if (!w.memory || !makePicture(w, kLeastZoom)) {
     DestroyWindow(w.hwnd);
     current = nullptr;
     return host::fail("gaugehost window: cannot make the window's picture: " + host::lastErrorWords());
   }
-  w.bits = static_cast<uint32_t*>(bits);
-  w.former = SelectObject(w.memory, w.dib);
   w.stats.refresh = refresh;
   return host::success();
 }

@@ -1,21 +1,30 @@
 // The live panel in a window of its own: plain Win32, GDI and a DIB section. The window's
-// client area is the panel's size and shows exactly the picture that the live panel composes
-// (live_panel.h): the window only copies it into its DIB section and blits it.
+// client area is always the zoom (1x to 4x) times the panel's size and shows exactly the
+// picture that the live panel composes (live_panel.h), every pixel as a zoom x zoom block of
+// copies: the window only copies it into its DIB section and blits it. The window has no sizing
+// border; the keys choose the zoom, and the window's size follows.
 //
 // Frames run at the display's refresh rate (60 a second when the display names none) while
 // anything may move: a profile playing, a knob held under the mouse, a variable just changed;
 // once a frame comes out like the one before and nothing else moves, no frame runs and nothing
 // is redrawn until the next input.
 //
-// Mouse: over a gauge the cursor is the one its mouse areas name (the child's code under the
-// pointer, else the parent's): code 5 the up-down arrows (IDC_SIZENS), any other code the hand,
-// -1 the arrow. The title bar is the status line: the parent area's help number and cursor
-// code, the variables, which of them the keys change. A press in a child area calls its mouse
-// function as --click does; holding the button, every move calls it again with the new point
-// (relative to the same area, even outside it) so a knob follows the pointer.
+// Mouse: a point of the client area goes to the panel's pixel that its block copies. Over a
+// gauge the cursor is the one its mouse areas name (the child's code under the pointer, else the
+// parent's): code 5 the up-down arrows (IDC_SIZENS), any other code the hand, -1 the arrow. A
+// press in a child area calls its mouse function as --click does; holding the button, every move
+// calls it again with the new point (relative to the same area, even outside it) so a knob
+// follows the pointer. While a knob is held the variables it moved are the user's: the profile
+// sets them again after the release.
+//
+// The title bar is the status line: the gauge under the pointer, its parent area's help number
+// and cursor code, and the tokens it reads by name, value and unit; the variable the keys
+// change; the profile's time; the zoom.
 //
 // Keys: Tab / Shift+Tab choose a variable (135, 154, 147, 148, 128, 130); Up / Down step it,
-// Page Up / Page Down ten steps; Escape closes the window.
+// Page Up / Page Down ten steps; Space pauses and resumes the profile, R or Home restarts it
+// (a paused one stays paused, at 0 s); 1 to 4 choose the zoom, + and - change it by one;
+// Escape closes the window.
 #pragma once
 
 #include <string>
@@ -37,8 +46,9 @@ struct WindowStats {
 /// Runs the window until it is closed, each way alike: Escape, the close box or the window
 /// manager's close, its X window destroyed by another program, or a stop asked for (Ctrl+C, a
 /// signal to the command, host::requestStop). `profile` (may be null) plays once from the
-/// window's opening, in real time. Prints each mouse call and each gauge's fault
-/// as it happens. Returns how the window spent its time; fails when no window can be opened.
+/// window's opening, in real time. Prints each mouse call, each key's change (a variable, the
+/// profile, the zoom) and each gauge's fault as it happens. Returns how the window spent its
+/// time; fails when no window can be opened.
 host::Result<WindowStats> runPanelWindow(host::LivePanel& panel,
                                          const host::Profile* profile,
                                          const std::string& title);

@@ -25,6 +25,12 @@ bool take(ChannelNews& news, const std::string& line) {
   const auto message = parseWorkerMessage(line);
   if (!message || news.exited) return false;
   switch (message->kind) {
+    case Kind::Up: {
+      // Only first: module code that says it later is answered as for any other lie.
+      const bool first = !news.up && news.replies.empty() && !news.crashed;
+      news.up = true;
+      return first;
+    }
     case Kind::Reply:
       news.replies.push_back(message->text);
       return true;
@@ -82,6 +88,13 @@ ChannelReader::~ChannelReader() {
 }
 
 void* ChannelReader::activity() const { return shared_->activity.get(); }
+
+bool ChannelReader::up() const {
+  EnterCriticalSection(&shared_->lock);
+  const bool up = shared_->news.up;
+  LeaveCriticalSection(&shared_->lock);
+  return up;
+}
 
 bool ChannelReader::exited() const {
   EnterCriticalSection(&shared_->lock);

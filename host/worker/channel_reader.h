@@ -17,6 +17,7 @@ namespace host {
 
 /// What the worker has said on its channel.
 struct ChannelNews {
+  bool up = false;  // the up message came, first
   bool exited = false;  // the exit message came
   int exitStatus = 0;
   bool crashed = false;  // a crash message came
@@ -38,6 +39,8 @@ class ChannelReader {
 
   /// An event set after every read: something was said.
   void* activity() const;
+  /// The up message has come, as far as read.
+  bool up() const;
   /// The exit message has come, as far as read.
   bool exited() const;
   /// A line was no message, as far as read.

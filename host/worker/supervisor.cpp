@@ -1,8 +1,9 @@
 // The supervising command's side of worker_message.h, in three steps. Start: the board, the
 // channel and the worker process, which ends with this command. Watch: while a reader thread
 // takes the worker's messages off the channel (channel_reader.h), the command waits for the
-// worker to end, looking at its board a few times a second, and stops it when its steps stand
-// still past the time limit or a message is malformed. Verdict: once the worker has ended, one
+// worker to end, looking at its board and at where its thread runs a few times a second, and
+// stops it when its steps stand still past the time limit, when its thread stays in module code
+// past it (module_code_watch.h), or when a message is malformed. Verdict: once the worker has ended, one
 // line that says what happened, unless the verb itself finished.
 #ifndef NOMINMAX
 #define NOMINMAX
@@ -16,12 +17,14 @@
 #include <vector>
 
 #include "common/child_process.h"
+#include "common/error_words.h"
 #include "common/stop_request.h"
 #include "common/text_format.h"
 #include "common/win32_handle.h"
 #include "run/crash_text.h"
 #include "worker/board_names.h"
 #include "worker/channel_reader.h"
+#include "worker/module_code_watch.h"
 #include "worker/worker.h"
 #include "worker/worker_board.h"
 #include "worker/worker_message.h"
@@ -74,9 +77,11 @@ struct Channel {
   Win32Handle readEnd, writeEnd;
 };
 
-/// A worker that runs: its process, the job object it ends with, its board and its channel.
+/// A worker that runs: its process and its first thread, the job object it ends with, its board
+/// and its channel.
 struct Worker {
   ChildProcess process;
+  Win32Handle thread = {};  // held only to look where it runs (module_code_watch.h)
   Win32Handle group = {};
   Board board;
   std::unique_ptr<ChannelReader> channel = {};
@@ -101,15 +106,14 @@ Result<Board> makeBoard(SECURITY_ATTRIBUTES& inherited) {
     board.view.reset(static_cast<const WorkerBoard*>(
         MapViewOfFile(board.section.get(), FILE_MAP_READ, 0, 0, sizeof(WorkerBoard))));
   if (!board.view)
-    return fail("gaugehost: cannot make the worker's board (Windows error " + std::to_string(GetLastError()) + ")");
+    return fail("gaugehost: cannot make the worker's board (" + lastErrorWords() + ")");
   return board;
 }
 
 Result<Channel> makeChannel(SECURITY_ATTRIBUTES& inherited) {
   HANDLE readEnd = nullptr, writeEnd = nullptr;
   if (!CreatePipe(&readEnd, &writeEnd, &inherited, 0))
-    return fail("gaugehost: cannot make the worker's channel (Windows error " +
-                std::to_string(GetLastError()) + ")");
+    return fail("gaugehost: cannot make the worker's channel (" + lastErrorWords() + ")");
   SetHandleInformation(readEnd, HANDLE_FLAG_INHERIT, 0);
   return Channel{.readEnd = Win32Handle(readEnd), .writeEnd = Win32Handle(writeEnd)};
 }
@@ -159,6 +163,16 @@ Win32Handle endingWithThisCommand(const ChildProcess& process) {
   return group;
 }
 
+/// A handle of `thread` that may hold it and read its registers, and nothing more.
+Win32Handle lookingHandle(HANDLE thread) {
+  HANDLE copy = nullptr;
+  if (!thread || !DuplicateHandle(GetCurrentProcess(), thread, GetCurrentProcess(), &copy,
+                                  THREAD_SUSPEND_RESUME | THREAD_GET_CONTEXT | THREAD_QUERY_INFORMATION,
+                                  FALSE, 0))
+    return {};
+  return Win32Handle(copy);
+}
+
 Result<Worker> startWorker(const std::vector<std::string>& job, const std::string& program) {
   const auto exe = workerProgram(program);
   if (!exe) return exe.failure();
@@ -173,6 +187,7 @@ Result<Worker> startWorker(const std::vector<std::string>& job, const std::strin
   if (!process) return fail("gaugehost: cannot start the worker (" + process.reason() + ")");
   Worker worker{.process = std::move(*process), .board = std::move(*board)};
   worker.group = endingWithThisCommand(worker.process);
+  worker.thread = lookingHandle(worker.process.thread.get());
   worker.process.resume();
   worker.channel = std::make_unique<ChannelReader>(std::move(channel->readEnd));
   return worker;
@@ -204,6 +219,16 @@ std::string noProgressLine(const WorkerBoard& board, const KnownModuleFiles& fil
          std::to_string(limit) + " seconds; it was stopped";
 }
 
+/// Why a worker whose thread stayed in module code for `limit` seconds was stopped: the file the
+/// command found the thread in, and the call from the board only when the board names that file.
+std::string moduleCodeLine(const WorkerBoard& board, const KnownModuleFiles& files,
+                           const std::string& file, unsigned limit) {
+  BoardCall call = boardCall(board, files);
+  if (!file.empty() && call.file != file) call = {.file = file, .what = ""};
+  return where(call) + "module code did not return within " + std::to_string(limit) +
+         " seconds; the worker was stopped";
+}
+
 /// Why a worker still running at the job's overall limit was stopped.
 std::string overallLimitLine(const WorkerBoard& board, const KnownModuleFiles& files, unsigned seconds) {
   return where(boardCall(board, files)) + "the job did not finish within its time limit of " +
@@ -218,9 +243,10 @@ std::string stopLine() {
 }
 
 /// Waits for the worker to end, or stops it: when it says anything but its messages, when its
-/// steps stand still for the time limit, and when a stop asked for (stop_request.h) has not
-/// ended it within kStopGraceSeconds. Fails with the line that says why it was stopped; ends
-/// when the worker has ended.
+/// steps stand still for the time limit, when its thread is in module code at every look for the
+/// time limit, at the overall limit, and when a stop asked for (stop_request.h) has not ended it
+/// within kStopGraceSeconds. Fails with the line that says why it was stopped; ends when the
+/// worker has ended.
 Result<void> watchWorker(Worker& worker, const WorkerWatch& watch, const KnownModuleFiles& files) {
   // The board is looked at twenty times in a time limit, so a stuck worker is stopped within
   // a twentieth of the limit after it; it costs the worker nothing.
@@ -232,8 +258,14 @@ Result<void> watchWorker(Worker& worker, const WorkerWatch& watch, const KnownMo
   const ULONGLONG started = GetTickCount64();
   ULONGLONG lastProgress = started;
   int32_t stepsSeen = 0;
-  bool up = false;  // the worker has made its first step
-  const HANDLE stop = stopRequestEvent();
+  bool up = false;  // the worker has said it is up, or made its first step
+  ModuleCodeWatch code(process, std::move(worker.thread), files);
+  const auto stop = [process](const std::string& line) -> Result<void> {
+    TerminateProcess(process, 1);
+    WaitForSingleObject(process, INFINITE);
+    return fail(line);
+  };
+  const HANDLE stopRequest = stopRequestEvent();
   ULONGLONG stopAsked = 0;  // when a stop was first seen; 0: not yet
   while (true) {
     const bool exited = worker.channel->exited();
@@ -249,32 +281,33 @@ Result<void> watchWorker(Worker& worker, const WorkerWatch& watch, const KnownMo
       lastProgress = now;
       up = true;
     }
-    // Timed: a worker that is up (its first step: Wine's start of a process can take long on
-    // a busy machine) and in a module call, or in host code that does not wait on purpose; and
-    // a worker that has said it is done, which gets as long to end: its verb's outcome is
-    // known, and nothing of the module runs any more.
+    // The up message comes before any module code runs: module code that zeroes the steps
+    // cannot keep the worker untimed.
+    up = up || worker.channel->up();
+    code.look(now);
+    // Timed: a worker that is up (Wine's start of a process can take long on a busy machine)
+    // and in a module call, or in host code that does not wait on purpose; and a worker that has
+    // said it is done, which gets as long to end: its verb's outcome is known, and nothing of the
+    // module runs any more. A worker that said it is done and does not end is stopped as any
+    // other: its exit status is then the command's, not what it said.
     const bool timed = exited || (up && (runningCalls(board) > 0 || board.waiting <= 0));
-    // A worker that said it is done and does not end is stopped as any other: its exit status
-    // is then the command's, not what it said.
-    if (timed && now - lastProgress >= limitMs) {
-      TerminateProcess(process, 1);
-      WaitForSingleObject(process, INFINITE);
-      return fail(noProgressLine(board, files, limit));
-    }
+    // An untimed stretch is no silence: the clock starts again where timing resumes. The board
+    // is read across the thread look, so a wait may end, and its step be missed, between the
+    // reads: the whole wait must not then count as standing still.
+    if (!timed) lastProgress = now;
+    const bool stood = timed && now - lastProgress >= limitMs;
+    if (stood && !code.inModuleCode()) return stop(noProgressLine(board, files, limit));
+    // Module code found at every look for the limit, whatever the board says; and a worker that
+    // stood still where the command finds module code running is in a module call.
+    if (stood || code.inModuleCodeMs() >= limitMs)
+      return stop(moduleCodeLine(board, files, code.file(), limit));
     // The job's own limit counts from the start, whatever the board says.
-    if (watch.overallSeconds > 0 && now - started >= ULONGLONG{watch.overallSeconds} * 1000) {
-      TerminateProcess(process, 1);
-      WaitForSingleObject(process, INFINITE);
-      return fail(overallLimitLine(board, files, watch.overallSeconds));
-    }
+    if (watch.overallSeconds > 0 && now - started >= ULONGLONG{watch.overallSeconds} * 1000)
+      return stop(overallLimitLine(board, files, watch.overallSeconds));
     // The worker sees the same request and ends in its own words; one that does not is stopped.
-    if (stopAsked && now - stopAsked >= ULONGLONG{kStopGraceSeconds} * 1000) {
-      TerminateProcess(process, 1);
-      WaitForSingleObject(process, INFINITE);
-      return fail(stopLine());
-    }
-    HANDLE handles[] = {process, worker.channel->activity(), stop};
-    const DWORD waitingFor = stop && !stopAsked ? 3 : 2;
+    if (stopAsked && now - stopAsked >= ULONGLONG{kStopGraceSeconds} * 1000) return stop(stopLine());
+    HANDLE handles[] = {process, worker.channel->activity(), stopRequest};
+    const DWORD waitingFor = stopRequest && !stopAsked ? 3 : 2;
     const DWORD woke = WaitForMultipleObjects(waitingFor, handles, FALSE, lookMs);
     if (woke == WAIT_OBJECT_0) break;
     if (woke == WAIT_OBJECT_0 + 1) lastProgress = GetTickCount64();

@@ -51,6 +51,7 @@ Result<WorkerMessage> parseWorkerMessage(const std::string& line) {
   if (line.size() > kLongestMessage)
     return fail("a message of " + std::to_string(line.size()) + " bytes, longer than " +
                 std::to_string(kLongestMessage));
+  if (line == "up") return WorkerMessage{.kind = Kind::Up};
   if (startsWith(line, "reply ")) return WorkerMessage{.kind = Kind::Reply, .text = line.substr(6)};
   if (startsWith(line, "exit ") && line.size() > 5 && line.size() <= 8) {
     int status = 0;
@@ -63,7 +64,7 @@ Result<WorkerMessage> parseWorkerMessage(const std::string& line) {
     return WorkerMessage{.kind = Kind::Exit, .status = status};
   }
   if (startsWith(line, "crash ")) return parseCrash(line);
-  return fail("no reply, exit or crash message");
+  return fail("no up, reply, exit or crash message");
 }
 
 }  // namespace host

@@ -9,6 +9,7 @@
 //
 // CHANNEL, a pipe, for what the command must not miss, one message a line:
 //
+//   up                   the worker runs, before its first module call; the first message
 //   crash CODE ADDRESS CAUSE [ACCESS TARGET]
 //                        an exception no guard caught, what made it (a word of
 //                        run/crash_text.h: module, host, jumped-nowhere, ...) and, for an
@@ -17,10 +18,12 @@
 //   reply TEXT           one line of a job's answer, for the supervising command to use
 //   exit STATUS          the verb is done; the worker ends with STATUS
 //
-// At most kLongestMessage bytes a line. The supervisor stops a worker whose steps stand still
-// longer than the time limit, in a module call or in the host's own code, unless it waits on
-// purpose (a window waiting for the user); that ends without its exit message; or that writes
-// anything else. It prints one line naming the file and the call the worker was in or had
+// At most kLongestMessage bytes a line. The supervisor times a worker from its up message, which
+// comes before any module code runs and so before module code can write over the board. It
+// stops a worker whose steps stand still longer than the time limit, in a module call or in the
+// host's own code, unless it waits on purpose (a window waiting for the user); whose thread it
+// finds in module code at every look for the time limit, whatever the board says; that ends
+// without its exit message; or that writes anything else. It prints one line naming the file and the call the worker was in or had
 // made last.
 #pragma once
 
@@ -43,7 +46,7 @@ constexpr unsigned kDefaultCallLimitSeconds = 10;
 
 /// One message from the worker.
 struct WorkerMessage {
-  enum class Kind { Crash, Reply, Exit };
+  enum class Kind { Up, Crash, Reply, Exit };
   Kind kind;
   std::string text = {};  // Reply: the line
   CrashFacts crash = {};  // Crash: the exception, where it happened, and what made it

@@ -210,7 +210,9 @@ int runAsWorker(int argc, char** argv, const WorkerJobs& jobs) {
   host::setModuleCallListener(&kListener);
   // Ctrl+C reaches the worker too: it sets the command's request, which the verb looks at.
   host::listenForStopRequests();
-  // The first step: the worker is up, and from now on the command times its silences.
+  // The worker is up, and from now on the command times its silences: said on the channel
+  // before any module code runs, so no module code can keep it from being said.
+  send("up\n", 3);
   board->steps = board->steps + 1;
   const int status = jobs(argv[4], std::vector<std::string>(argv + 5, argv + argc));
   std::fflush(stdout);

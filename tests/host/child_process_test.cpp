@@ -57,7 +57,7 @@ TEST(CommandLine, ProgramInQuotesTakenLiterallyThenEachArgumentQuoted) {
 TEST(StartProcess, AProgramThatIsNotThereFailsWithWhatWindowsSaid) {
   const auto started = host::startProcess({.args = {"C:\\windows\\no-such-program.exe"}});
   EXPECT_FALSE(started);
-  EXPECT_EQ(started.reason(), "Windows error 2");
+  EXPECT_EQ(started.reason(), "no such file");
 }
 
 bool isOpen(HANDLE handle) {

@@ -6,6 +6,8 @@
 #include <limits>
 #include <fstream>
 
+#include "common/text_format.h"
+#include "module/module_image.h"
 #include "module/module_mapping.h"
 #include "module/windows_message.h"
 #include "module_files.h"
@@ -106,6 +108,25 @@ struct PeFile {
       }
     }
   }
+  /// The file offset of the relocation entry that names the word at `rva`, or 0.
+  size_t relocationEntryOf(uint32_t rva) const {
+    const uint32_t size = get32(directory(5) + 4);
+    for (uint32_t offset = 0; offset < size; offset += relocationBlockSize(offset)) {
+      const size_t block = relocationBlock(offset);
+      for (uint32_t e = 8; e < relocationBlockSize(offset); e += 2) {
+        const uint16_t entry = bytes[block + e] | bytes[block + e + 1] << 8;
+        if (entry >> 12 == 3 && get32(block) + (entry & 0xFFF) == rva) return block + e;
+      }
+    }
+    ADD_FAILURE() << "no relocation names RVA " << rva;
+    return 0;
+  }
+  /// The first block's entry[1] made a copy of its entry[0], so that one word is relocated
+  /// twice and the word entry[1] named not at all.
+  void relocateTheFirstWordTwice() {
+    const size_t block = relocationBlock(0);
+    put16(block + 10, static_cast<uint16_t>(bytes[block + 8] | bytes[block + 9] << 8));
+  }
   /// The first relocated word: its RVA and the address it holds.
   uint32_t firstRelocated() const {
     const size_t block = at(relocationRva());
@@ -192,6 +213,9 @@ const DamagedCase kDamaged[] = {
              ", expected a multiple of 4 from 8 to the 0x14 bytes left in the directory"),
     CASE("RelocationOfTheNextBlock", f.relocationOfTheNextBlock(kScratch),
          "BaseRelocation[0].entry[0]: the word at 0x6B0A lies in the relocation data itself (0x6B00 + 0x18)"),
+    CASE("RelocationOfAWordTwice", f.relocateTheFirstWordTwice(),
+         "BaseRelocation[0].entry[1]: the word at " + hex(good.firstRelocated()) +
+             " is relocated twice, by BaseRelocation[0].entry[0] too"),
     CASE("RelocationsOntoTheCode", f.setDirectory(5, 0x1000, 0x10),
          "BaseRelocationDirectory.VirtualAddress: 0x1000 lies in the code, SectionHeader[0] (.text)"),
     // Every other data directory: outside the image, onto the code, or with a damaged entry.
@@ -294,6 +318,13 @@ const DamagedCase kDamagedAtTakenBase[] = {
              ", expected a multiple of 4 from 8 to the 0x14 bytes left in the directory"),
     CASE("RelocationOfTheNextBlock", (f.moveTo(kTakenBase), f.relocationOfTheNextBlock(kScratch)),
          "BaseRelocation[0].entry[0]: the word at 0x6B0A lies in the relocation data itself (0x6B00 + 0x18)"),
+    CASE("RelocationOfAWordTwice", (f.moveTo(kTakenBase), f.relocateTheFirstWordTwice()),
+         "BaseRelocation[0].entry[1]: the word at " + hex(good.firstRelocated()) +
+             " is relocated twice, by BaseRelocation[0].entry[0] too"),
+    // Moved to a low base that a hand mapper may find free where a loader does not take it.
+    CASE("RelocationOfAWordTwiceAtALowBase", (f.moveTo(0x10000), f.relocateTheFirstWordTwice()),
+         "BaseRelocation[0].entry[1]: the word at " + hex(good.firstRelocated()) +
+             " is relocated twice, by BaseRelocation[0].entry[0] too"),
     CASE("ResourceTablePointingAtItself", (f.moveTo(kTakenBase), f.put32(f.resource(20), 0x80000000)),
          "ResourceDirectory.entry[0].OffsetToData: 0x80000000, a table already reached through another entry"),
     CASE("ResourceFanOutOfSharedTables", (f.moveTo(kTakenBase), f.resourceFanOut()),
@@ -378,6 +409,88 @@ TEST(DamagedFile, ModuleMovedToATakenBaseIsRelocated) {
   }
   DeleteFileA(path.c_str());
 }
+
+// Records the file check passes and the image checks refuse: the image the host maps itself
+// and the one the loader maps hold the same bytes, wherever either lies, so both refuse with
+// the same line (and inspect refuses before it prints anything).
+struct ImageCase {
+  const char* name;
+  uint32_t base;  // where the module is moved first; 0 for its own base
+  void (*patch)(PeFile& file, host::Module& good);  // after the move
+  std::string (*error)(const PeFile& good, host::Module& module);  // after "damaged.gau: "
+};
+
+uint32_t rvaIn(const host::Module& m, const void* field) {
+  return static_cast<uint32_t>(reinterpret_cast<uintptr_t>(field) - m.base());
+}
+
+
+// Bytes in .data's file data past its VirtualSize (0x28C), in the page that ends its memory:
+// a loader maps whole pages of the file, so they are in the image, and the name runs into them.
+constexpr uint32_t kPastDataSize = 0x2290;
+
+void nameInTheSlack(PeFile& f, host::Module& good) {
+  const char text[] = {'a', 'b', 0x01, 0};
+  std::memcpy(&f.bytes[f.get32(f.section(1) + 20) + (kPastDataSize - 0x2000)], text, sizeof text);
+  f.put32(f.at(rvaIn(good, &good.gauge().name)), f.imageBase() + kPastDataSize);
+}
+
+void updateNotRelocated(PeFile& f, host::Module& good) {
+  f.put16(f.relocationEntryOf(rvaIn(good, &good.gauge().routines.update)), 0);  // padding
+}
+
+std::string notRelocatedLine(const PeFile& good, host::Module& module, uint32_t base) {
+  const uint32_t update = good.get32(good.at(rvaIn(module, &module.gauge().routines.update)));
+  return "GaugeHeader.routines.update: " + host::formatAddress(update - good.imageBase() + base) +
+         ", but no base relocation names this word, so it points into the image only at the "
+         "preferred base " + host::formatAddress(base);
+}
+
+const ImageCase kImageDamage[] = {
+    {"NameRunsPastItsSectionsVirtualSize", 0, nameInTheSlack,
+     [](const PeFile& good, host::Module&) {
+       return "GaugeHeader.name: the string at " + host::formatAddress(good.imageBase() + kPastDataSize) +
+              " holds byte 0x01, which is not printable text";
+     }},
+    {"NameRunsPastItsSectionsVirtualSizeAtATakenBase", kTakenBase, nameInTheSlack,
+     [](const PeFile&, host::Module&) {
+       return "GaugeHeader.name: the string at " + host::formatAddress(kTakenBase + kPastDataSize) +
+              " holds byte 0x01, which is not printable text";
+     }},
+    {"RoutineNotRelocated", 0, updateNotRelocated,
+     [](const PeFile& good, host::Module& m) { return notRelocatedLine(good, m, good.imageBase()); }},
+    {"RoutineNotRelocatedAtATakenBase", kTakenBase, updateNotRelocated,
+     [](const PeFile& good, host::Module& m) { return notRelocatedLine(good, m, kTakenBase); }},
+    {"RoutineNotRelocatedAtALowBase", 0x10000, updateNotRelocated,
+     [](const PeFile& good, host::Module& m) { return notRelocatedLine(good, m, 0x10000); }},
+};
+
+void PrintTo(const ImageCase& c, std::ostream* out) { *out << c.name; }
+
+class DamagedImage : public testing::TestWithParam<ImageCase> {};
+
+TEST_P(DamagedImage, IsRefusedAlikeMappedByHandOrLoaded) {
+  const ImageCase& c = GetParam();
+  const auto good = host::Module::map(modulePath("k.throttle.gau"));
+  ASSERT_TRUE(good.ok()) << good.reason();
+  const PeFile original{hosttest::readFile(modulePath("k.throttle.gau"))};
+  PeFile damaged = original;
+  // Moved as a linker would have written it for that base; the patch finds its fields by RVA.
+  if (c.base) damaged.moveTo(c.base);
+  c.patch(damaged, **good);
+  const std::string path = writeDamaged(damaged);
+  const std::string expected = "damaged.gau: " + c.error(original, **good);
+  const auto mapped = host::Module::map(path);
+  EXPECT_FALSE(mapped.ok());
+  EXPECT_EQ(mapped.reason(), expected);
+  const auto loaded = host::Module::load(path);
+  EXPECT_FALSE(loaded.ok());
+  EXPECT_EQ(loaded.reason(), expected);
+  DeleteFileA(path.c_str());
+}
+
+INSTANTIATE_TEST_SUITE_P(Records, DamagedImage, testing::ValuesIn(kImageDamage),
+                         [](const auto& info) { return std::string(info.param.name); });
 
 // Records that would overflow the drawing arithmetic or place an element outside any picture:
 // one field of a built module set far out, found through the records of the good module.

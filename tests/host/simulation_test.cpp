@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <limits>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -20,19 +21,35 @@ std::vector<std::string> texts(const std::vector<TokenSetting>& settings) {
   return out;
 }
 
-TEST(Simulation, AVariableNeverSetHoldsItsInitialValue) {
+TEST(Simulation, AVariableNeverSetHoldsItsDefault) {
+  // An engine standing still and cold, the levers pulled out; the RPM scale at which token 135
+  // reads unchanged.
+  const std::vector<TokenSetting> defaults = {{135, 0}, {154, 65536}, {147, 0}, {148, 0}, {128, 0}, {130, 0}};
   Simulation simulation;
+  std::vector<TokenSetting> held;
   for (const host::GaugeVariable& known : host::kGaugeVariables) {
     SCOPED_TRACE(known.name);
     EXPECT_EQ(simulation.variable(known.token), known.initial);
-    EXPECT_EQ(known.initial, 0.0);
+    held.push_back({known.token, simulation.variable(known.token)});
   }
+  EXPECT_EQ(texts(held), texts(defaults));
   EXPECT_EQ(simulation.variable(999), 0.0);
   EXPECT_TRUE(simulation.variables().empty());
   simulation.setVariables(std::vector<TokenSetting>{{135, 2400}, {999, -1}});
   EXPECT_EQ(simulation.variable(135), 2400);
   EXPECT_EQ(simulation.variable(999), -1);
   EXPECT_EQ(simulation.variables().size(), 2u);
+}
+
+TEST(Simulation, TheTokensReadAreThoseGaugesReadNotThoseSetOrLookedAt) {
+  Simulation simulation;
+  simulation.setVariable(136, 5);
+  EXPECT_EQ(simulation.variable(135), 0.0);
+  EXPECT_TRUE(simulation.tokensRead().empty());
+  EXPECT_EQ(simulation.readByGauge(136), 5.0);
+  EXPECT_EQ(simulation.readByGauge(154), 65536.0);
+  EXPECT_EQ(simulation.readByGauge(136), 5.0);
+  EXPECT_EQ(simulation.tokensRead(), (std::set<uint32_t>{136, 154}));
 }
 
 TEST(Simulation, TheGaugeVariablesAreTheSixTheShippedGaugesRead) {

@@ -5,7 +5,9 @@
 // that ends without its exit message is reported as such, and so is one that writes anything but
 // its messages on the channel, stopped at once. A worker whose module code lies (forges steps on
 // the board, says it exited, overwrites the names) is judged by what the command sees: its
-// overall time limit, the exit status the system gives, and the file names it handed the worker. Arguments reach the worker as they were given.
+// overall time limit, the exit status the system gives, and the file names it handed the worker;
+// zeroed steps do not hide it, since it said it was up before any module code ran. Arguments
+// reach the worker as they were given.
 // The worker is a program of jobs that behave that way (supervised/stalling_worker.cpp), beside
 // this test.
 #include <gtest/gtest.h>
@@ -56,8 +58,10 @@ const Case kCases[] = {
     {"says-exit-and-ends", 1,
      "stall.gau: the worker ended with status 0x00000005 before it finished, outside module code"},
     {"overwrites-names", 1, "stall.gau: module code did not return within 2 seconds; the worker was stopped"},
-    // Zeroed steps look like a worker not yet started, which only the overall limit times.
-    {"wipes-board", 1, "stall.gau: the job did not finish within its time limit of 4 seconds; the worker was stopped", 4},
+    // Zeroed steps do not make a worker look as if it had not started: it said it was up.
+    {"wipes-board", 1, "stall.gau: the worker made no progress for 2 seconds; it was stopped"},
+    {"zeroes-steps-in-call", 1, "stall.gau: Install: module code did not return within 2 seconds; the worker was stopped"},
+    {"says-up-again", 1, "stall.gau: Install: the worker answered with a malformed reply (\"up\")"},
 };
 
 void PrintTo(const Case& c, std::ostream* out) { *out << c.job; }

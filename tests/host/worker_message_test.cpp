@@ -9,6 +9,10 @@ namespace {
 using Kind = host::WorkerMessage::Kind;
 
 TEST(WorkerMessage, WellFormedMessagesReadBack) {
+  auto up = host::parseWorkerMessage("up");
+  ASSERT_TRUE(up);
+  EXPECT_EQ(up->kind, Kind::Up);
+
   auto reply = host::parseWorkerMessage("reply areas 0x10002060 4");
   ASSERT_TRUE(reply);
   EXPECT_EQ(reply->kind, Kind::Reply);
@@ -48,6 +52,8 @@ const char* const kMalformed[] = {
     "hello",
     "call k.throttle.gau\tInstall",  // module calls go on the board, not through the channel
     "return",
+    "up ",
+    "Up",
     "Reply x",
     "exit",
     "exit 256",

@@ -2,7 +2,8 @@
 // changed; frame after frame the picture is, pixel for pixel, what a fresh panel draws for the
 // same state, and the areas a frame names as changed hold every pixel that changed; the pointer's gauge, cursor code and help number; a press and drag on the throttle
 // set the lever for every gauge of the panel; a gauge that faults in a frame is stopped and
-// the others run on.
+// the others run on. The tokens each gauge reads and the status text for the pointer; while a
+// knob is held the user's lever beats the profile's, which wins again after the release.
 #include <gtest/gtest.h>
 
 #include <array>
@@ -174,6 +175,87 @@ TEST(LivePanel, PointerNamesTheGaugeTheCursorAndTheHelpNumber) {
     EXPECT_EQ(info.cursor, c.cursor);
     EXPECT_EQ(info.helpId, c.helpId);
   }
+}
+
+struct TokensReadCase {
+  int gauge;  // in fourGauges()
+  host::TokenSet tokens;
+};
+
+// The dial reads 135 in its needle and 154 through InitializeVariable and ReadVariable; the oil
+// gauge's three needles read 147 and 148; each knob's slider reads its lever on both axes.
+const TokensReadCase kTokensRead[] = {
+    {0, {135, 154}},
+    {1, {147, 148}},
+    {2, {128}},
+    {3, {130}},
+};
+
+TEST(LivePanel, NamesTheTokensEachGaugeReads) {
+  LivePanel live;
+  const host::Result<void> started = live.start(fourGauges("live.txt", kLayouts[0].at));
+  ASSERT_TRUE(started) << started.reason();
+  live.frame();
+  for (const TokensReadCase& c : kTokensRead) {
+    SCOPED_TRACE(live.gaugeName(c.gauge));
+    EXPECT_EQ(live.tokensRead(c.gauge), c.tokens);
+  }
+}
+
+struct DescribeCase {
+  const char* what;
+  gauge::PixelPoint point;  // on dialAndThrottle()
+  const char* text;
+};
+
+const DescribeCase kDescriptions[] = {
+    {"on the throttle's knob area", {340, 125},
+     "k.throttle, help 40985, cursor 5 | throttle lever (128) = 12000 [lever position, 0 (pulled out) to "
+     "16384 (pushed in)]"},
+    {"on the dial", {150, 150},
+     "VELK_TORVANE_RPM, help 40992, cursor -1 | engine RPM (135) = 2400.5 [revolutions per minute]; RPM "
+     "gauge scale (154) = 65536 [1/65536: the gauge reads token 135 x token 154 / 65536; 65536 reads "
+     "unscaled]"},
+    {"on the bare panel", {305, 20}, ""},
+};
+
+TEST(LivePanel, DescribesTheGaugeUnderThePointerAndTheTokensItReads) {
+  LivePanel live;
+  const host::Result<void> started = live.start(dialAndThrottle());
+  ASSERT_TRUE(started) << started.reason();
+  live.setVariable(135, 2400.54);
+  live.frame();
+  for (const DescribeCase& c : kDescriptions) {
+    SCOPED_TRACE(c.what);
+    EXPECT_EQ(live.describe(live.pointerAt(c.point)), c.text);
+  }
+  EXPECT_EQ(host::variableText(999, -0.04), "token 999 = 0");
+  EXPECT_EQ(host::variableText(147, 8190), "oil temperature (147) = 8190 [1/117 degree Celsius]");
+}
+
+TEST(LivePanel, WhileAKnobIsHeldTheUsersLeverBeatsTheProfileUntilRelease) {
+  LivePanel live;
+  const host::Result<void> started = live.start(dialAndThrottle());
+  ASSERT_TRUE(started) << started.reason();
+  live.frame();
+  const std::vector<host::TokenSetting> profile = {{128, 2000}, {135, 3000}};
+  ASSERT_EQ(live.press({340, 125}).moved.size(), 1u);
+  live.playProfile(profile);
+  EXPECT_EQ(live.variable(128), 14134);  // the user's, pressed
+  EXPECT_EQ(live.variable(135), 3000);  // the profile's: the knob did not move it
+  live.frame();
+  live.drag({340, 155});
+  live.playProfile(profile);
+  EXPECT_EQ(live.variable(128), 7384);  // the user's, dragged
+  live.frame();
+  live.release();
+  live.playProfile(profile);
+  EXPECT_EQ(live.variable(128), 2000);  // the profile's again
+  // A press outside every child holds nothing: the profile sets the lever at once.
+  live.press({150, 150});
+  live.setVariable(128, 9000);
+  live.playProfile(profile);
+  EXPECT_EQ(live.variable(128), 2000);
 }
 
 TEST(LivePanel, PressAndDragSetTheLeverForEveryGauge) {

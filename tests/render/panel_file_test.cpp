@@ -2,6 +2,11 @@
 // draws every gauge at its place on a dark panel with a margin.
 #include <gtest/gtest.h>
 
+#ifndef NOMINMAX
+#define NOMINMAX
+#endif
+#include <windows.h>
+
 #include "drawing/live_panel.h"
 #include "files/panel_file.h"
 #include "render_support.h"
@@ -64,7 +69,18 @@ TEST(PanelFile, BadLinesGiveTheirExactError) {
 TEST(PanelFile, UnreadableFileIsNamed) {
   const host::Result<host::Panel> panel = host::readPanel(scratchFolder() + "\\absent.txt");
   EXPECT_FALSE(panel);
-  EXPECT_EQ(panel.reason(), "absent.txt: cannot read: No such file or directory");
+  EXPECT_EQ(panel.reason(), "absent.txt: cannot read: no such file");
+}
+
+TEST(PanelFile, AFileInUseByAnotherProgramIsNamed) {
+  const std::string path = writeScratch("in-use.txt", "k.throttle.gau k.throttle 0 0\n");
+  // Held open the way a program that shares nothing holds a file.
+  const HANDLE held = CreateFileA(path.c_str(), GENERIC_READ, 0, nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
+  ASSERT_NE(held, INVALID_HANDLE_VALUE);
+  const host::Result<host::Panel> panel = host::readPanel(path);
+  CloseHandle(held);
+  EXPECT_FALSE(panel);
+  EXPECT_EQ(panel.reason(), "in-use.txt: cannot read: in use by another program");
 }
 
 struct ResolveCase {

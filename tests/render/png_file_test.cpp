@@ -1,6 +1,11 @@
 // PNG files as the host writes them decode to the picture, byte for byte.
 #include <gtest/gtest.h>
 
+#ifndef NOMINMAX
+#define NOMINMAX
+#endif
+#include <windows.h>
+
 #pragma GCC diagnostic push
 #pragma GCC diagnostic ignored "-Wmissing-field-initializers"
 #pragma GCC diagnostic ignored "-Wsign-compare"
@@ -11,6 +16,9 @@
 #pragma GCC diagnostic pop
 
 #include <cstring>
+#include <fstream>
+#include <iterator>
+#include <string>
 
 #include "files/png_file.h"
 #include "render_support.h"
@@ -63,7 +71,23 @@ TEST(PngFile, UnwritablePathIsNamed) {
   const std::string path = scratchFolder() + "\\no-such-folder\\x.png";
   const host::Result<void> written = host::writePng(path, picture);
   EXPECT_FALSE(written);
-  EXPECT_EQ(written.reason(), path + ": cannot write: No such file or directory");
+  EXPECT_EQ(written.reason(), path + ": cannot write: no such folder");
+}
+
+TEST(PngFile, APictureHeldOpenByAnotherProgramStaysAsItWas) {
+  const host::Frame picture(2, 2, {1, 2, 3, 255});
+  const std::string path = writeScratch("in-use.png", "kept");
+  // Held open the way a program that shares nothing holds a file.
+  const HANDLE held = CreateFileA(path.c_str(), GENERIC_READ, 0, nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
+  ASSERT_NE(held, INVALID_HANDLE_VALUE);
+  const host::Result<void> written = host::writePng(path, picture);
+  CloseHandle(held);
+  EXPECT_FALSE(written);
+  // Windows refuses to replace a file that is open as it refuses an unwritable one.
+  EXPECT_EQ(written.reason(), path + ": cannot write: permission denied");
+  std::ifstream kept(path, std::ios::binary);
+  EXPECT_EQ(std::string(std::istreambuf_iterator<char>(kept), {}), "kept");
+  EXPECT_EQ(GetFileAttributesA((path + ".partial").c_str()), INVALID_FILE_ATTRIBUTES);
 }
 
 }  // namespace

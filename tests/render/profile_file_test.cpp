@@ -49,7 +49,7 @@ TEST(ProfileFile, MalformedProfilesGiveTheirExactError) {
 TEST(ProfileFile, UnreadableFileIsNamed) {
   const host::Result<host::Profile> profile = host::readProfile(scratchFolder() + "\\absent.txt");
   EXPECT_FALSE(profile);
-  EXPECT_EQ(profile.reason(), "absent.txt: cannot read: No such file or directory");
+  EXPECT_EQ(profile.reason(), "absent.txt: cannot read: no such file");
 }
 
 // 135 named at 0, 10 and 20; 148 only at 4 and 8; 128 only at 10.

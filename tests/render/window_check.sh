@@ -2,13 +2,20 @@
 # window_check.sh MODULE_DIR WORK_DIR [--slow-desktop PREFIX] -- GAUGEHOST...
 # gaugehost window on an X server of this test's own (Xvfb on a free display number, stopped
 # by its pid): the window opens at the panel's size and shows, pixel for pixel, what
-# `gaugehost panel` draws; the title names the help number and cursor code under the pointer;
-# a press and drag on the throttle knob sets token 128 to 16384 - 225 x (pointer height in the
-# knob's area) and moves the knob; presses outside every child area change nothing; the keys
-# step the chosen variable and the window shows it as panel draws it; Escape
-# closes the window, every gauge's Kill runs and the exit status is 0. Then a gauge that
-# crashes in a frame: reported in one line, framed in red, the other gauge still answering
-# the mouse, exit status 1.
+# `gaugehost panel` draws; the title names the gauge under the pointer, its help number and
+# cursor code, the tokens it reads by name, value and unit, the variable the keys change and the
+# zoom; a press and drag on the throttle knob sets token 128 to 16384 - 225 x (pointer height in
+# the knob's area) and moves the knob; presses outside every child area change nothing; at 2x
+# the window is twice the panel, every pixel a 2 x 2 block of the 1x picture, and the same drag
+# with every point doubled makes the same calls and moves the knob the same way; + and - zoom
+# by one, up to 4x, and the window's size is fixed for a window manager; the keys step the chosen variable and
+# the window shows it as panel draws it; Escape closes the window, every gauge's Kill runs and
+# the exit status is 0. Then a profile: the title shows its time; while the knob is held the
+# user's lever wins over the profile's, which wins again after the release; Space pauses, and
+# the window then shows the paused state as panel draws it and holds it, and Space lets the
+# profile run on; R and Home restart it (paused: at 0 s). Then a gauge that crashes in a
+# frame: reported in one line, framed in red, the other gauge still answering the mouse, exit
+# status 1.
 # With --slow-desktop, the first window meets Wine's desktop process (explorer.exe /desktop)
 # taking 15 seconds to open the X display, longer than the 10 seconds that Wine itself waits for
 # it, and everything above holds all the same. PREFIX is then the test's own Wine prefix (the one
@@ -58,11 +65,17 @@ panel() {
 panel "set 128=12000" >panel.txt
 panel "set 128=7384" >dragged.txt  # 16384 - 225 x 40
 panel "set 128=6872" "set 135=2450" >keyed.txt  # then Up on 135, Down on 128
+panel "set 128=14134" >pressed.txt  # 16384 - 225 x 10
+panel "set 128=2000" "set 135=0" >profile-start.txt  # the profile below at 0 s
 "${gaugehost[@]}" panel panel.txt --out start.png >start.log || fail "panel failed"
-"${gaugehost[@]}" panel dragged.txt --out dragged.png >/dev/null || fail "panel failed"
-"${gaugehost[@]}" panel keyed.txt --out keyed.png >/dev/null || fail "panel failed"
-for picture in start dragged keyed; do pngtopnm "$picture.png" >"$picture.ppm"; done
+for picture in dragged keyed pressed profile-start; do
+  "${gaugehost[@]}" panel "$picture.txt" --out "$picture.png" >/dev/null || fail "panel failed"
+done
+for picture in start dragged keyed pressed profile-start; do pngtopnm "$picture.png" >"$picture.ppm"; done
+for picture in dragged pressed; do pamenlarge 2 "$picture.ppm" >"$picture-2x.ppm"; done
 size=$(sed -n 's/^wrote .* (\([0-9]*\) x \([0-9]*\) pixels)$/\1x\2/p' start.log)
+width=${size%x*}
+height=${size#*x}
 
 slow=()
 if [ -n "$slow_prefix" ]; then
@@ -87,19 +100,37 @@ until_true 60 find_window 'panel\.txt' || fail "no window appeared within 60 sec
 window_open
 [ -z "$slow_prefix" ] || [ -e slow ] || fail "the window opened before the slow desktop process came up"
 
-geometry=$(xdotool getwindowgeometry "$window" | sed -n 's/^ *Geometry: //p')
-[ "$geometry" = "$size" ] || fail "window is $geometry, the panel $size"
+geometry() { xdotool getwindowgeometry "$window" | sed -n 's/^ *Geometry: //p'; }
+[ "$(geometry)" = "$size" ] || fail "window is $(geometry), the panel $size"
+sized() { [ "$(geometry)" = "$((width * $1))x$((height * $1))" ]; }
+# The window tells a window manager that its size is fixed: the least and the most it allows
+# are both the zoomed panel's.
+fixed() {
+  local hints
+  hints=$(xprop -id "$window" WM_NORMAL_HINTS)
+  grep -qF "minimum size: $((width * $1)) by $((height * $1))" <<<"$hints" &&
+    grep -qF "maximum size: $((width * $1)) by $((height * $1))" <<<"$hints"
+}
 
 shows() { xwd -id "$window" -silent 2>/dev/null | xwdtopnm 2>/dev/null | cmp -s - "$1"; }
 until_true 20 shows start.ppm || fail "the window does not show what panel draws"
 
-# Over the knob: the title names the throttle's help number and the child's cursor code.
+# Over the knob: the title names the throttle, its help number, the child's cursor code, the
+# lever it reads, the variable the keys change (token 135 first) and the zoom. Over the dial:
+# the parent's cursor code, and the two tokens the dial reads.
+title() { xdotool getwindowname "$window"; }
+titled() { title | grep -qF -- "$1"; }
+lever="throttle lever (128) = 12000 [lever position, 0 (pulled out) to 16384 (pushed in)]"
 xdotool mousemove --window "$window" 340 125
-titled() { xdotool getwindowname "$window" | grep -q "k.throttle, help 40985, cursor 5"; }
-until_true 20 titled || fail "title without the help number: $(xdotool getwindowname "$window")"
+until_true 20 titled "panel.txt | k.throttle, help 40985, cursor 5 | $lever | Up/Down: engine RPM (135) = 2400 [revolutions per minute] | zoom 1x" ||
+  fail "title over the knob: $(title)"
+xdotool mousemove --window "$window" 150 150
+until_true 20 titled "| VELK_TORVANE_RPM, help 40992, cursor -1 | engine RPM (135) = 2400 [revolutions per minute]; RPM gauge scale (154) = 65536 [1/65536: the gauge reads token 135 x token 154 / 65536; 65536 reads unscaled] |" ||
+  fail "title over the dial: $(title)"
 
 # Press 10 rows into the knob's area, drag to 40 rows in, let go.
 said() { grep -qF -- "$1" out.log; }
+said_times() { [ "$(grep -cF -- "$2" out.log)" = "$1" ]; }
 xdotool mousemove --window "$window" 340 125 mousedown 1
 until_true 20 said "k.throttle: click (30,25): MouseArea[1] box (0,15,59,90) at (30,10), flags 0x00800000, returned 0; token 128 = 14134" ||
   fail "the press did not reach the knob"
@@ -114,6 +145,38 @@ until_true 20 said "VELK_TORVANE_RPM: click (150,150): outside every mouse area,
 xdotool mousemove --window "$window" 330 20 click 1
 until_true 20 said "click (330,20): on no gauge, nothing called" || fail "the press on the panel was not reported"
 shows dragged.ppm || fail "a press outside every child area changed the picture"
+
+# 2x: the window twice the panel, the 1x picture in 2 x 2 blocks. The same press and drag with
+# every point doubled (and one more pixel, which maps to the same panel pixel) makes the same
+# calls, and the knob moves as it did at 1x.
+xdotool key --window "$window" 2
+until_true 20 said "zoom 2x" || fail "2 did not zoom"
+until_true 20 sized 2 || fail "at 2x the window is $(geometry), the panel $size"
+until_true 20 shows dragged-2x.ppm || fail "at 2x the window is not the 1x panel in 2 x 2 blocks"
+press="k.throttle: click (30,25): MouseArea[1] box (0,15,59,90) at (30,10), flags 0x00800000, returned 0; token 128 = 14134"
+xdotool mousemove --window "$window" 681 251 mousedown 1
+until_true 20 said_times 2 "$press" || fail "the press at 2x did not reach the knob as at 1x"
+until_true 20 shows pressed-2x.ppm || fail "at 2x the press did not move the knob to lever 14134"
+xdotool mousemove --window "$window" 681 281 mousemove --window "$window" 681 311 mouseup 1
+until_true 20 said_times 2 "at (30,40), flags 0x00800000, returned 0; token 128 = 7384" ||
+  fail "the drag at 2x did not reach the knob as at 1x"
+fixed 2 || fail "at 2x the window manager may resize the window: $(xprop -id "$window" WM_NORMAL_HINTS)"
+until_true 20 shows dragged-2x.ppm || fail "at 2x the drag did not move the knob to lever 7384"
+until_true 20 titled "| zoom 2x" || fail "title at 2x: $(title)"
+# + and - by one, 4x the most.
+xdotool key --window "$window" plus
+until_true 20 sized 3 || fail "+ did not make the window 3x: $(geometry)"
+xdotool key --window "$window" minus
+until_true 20 sized 2 || fail "- did not make the window 2x: $(geometry)"
+xdotool key --window "$window" 4 plus
+until_true 20 said "zoom 4x" || fail "4 did not zoom"
+until_true 20 sized 4 || fail "4 did not make the window 4x: $(geometry)"
+xdotool key --window "$window" 1
+until_true 20 said "zoom 1x" || fail "1 did not zoom"
+until_true 20 sized 1 || fail "1 did not make the window 1x: $(geometry)"
+until_true 20 shows dragged.ppm || fail "back at 1x the window does not show what panel draws"
+[ "$(grep -c '^zoom ' out.log)" = 5 ] || fail "zoom lines: $(grep '^zoom ' out.log | tr '\n' ' ')"
+fixed 1 || fail "at 1x the window manager may resize the window: $(xprop -id "$window" WM_NORMAL_HINTS)"
 
 # Keys: Up steps token 135 (chosen first) by 50; four Tabs choose 128, Down steps it by 512.
 xdotool key --window "$window" Up
@@ -130,6 +193,68 @@ status=$?
 window_pid=""
 [ "$status" = 0 ] || fail "exit status $status"
 for line in "VELK_TORVANE_RPM: killed" "k.throttle: killed" "token 128 = 6872" "token 135 = 2450"; do
+  grep -qxF "$line" out.log || fail "no line \"$line\""
+done
+
+# A profile of 600 s that holds the throttle at lever 2000 and swings the engine between 0 and
+# 3500 RPM every 10 s, so that the dial moves in every frame while it plays.
+{
+  echo "0 128=2000 135=0"
+  for i in $(seq 1 60); do echo "$((i * 10)) 135=$(((i % 2) * 3500))"; done
+} >swing.txt
+"${gaugehost[@]}" window panel.txt --profile swing.txt >out.log 2>err.log &
+window_pid=$!
+until_true 60 find_window 'panel\.txt' || fail "no window appeared within 60 seconds"
+window_open
+playing() { title | grep -qE '\| profile [0-9]+\.[0-9] s of 600 s \|'; }
+until_true 20 playing || fail "the title does not show the profile's time: $(title)"
+# The throttle's part of the panel, right of the dial.
+throttle() { pamcut -left 305 -top 0 -width $((width - 305)) -height "$height" "$@"; }
+for picture in pressed dragged profile-start; do throttle "$picture.ppm" >"$picture-throttle.ppm"; done
+throttle_shows() { xwd -id "$window" -silent 2>/dev/null | xwdtopnm 2>/dev/null | throttle | cmp -s - "$1"; }
+until_true 20 throttle_shows profile-start-throttle.ppm || fail "the throttle is not at the profile's lever 2000"
+# Held, the knob stays where the user puts it while the profile plays; let go, the profile's
+# lever is back.
+xdotool mousemove --window "$window" 340 125 mousedown 1
+until_true 20 said "$press" || fail "the press did not reach the knob during the profile"
+until_true 20 throttle_shows pressed-throttle.ppm || fail "the profile took the held knob from the user at 14134"
+xdotool mousemove --window "$window" 340 140 mousemove --window "$window" 340 155
+until_true 20 said "at (30,40), flags 0x00800000, returned 0; token 128 = 7384" || fail "the drag did not reach the knob"
+until_true 20 throttle_shows dragged-throttle.ppm || fail "the profile took the held knob from the user at 7384"
+xdotool mouseup 1
+until_true 20 throttle_shows profile-start-throttle.ppm || fail "after the release the profile did not take the knob back"
+
+# Space pauses: the window shows the state it names as panel draws it, and holds it while the
+# engine would have swung on; Space again lets the profile run on from there.
+xdotool key --window "$window" space
+until_true 20 said "profile paused at " || fail "Space did not pause the profile"
+rpm=$(sed -n 's/^profile paused at [0-9.]* s: token 128 = 2000, token 135 = \([-0-9.e+]*\)$/\1/p' out.log)
+[ -n "$rpm" ] || fail "the pause line does not name the profile's state: $(grep '^profile paused' out.log)"
+panel "set 128=2000" "set 135=$rpm" >paused.txt
+"${gaugehost[@]}" panel paused.txt --out paused.png >/dev/null || fail "panel failed"
+pngtopnm paused.png >paused.ppm
+until_true 20 shows paused.ppm || fail "paused, the window does not show the paused state (135 = $rpm)"
+until_true 20 titled "| profile paused at " || fail "the title does not say the profile is paused: $(title)"
+sleep 1  # the dial would have swung by about 350 RPM
+shows paused.ppm || fail "paused, the picture did not hold"
+xdotool key --window "$window" space
+until_true 20 said "profile resumed at " || fail "Space did not resume the profile"
+moved_on() { ! shows paused.ppm; }
+until_true 20 moved_on || fail "resumed, the dial did not move on"
+# Paused, R goes back to 0 s and stays paused there; Home does the same.
+xdotool key --window "$window" space r
+until_true 20 said "profile restarted, paused at 0 s" || fail "R did not restart the paused profile"
+until_true 20 shows profile-start.ppm || fail "restarted, the window does not show the profile at 0 s"
+until_true 20 titled "| profile paused at 0.0 s of 600 s |" || fail "title after the restart: $(title)"
+xdotool key --window "$window" Home
+until_true 20 said_times 2 "profile restarted, paused at 0 s" || fail "Home did not restart the profile"
+xdotool key --window "$window" Escape
+until_true 30 ended || fail "Escape did not close the window"
+wait "$window_pid"
+status=$?
+window_pid=""
+[ "$status" = 0 ] || fail "exit status $status after the profile"
+for line in "token 128 = 2000" "token 135 = 0"; do
   grep -qxF "$line" out.log || fail "no line \"$line\""
 done
 

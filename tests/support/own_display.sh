@@ -2,7 +2,8 @@
 # benchmark. start_own_display starts Xvfb on a display number nobody uses (from 199 down, one
 # without a lock file whose server starts and holds the lock itself: of two callers racing for
 # a number, the loser moves on), exports DISPLAY and sets own_display_pid;
-# stop_own_display stops that server by its pid. until_true SECONDS COMMAND... runs COMMAND
+# stop_own_display stops that server by its pid. The screen is 1280x1024 unless the caller sets
+# own_display_screen (WIDTHxHEIGHTxDEPTH) first. until_true SECONDS COMMAND... runs COMMAND
 # every 50 ms until it succeeds, and fails after SECONDS: every wait is for a condition.
 
 until_true() {
@@ -25,7 +26,7 @@ start_own_display() {
   local display
   for display in $(seq 199 -1 100); do
     [ -e "/tmp/.X$display-lock" ] && continue
-    Xvfb ":$display" -nolisten tcp -screen 0 1280x1024x24 >/dev/null 2>&1 &
+    Xvfb ":$display" -nolisten tcp -screen 0 "${own_display_screen:-1280x1024x24}" >/dev/null 2>&1 &
     own_display_pid=$!
     if until_true 20 own_display_settled "$display" && own_display_up "$display"; then
       export DISPLAY=":$display"

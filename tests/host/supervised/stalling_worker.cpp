@@ -161,6 +161,21 @@ int wipesBoard(const std::vector<std::string>&) {
   return 0;
 }
 
+int zeroesStepsInCall(const std::vector<std::string>&) {
+  call("Install");
+  // Before the supervisor can have seen a step.
+  board->steps = 0;
+  Sleep(INFINITE);
+  return 0;
+}
+
+int saysUpAgain(const std::vector<std::string>&) {
+  call("Install");
+  say("up\n");
+  Sleep(INFINITE);
+  return 0;
+}
+
 int echoesArguments(const std::vector<std::string>& args) {
   for (const std::string& arg : args) host::sendReply(arg);
   return 0;
@@ -189,6 +204,8 @@ const Job kJobs[] = {
     {"says-exit-and-ends", saysExitAndEnds},
     {"overwrites-names", overwritesNames},
     {"wipes-board", wipesBoard},
+    {"zeroes-steps-in-call", zeroesStepsInCall},
+    {"says-up-again", saysUpAgain},
 };
 
 }  // namespace

@@ -1,0 +1,52 @@
+// The supervising command's own look at where the worker runs. Module code may write anything on
+// the board, the depth, the waits and the steps, so the board alone cannot tell the command that
+// a module call is still running. The thread that makes the worker's module calls can be seen
+// from outside: at every look the command holds that thread for a moment and reads its
+// instruction pointer, and the system says which image holds it. Module code that loops is found
+// in its module's image at every look; a sound gauge, whose calls take microseconds, never is
+// for long: the worker spends its time in the host's code and the system's between calls. So a
+// thread that is found in a gauge module's image at every look for the call limit is in a module
+// call that has not returned, whatever the board says.
+//
+// This is built from what Wine does as Windows does: SuspendThread and GetThreadContext on a
+// thread of another process (the context of a thread inside a system call is the one it entered
+// the call with), VirtualQueryEx and GetMappedFileNameA for the image. A loop that module code
+// runs inside a system function it found for itself shows as the system's code, and is timed by
+// the board and the overall limit only.
+#pragma once
+
+#include <cstdint>
+#include <string>
+
+#include "common/win32_handle.h"
+#include "worker/board_names.h"
+
+namespace host {
+
+class ModuleCodeWatch {
+ public:
+  /// Watches `thread` of `process` (the worker's first thread, which runs its verb and every
+  /// module call); names files by `files`. An empty thread handle watches nothing.
+  ModuleCodeWatch(void* process, Win32Handle thread, const KnownModuleFiles& files);
+
+  /// Looks where the thread is, at `nowMs` (GetTickCount64's clock).
+  void look(uint64_t nowMs);
+  /// How long every look has found the thread in a gauge module's image, from the first look of
+  /// that unbroken run to the latest; 0 when the latest look found it elsewhere.
+  uint64_t inModuleCodeMs() const;
+  /// Whether the latest look found the thread in a gauge module's image.
+  bool inModuleCode() const { return inModule_; }
+  /// The module file whose image the latest look found the thread in, when it is one the command
+  /// handed the worker; "" otherwise.
+  const std::string& file() const { return file_; }
+
+ private:
+  void* process_;
+  Win32Handle thread_;
+  const KnownModuleFiles& files_;
+  bool inModule_ = false;
+  uint64_t since_ = 0, latest_ = 0;
+  std::string file_;
+};
+
+}  // namespace host
