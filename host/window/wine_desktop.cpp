@@ -30,7 +30,6 @@ host::Result<host::ChildProcess> startDesktopProcess(const std::string& name) {
                              .standardHandles = host::StandardHandles{}});
 }
 
-
 /// Waits until the desktop process `process` is idle: it has made the desktop window and waits
 /// for its messages. This is Wine's own sign that a desktop is ready, waited for here without
 /// Wine's 10 s limit. Until the new process has set itself up there is nothing to wait on, and
