@@ -7,4 +7,7 @@ cd "$(dirname "$0")"
 ./scripts/configure.sh
 cmake --build build -j"$(nproc)"
 ./scripts/make-dist.sh
+# The Wine prefix that dist/gaugehost runs in is made on its first use, which takes several
+# seconds: made here, so that the first window on a new machine opens as fast as later ones.
+dist/gaugehost --help >/dev/null
 ./scripts/main-job.sh

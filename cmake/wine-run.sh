@@ -93,7 +93,9 @@ start_server() {
   local boot=(wineboot)
   [ -f "$prefix/system.reg" ] || boot=(wineboot -i)
   echo "$(date '+%F %T') ${boot[*]} in $prefix" >"$wineboot_log"
-  if ! ( WINEDEBUG=fixme-all detached "$wineboot_log" "${boot[@]}" ); then
+  # Wine's services, and whatever making the prefix shows, start without the program's display:
+  # they outlive it, and nothing of theirs belongs on it.
+  if ! ( unset DISPLAY; WINEDEBUG=fixme-all detached "$wineboot_log" "${boot[@]}" ); then
     wineserver -k || true
     rm -f "$server_file"
     fail "${boot[*]} failed in $prefix; its output is in $wineboot_log"
@@ -130,11 +132,27 @@ export WINEDEBUG=-all
 # is this script's. (A terminal's Ctrl+C reaches the program directly as well.)
 pass_on() { kill -INT "$program" 2>/dev/null || true; }
 trap pass_on TERM HUP INT
-wine "$@" <&0 &
-program=$!
+if [ -n "${DISPLAY:-}" ]; then
+  # As its display goes away, the X library has every Wine process on it (the program's window,
+  # Wine's desktop process) print this line (ending in a carriage return) and end; the program
+  # itself says it once, in its own words, naming the display. The filter outlives signals, so
+  # nothing after them is lost.
+  exec 7> >(trap '' INT TERM HUP; exec grep --line-buffered -vxE \
+    'X connection to .* broken \(explicit kill or server shutdown\)\.'$'\r''?' >&2)
+  filter=$!
+  wine "$@" <&0 2>&7 7>&- &
+  program=$!
+  exec 7>&-
+else
+  filter=
+  wine "$@" <&0 &
+  program=$!
+fi
 while :; do
   wait "$program" && status=0 || status=$?
   # A wait cut short by a signal returns at once; the program may still run.
   kill -0 "$program" 2>/dev/null || break
 done
+# The filter ends once every Wine process that holds its other end has.
+[ -z "$filter" ] || wait "$filter" 2>/dev/null || true
 exit "$status"

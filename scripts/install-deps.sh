@@ -16,6 +16,7 @@ packages=(
                                                # compiler's ABI and lld-link
   xvfb xdotool x11-apps netpbm                 # the window tests: an X server of their own, pointer
                                                # and keys, screenshots (xwd) and their decoding
+  libx11-dev                                   # and their stand-in for a window manager's close
   libgif-dev                                   # with libimagequant: record's native GIF writer
   apngdis gifsicle                             # the record tests take animations apart
 )

@@ -1,6 +1,7 @@
 // gaugehost window PANEL.txt [--profile FILE]: the panel's gauges running in a window, driven
 // by the mouse, the keys and a flight profile (panel_window.h).
 #include <cstdio>
+#include <cstdlib>
 #include <string>
 #include <utility>
 
@@ -32,9 +33,19 @@ Options parse(const std::vector<std::string>& args) {
   return options;
 }
 
+/// The line for a window whose display went away: the X library then ends the worker at once,
+/// and Wine's desktop process with it, with nothing said, and no gauge is to blame.
+std::string displayGoneLine() {
+  const char* display = std::getenv("DISPLAY");
+  return std::string("gaugehost window: the display ") + (display ? display : "") +
+         " went away (its X server ended or closed the window's connection)";
+}
+
 /// The panel's modules; no overall time limit: the window waits for its user.
 WorkerPlan plan(const std::vector<std::string>& args) {
-  return {.watch = {.moduleFiles = panelModuleFiles(parse(args).input), .overallSeconds = 0}};
+  return {.watch = {.moduleFiles = panelModuleFiles(parse(args).input),
+                    .overallSeconds = 0,
+                    .endedWhileWaiting = displayGoneLine()}};
 }
 
 int window(const std::vector<std::string>& args) {

@@ -6,6 +6,8 @@
 #include <windows.h>
 #include <windowsx.h>
 
+#include "common/error_words.h"
+#include "common/stop_request.h"
 #include "common/text_format.h"
 #include "simulation/simulation.h"
 #include "window/panel_window.h"
@@ -28,6 +30,8 @@ constexpr int kDefaultRefresh = 60;
 constexpr int kLeastZoom = 1;
 constexpr int kMostZoom = 4;
 constexpr const char* kClassName = "gaugehost.panel";
+/// The window property in which Wine's X11 driver keeps the X window of a window it shows.
+constexpr const char* kWineXWindowProperty = "__wine_x11_whole_window";
 
 double nowMs() {
   static LARGE_INTEGER frequency{};
@@ -68,6 +72,7 @@ struct Window {
   std::string shownTitle{};
   double titleAt = -1e9;
   double closeAsked = 0;  // when Escape or the close box asked to close; 0: not yet
+  bool inX = false;  // under Wine: the window has had an X window of its own
   WindowStats stats{};
 };
 
@@ -412,6 +417,14 @@ LRESULT CALLBACK windowProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lPara
   return DefWindowProcA(hwnd, message, wParam, lParam);
 }
 
+/// Why CreateWindow failed, in words. Under Wine a window on a desktop whose desktop process
+/// could not open the X display has no display driver, and Wine says "invalid window handle".
+std::string windowErrorWords(DWORD code) {
+  if (code == ERROR_INVALID_WINDOW_HANDLE)
+    return "no display driver (Wine could not open that display: no X server there, or one that refuses this user)";
+  return host::errorWords(code);
+}
+
 /// Makes the window at the panel's size on `display`, not yet shown, and the DIB section its
 /// picture is copied into.
 host::Result<void> openWindow(Window& w, const char* display) {
@@ -434,7 +447,7 @@ host::Result<void> openWindow(Window& w, const char* display) {
   if (!w.hwnd) {
     current = nullptr;
     return host::fail(std::string("gaugehost window: cannot open a window on display ") + display +
-                      " (Windows error " + std::to_string(GetLastError()) + ")");
+                      ": " + windowErrorWords(GetLastError()));
   }
   w.own = GetDC(w.hwnd);
   int refresh = GetDeviceCaps(w.own, VREFRESH);
@@ -443,25 +456,45 @@ host::Result<void> openWindow(Window& w, const char* display) {
   if (!w.memory || !makePicture(w, kLeastZoom)) {
     DestroyWindow(w.hwnd);
     current = nullptr;
-    return host::fail("gaugehost window: cannot make the window's picture (Windows error " +
-                      std::to_string(GetLastError()) + ")");
+    return host::fail("gaugehost window: cannot make the window's picture: " + host::lastErrorWords());
   }
   w.stats.refresh = refresh;
   return host::success();
 }
 
+/// Under Wine, the window's X window was destroyed by another X client (xdotool windowclose):
+/// Wine's X11 driver then drops its record of it, the window property that names it, and does
+/// nothing more, which would leave the window running with nothing to show it. Outside Wine the
+/// property never exists.
+bool xWindowDestroyed(Window& w) {
+  const bool inX = GetPropA(w.hwnd, kWineXWindowProperty) != nullptr;
+  const bool destroyed = w.inX && !inX;
+  w.inX = inX;
+  return destroyed;
+}
+
+/// Ends the window the way Escape does when it can no longer be used or should not be: a stop
+/// asked for (Ctrl+C, a signal to the command) or its X window destroyed from outside.
+void closeWhenDone(Window& w) {
+  if (w.closeAsked) return;
+  if (host::stopRequested() || xWindowDestroyed(w)) close(w);
+}
+
 /// Runs frames at the display's rate while anything moves, and the window's messages, until
-/// the window is gone.
+/// the window is gone. A stop asked for wakes the wait as input does.
 void runFrames(Window& w) {
   const double period = 1000.0 / w.stats.refresh;
   double next = nowMs() + period;
   bool wasMoving = w.moving;
+  HANDLE stop = host::stopRequestEvent();
   for (MSG message;;) {
     double now = nowMs();
     if (w.moving && !wasMoving) next = now;  // input woke the panel: a frame at once
     wasMoving = w.moving;
     const DWORD wait = !w.moving ? INFINITE : now >= next ? 0 : static_cast<DWORD>(next - now + 0.999);
-    if (wait) MsgWaitForMultipleObjectsEx(0, nullptr, wait, QS_ALLINPUT, MWMO_INPUTAVAILABLE);
+    // The request stays set: once the window closes it is no longer waited for.
+    const DWORD waitingForStop = stop && !w.closeAsked ? 1 : 0;
+    if (wait) MsgWaitForMultipleObjectsEx(waitingForStop, &stop, wait, QS_ALLINPUT, MWMO_INPUTAVAILABLE);
     bool quit = false;
     while (PeekMessageA(&message, nullptr, 0, 0, PM_REMOVE)) {
       if (message.message == WM_QUIT) quit = true;
@@ -469,6 +502,7 @@ void runFrames(Window& w) {
       DispatchMessageA(&message);
     }
     if (quit) break;
+    closeWhenDone(w);
     now = nowMs();
     if (w.moving && !wasMoving) next = now;
     if (w.moving && now >= next) {
@@ -488,7 +522,8 @@ host::Result<WindowStats> runPanelWindow(host::LivePanel& panel,
   char display[256] = {};
   const DWORD length = GetEnvironmentVariableA("DISPLAY", display, sizeof display);
   if (length == 0 || length >= sizeof display) return host::fail("gaugehost window: no display (DISPLAY is not set)");
-  if (const auto desktop = useOwnWineDesktop(kDesktopLimitSeconds); !desktop) return desktop.failure();
+  const auto desktop = useOwnWineDesktop(kDesktopLimitSeconds, display);
+  if (!desktop) return desktop.failure();
   Window w{.panel = panel, .profile = profile, .name = title};
   if (const auto made = openWindow(w, display); !made) return made.failure();
   const double opened = nowMs();

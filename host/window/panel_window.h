@@ -43,9 +43,12 @@ struct WindowStats {
   int refresh = 0;  // frames a second while anything moves
 };
 
-/// Runs the window until it is closed (Escape or the close box); `profile` (may be null) plays
-/// once from the window's opening, in real time. Prints each mouse call, each key's change (a
-/// variable, the profile, the zoom) and each gauge's fault as it happens. Returns how the window spent its time; fails when no window can be opened.
+/// Runs the window until it is closed, each way alike: Escape, the close box or the window
+/// manager's close, its X window destroyed by another program, or a stop asked for (Ctrl+C, a
+/// signal to the command, host::requestStop). `profile` (may be null) plays once from the
+/// window's opening, in real time. Prints each mouse call, each key's change (a variable, the
+/// profile, the zoom) and each gauge's fault as it happens. Returns how the window spent its
+/// time; fails when no window can be opened.
 host::Result<WindowStats> runPanelWindow(host::LivePanel& panel,
                                          const host::Profile* profile,
                                          const std::string& title);

@@ -2,12 +2,17 @@
 #include <windows.h>
 
 #include <string>
+#include <utility>
 
 #include "common/child_process.h"
+#include "common/error_words.h"
 #include "window/wine_desktop.h"
 
 namespace cli {
 namespace {
+
+/// How long the desktop process gets to end once asked to, and then once stopped.
+constexpr DWORD kDesktopEndMs = 3000;
 
 bool underWine() {
   const HMODULE ntdll = GetModuleHandleA("ntdll.dll");
@@ -25,14 +30,47 @@ host::Result<host::ChildProcess> startDesktopProcess(const std::string& name) {
                              .standardHandles = host::StandardHandles{}});
 }
 
-std::string windowsError(const std::string& what) {
-  return "gaugehost window: " + what + " (Windows error " + std::to_string(GetLastError()) + ")";
+/// Waits until the desktop process `process` is idle: it has made the desktop window and waits
+/// for its messages. This is Wine's own sign that a desktop is ready, waited for here without
+/// Wine's 10 s limit. Until the new process has set itself up there is nothing to wait on, and
+/// Wine says so at once (WAIT_FAILED): the wait is tried again while the process runs, for no
+/// window may be opened before the desktop's own (a window opened then makes Wine start a
+/// second desktop process, which fails the window). A desktop process that ended instead could
+/// not open the display, and the desktop has no display driver.
+host::Result<void> desktopCameUp(HANDLE process, int limitSeconds, const std::string& display) {
+  const ULONGLONG deadline = GetTickCount64() + static_cast<ULONGLONG>(limitSeconds) * 1000;
+  for (;;) {
+    const ULONGLONG now = GetTickCount64();
+    const DWORD left = now < deadline ? static_cast<DWORD>(deadline - now) : 0;
+    const DWORD waited = WaitForInputIdle(process, left);
+    if (WaitForSingleObject(process, 0) == WAIT_OBJECT_0) {
+      DWORD status = 0;
+      GetExitCodeProcess(process, &status);
+      return host::fail("gaugehost window: cannot open the display " + display +
+                        ": Wine's desktop process explorer.exe could not open it and ended (exit status " +
+                        std::to_string(status) + "), so there is no display driver");
+    }
+    if (waited == 0) return host::success();
+    if (waited == WAIT_TIMEOUT || left == 0)
+      return host::fail("gaugehost window: Wine's desktop process explorer.exe did not come up within " +
+                        std::to_string(limitSeconds) + " s");
+    Sleep(20);
+  }
 }
 
 }  // namespace
 
-host::Result<void> useOwnWineDesktop(int limitSeconds) {
-  if (!underWine()) return host::success();
+WineDesktop::~WineDesktop() {
+  if (!process_) return;
+  const HWND desktop = GetDesktopWindow();
+  if (desktop) PostMessageA(desktop, WM_CLOSE, 0, 0);
+  if (WaitForSingleObject(process_.get(), kDesktopEndMs) == WAIT_OBJECT_0) return;
+  TerminateProcess(process_.get(), 1);
+  WaitForSingleObject(process_.get(), kDesktopEndMs);
+}
+
+host::Result<WineDesktop> useOwnWineDesktop(int limitSeconds, const std::string& display) {
+  if (!underWine()) return WineDesktop();
   // Wine hands out process ids again as soon as a process ends, and a desktop of an earlier
   // window whose process had this id may still be going away: the name is this window's alone.
   LARGE_INTEGER now{};
@@ -40,32 +78,14 @@ host::Result<void> useOwnWineDesktop(int limitSeconds) {
   const std::string name = "gaugehost-" + std::to_string(GetCurrentProcessId()) + "-" +
                            std::to_string(now.QuadPart);
   const HDESK own = CreateDesktopA(name.c_str(), nullptr, nullptr, 0, GENERIC_ALL, nullptr);
-  if (!own || !SetThreadDesktop(own)) return host::fail(windowsError("cannot make a Wine desktop of its own"));
-  const auto desktop = startDesktopProcess(name);
+  if (!own || !SetThreadDesktop(own))
+    return host::fail("gaugehost window: cannot make a Wine desktop of its own: " + host::lastErrorWords());
+  auto desktop = startDesktopProcess(name);
   if (!desktop)
-    return host::fail("gaugehost window: cannot start Wine's desktop process explorer.exe (" +
-                      desktop.reason() + ")");
-  // Idle: the desktop process has made the desktop window and waits for its messages. This is
-  // Wine's own sign that a desktop is ready, waited for here without Wine's 10 s limit. Until
-  // the new process has set itself up there is nothing to wait on, and Wine says so at once
-  // (WAIT_FAILED): the wait is tried again while the process runs, for no window may be opened
-  // before the desktop's own (a window opened then makes Wine start a second desktop process,
-  // which fails the window). A desktop process that ended instead leaves the reason to the
-  // window's own opening.
-  const ULONGLONG deadline = GetTickCount64() + static_cast<ULONGLONG>(limitSeconds) * 1000;
-  HANDLE process = desktop->process.get();
-  for (;;) {
-    const ULONGLONG now = GetTickCount64();
-    const DWORD left = now < deadline ? static_cast<DWORD>(deadline - now) : 0;
-    const DWORD waited = WaitForInputIdle(process, left);
-    if (waited == 0) break;
-    if (waited == WAIT_TIMEOUT || left == 0)
-      return host::fail("gaugehost window: Wine's desktop process explorer.exe did not come up within " +
-                        std::to_string(limitSeconds) + " s");
-    if (WaitForSingleObject(process, 0) == WAIT_OBJECT_0) break;
-    Sleep(20);
-  }
-  return host::success();
+    return host::fail("gaugehost window: cannot start Wine's desktop process explorer.exe: " +
+                      host::lastErrorWords());
+  if (const auto up = desktopCameUp(desktop->process.get(), limitSeconds, display); !up) return up.failure();
+  return WineDesktop(std::move(desktop->process));
 }
 
 }  // namespace cli

@@ -12,15 +12,36 @@
 // in the command's job and ends with it.
 #pragma once
 
+#include <string>
+#include <utility>
+
 #include "common/result.h"
+#include "common/win32_handle.h"
 
 namespace cli {
 
+/// The window's own desktop process while the window uses its desktop. Ends with it: asked to
+/// close as Wine asks an unused desktop's process, and stopped when it has not ended within a
+/// few seconds. So the window's command leaves none behind, and a later window in the same Wine
+/// prefix never meets one still going away.
+class WineDesktop {
+ public:
+  WineDesktop() = default;  // outside Wine, where the desktop always exists: none
+  explicit WineDesktop(host::Win32Handle process) : process_(std::move(process)) {}
+  WineDesktop(WineDesktop&&) = default;
+  WineDesktop& operator=(WineDesktop&&) = delete;
+  ~WineDesktop();
+
+ private:
+  host::Win32Handle process_;
+};
+
 /// Under Wine: the calling thread moves to a new desktop of this process's own, whose desktop
 /// process has been started and has come up, waited for up to `limitSeconds`. Fails when it
-/// cannot be made or does not come up in that time. Succeeds at once outside Wine, where the
-/// desktop always exists. Call on the thread that makes the window, before anything on it uses a
-/// desktop (GetDesktopWindow, RegisterClass, CreateWindow).
-host::Result<void> useOwnWineDesktop(int limitSeconds);
+/// cannot be made or does not come up in that time. Call on the thread that makes the window,
+/// before anything on it uses a desktop (GetDesktopWindow, RegisterClass, CreateWindow), and
+/// keep what it returns until the window is gone. `display` (DISPLAY) names the X display in
+/// the failure that its desktop process could not open it.
+host::Result<WineDesktop> useOwnWineDesktop(int limitSeconds, const std::string& display);
 
 }  // namespace cli

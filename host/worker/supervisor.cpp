@@ -342,7 +342,7 @@ std::string crashText(const ChannelNews& news) {
 /// says now, which is what it last wrote; `status` is its process's exit status, which the
 /// worker's own word must match: an exit message that the process's end belies is no exit.
 Result<WorkerOutcome> verdict(ChannelNews news, const WorkerBoard& board, const KnownModuleFiles& files,
-                              DWORD status) {
+                              DWORD status, const WorkerWatch& watch) {
   const BoardCall call = boardCall(board, files);
   if (news.exited && static_cast<DWORD>(news.exitStatus) != status) news.exited = false;
   if (!news.malformed.empty())
@@ -355,6 +355,8 @@ Result<WorkerOutcome> verdict(ChannelNews news, const WorkerBoard& board, const 
   if (runningCalls(board) > 0 && !news.exited)
     return fail(where(call) + "module code crashed (the worker died without a report, exit status " +
                 formatHex(status, 8) + ")");
+  if (!news.exited && board.waiting > 0 && !watch.endedWhileWaiting.empty())
+    return fail(watch.endedWhileWaiting);
   if (!news.exited)
     return fail((call.file.empty() ? "gaugehost" : call.file) + ": the worker ended with status " +
                 formatHex(status, 8) + " before it finished, outside module code");
@@ -378,7 +380,7 @@ Result<WorkerOutcome> runInWorker(const std::vector<std::string>& job, const Wor
   DWORD status = 0;
   GetExitCodeProcess(process, &status);
   if (!watched) return watched.failure();
-  return verdict(std::move(news), *worker->board.view, files, status);
+  return verdict(std::move(news), *worker->board.view, files, status, watch);
 }
 
 int superviseWorker(const std::vector<std::string>& job, const WorkerWatch& watch) {

@@ -42,6 +42,10 @@ struct WorkerWatch {
   /// The whole job's time limit in seconds, which nothing the worker does extends; 0: none (the
   /// live panel's window, which waits for its user).
   unsigned overallSeconds = 0;
+  /// The line for a worker that ends without a word while its host code waits on purpose and no
+  /// module call runs: the live panel's window, which the X library ends at once, saying nothing
+  /// to the command, when its display goes away. "": the line that names the latest call.
+  std::string endedWhileWaiting = {};
 };
 
 /// The call limit in seconds: kDefaultCallLimitSeconds, or GAUGEHOST_CALL_LIMIT.
