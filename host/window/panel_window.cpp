@@ -421,7 +421,7 @@ LRESULT CALLBACK windowProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lPara
 /// could not open the X display has no display driver, and Wine says "invalid window handle".
 std::string windowErrorWords(DWORD code) {
   if (code == ERROR_INVALID_WINDOW_HANDLE)
-    return "no display driver (Wine could not open that display: no X server there, or one that refuses this user)";
+    return kNoDisplayDriver;
   return host::errorWords(code);
 }
 

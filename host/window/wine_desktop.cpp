@@ -13,6 +13,10 @@ namespace {
 
 /// How long the desktop process gets to end once asked to, and then once stopped.
 constexpr DWORD kDesktopEndMs = 3000;
+/// Desktops tried before the window gives up on a display that no desktop process could use.
+constexpr int kDesktopAttempts = 4;
+/// The pause before a new try: a display that failed a desktop process may be busy for a moment.
+constexpr DWORD kDesktopRetryMs = 500;
 
 bool underWine() {
   const HMODULE ntdll = GetModuleHandleA("ntdll.dll");
@@ -58,19 +62,30 @@ host::Result<void> desktopCameUp(HANDLE process, int limitSeconds, const std::st
   }
 }
 
-}  // namespace
-
-WineDesktop::~WineDesktop() {
-  if (!process_) return;
-  const HWND desktop = GetDesktopWindow();
-  if (desktop) PostMessageA(desktop, WM_CLOSE, 0, 0);
-  if (WaitForSingleObject(process_.get(), kDesktopEndMs) == WAIT_OBJECT_0) return;
-  TerminateProcess(process_.get(), 1);
-  WaitForSingleObject(process_.get(), kDesktopEndMs);
+/// Whether the desktop process could give the thread's desktop a display driver, as Wine's
+/// programs look it up before their first window: the desktop window names its display device
+/// by a GUID (an atom in its property "__wine_display_device_guid"), under whose key the
+/// process wrote either the driver it loaded, GraphicsDriver, or why it loaded none,
+/// DriverError. True unless DriverError stands there (when nothing can be read, CreateWindow
+/// says what it finds). Reads only: no display driver is loaded here.
+bool desktopHasDriver() {
+  const auto atom = static_cast<ATOM>(reinterpret_cast<ULONG_PTR>(
+      GetPropA(GetDesktopWindow(), "__wine_display_device_guid")));
+  char guid[64] = {};
+  if (!atom || !GlobalGetAtomNameA(atom, guid, sizeof guid)) return true;
+  std::string id = guid;
+  if (!id.empty() && id.front() == '{') id = id.substr(1, id.size() - 2);
+  const std::string key = "System\\CurrentControlSet\\Control\\Video\\{" + id + "}\\0000";
+  HKEY device = nullptr;
+  if (RegOpenKeyExA(HKEY_LOCAL_MACHINE, key.c_str(), 0, KEY_READ, &device) != ERROR_SUCCESS) return true;
+  const bool driver = RegQueryValueExA(device, "GraphicsDriver", nullptr, nullptr, nullptr, nullptr) == ERROR_SUCCESS;
+  const bool error = RegQueryValueExA(device, "DriverError", nullptr, nullptr, nullptr, nullptr) == ERROR_SUCCESS;
+  RegCloseKey(device);
+  return driver || !error;
 }
 
-host::Result<WineDesktop> useOwnWineDesktop(int limitSeconds, const std::string& display) {
-  if (!underWine()) return WineDesktop();
+/// One try: a new desktop of this thread's own, its desktop process started and come up.
+host::Result<host::ChildProcess> makeDesktop(int limitSeconds, const std::string& display) {
   // Wine hands out process ids again as soon as a process ends, and a desktop of an earlier
   // window whose process had this id may still be going away: the name is this window's alone.
   LARGE_INTEGER now{};
@@ -85,7 +100,34 @@ host::Result<WineDesktop> useOwnWineDesktop(int limitSeconds, const std::string&
     return host::fail("gaugehost window: cannot start Wine's desktop process explorer.exe: " +
                       host::lastErrorWords());
   if (const auto up = desktopCameUp(desktop->process.get(), limitSeconds, display); !up) return up.failure();
-  return WineDesktop(std::move(desktop->process));
+  return desktop;
+}
+
+}  // namespace
+
+WineDesktop::~WineDesktop() {
+  if (!process_) return;
+  const HWND desktop = GetDesktopWindow();
+  if (desktop) PostMessageA(desktop, WM_CLOSE, 0, 0);
+  if (WaitForSingleObject(process_.get(), kDesktopEndMs) == WAIT_OBJECT_0) return;
+  TerminateProcess(process_.get(), 1);
+  WaitForSingleObject(process_.get(), kDesktopEndMs);
+}
+
+host::Result<WineDesktop> useOwnWineDesktop(int limitSeconds, const std::string& display) {
+  if (!underWine()) return WineDesktop();
+  // A desktop process may come up without the display (on a loaded machine its connection to
+  // the X server can fail), and every window on its desktop would then fail. Its record says
+  // so before this process loads a driver of its own: such a desktop is left for a new one.
+  for (int attempt = 0; attempt < kDesktopAttempts; ++attempt) {
+    if (attempt > 0) Sleep(kDesktopRetryMs);
+    auto desktop = makeDesktop(limitSeconds, display);
+    if (!desktop) return desktop.failure();
+    if (desktopHasDriver()) return WineDesktop(std::move(desktop->process));
+    TerminateProcess(desktop->process.get(), 1);
+    WaitForSingleObject(desktop->process.get(), kDesktopEndMs);
+  }
+  return host::fail("gaugehost window: cannot open a window on display " + display + ": " + kNoDisplayDriver);
 }
 
 }  // namespace cli

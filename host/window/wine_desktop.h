@@ -36,9 +36,14 @@ class WineDesktop {
   host::Win32Handle process_;
 };
 
+/// Why no window opens on a display whose desktop has no display driver, in words.
+inline constexpr const char* kNoDisplayDriver =
+    "no display driver (Wine could not open that display: no X server there, or one that refuses this user)";
+
 /// Under Wine: the calling thread moves to a new desktop of this process's own, whose desktop
-/// process has been started and has come up, waited for up to `limitSeconds`. Fails when it
-/// cannot be made or does not come up in that time. Call on the thread that makes the window,
+/// process has been started and has come up, waited for up to `limitSeconds`, with a display
+/// driver: a desktop whose process could not open the display is given up for a new one, a few
+/// times. Fails when none can be made, comes up in that time or has a driver. Call on the thread that makes the window,
 /// before anything on it uses a desktop (GetDesktopWindow, RegisterClass, CreateWindow), and
 /// keep what it returns until the window is gone. `display` (DISPLAY) names the X display in
 /// the failure that its desktop process could not open it.
