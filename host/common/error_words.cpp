@@ -37,8 +37,9 @@ constexpr Words kWords[] = {
     {ERROR_NOT_READY, "the drive is not ready"},
 };
 
-/// Windows' own text for `code` on one line, without its closing full stop; "" when it has none.
-std::string systemText(DWORD code) {
+}  // namespace
+
+std::string windowsText(uint32_t code) {
   char* text = nullptr;
   const DWORD length = FormatMessageA(
       FORMAT_MESSAGE_ALLOCATE_BUFFER | FORMAT_MESSAGE_FROM_SYSTEM | FORMAT_MESSAGE_IGNORE_INSERTS,
@@ -48,18 +49,16 @@ std::string systemText(DWORD code) {
   for (char& c : message)
     if (c == '\r' || c == '\n' || c == '\t') c = ' ';
   while (!message.empty() && (message.back() == ' ' || message.back() == '.')) message.pop_back();
-  if (!message.empty() && message[0] >= 'A' && message[0] <= 'Z' &&
-      (message.size() < 2 || !(message[1] >= 'A' && message[1] <= 'Z')))
-    message[0] = static_cast<char>(message[0] - 'A' + 'a');
   return message;
 }
-
-}  // namespace
 
 std::string errorWords(uint32_t code) {
   for (const Words& entry : kWords)
     if (entry.code == code) return entry.words;
-  const std::string text = systemText(code);
+  std::string text = windowsText(code);
+  // Read inside a line: "cannot write: the pipe is being closed", not "...: The pipe".
+  if (text.size() >= 2 && text[0] >= 'A' && text[0] <= 'Z' && !(text[1] >= 'A' && text[1] <= 'Z'))
+    text[0] = static_cast<char>(text[0] - 'A' + 'a');
   return (text.empty() ? std::string("error") : text) + " (Windows error " + std::to_string(code) + ")";
 }
 

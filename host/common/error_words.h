@@ -16,6 +16,10 @@ std::string errorWords(uint32_t code);
 /// because a folder stands where a file was meant, "is a folder".
 std::string fileErrorWords(const std::string& path, uint32_t code);
 
+/// Windows' own text for `code` on one line, its inserts ("%1") left as they are, without its
+/// closing full stop; "" when Windows has none.
+std::string windowsText(uint32_t code);
+
 /// errorWords(GetLastError()), taken before anything else can change it.
 std::string lastErrorWords();
 

@@ -8,19 +8,10 @@
 
 #include <cstdio>
 
+#include "common/error_words.h"
+
 namespace host {
 namespace {
-
-/// FormatMessage's text, or "" when it has none.
-std::string systemText(uint32_t code) {
-  char* text = nullptr;
-  const DWORD length = FormatMessageA(
-      FORMAT_MESSAGE_ALLOCATE_BUFFER | FORMAT_MESSAGE_FROM_SYSTEM | FORMAT_MESSAGE_IGNORE_INSERTS,
-      nullptr, code, 0, reinterpret_cast<char*>(&text), 0, nullptr);
-  std::string message = length ? std::string(text, length) : std::string();
-  if (text) LocalFree(text);
-  return message;
-}
 
 /// Every insert ("%1", "%2", ...) becomes `fileName`; a "%" without digits stays.
 void fillInserts(std::string& message, const std::string& fileName) {
@@ -44,11 +35,8 @@ std::string windowsMessage(uint32_t code, const std::string& fileName) {
     case ERROR_ACCESS_DENIED: return "permission denied";
     default: break;
   }
-  std::string message = systemText(code);
+  std::string message = windowsText(code);
   fillInserts(message, fileName);
-  for (char& c : message)
-    if (c == '\r' || c == '\n' || c == '\t') c = ' ';
-  while (!message.empty() && (message.back() == ' ' || message.back() == '.')) message.pop_back();
   // Codes with the top bit set are status codes, which read in hex (0xC0000096).
   char number[24];
   std::snprintf(number, sizeof number, code >= 0x80000000u ? "0x%08X" : "%u",
