@@ -134,11 +134,14 @@ pass_on() { kill -INT "$program" 2>/dev/null || true; }
 trap pass_on TERM HUP INT
 if [ -n "${DISPLAY:-}" ]; then
   # As its display goes away, the X library has every Wine process on it (the program's window,
-  # Wine's desktop process) print this line (ending in a carriage return) and end; the program
+  # Wine's desktop process) print its farewell and end: one line when the connection was cut,
+  # two when reading it failed otherwise (each line ending in a carriage return). The program
   # itself says it once, in its own words, naming the display. The filter outlives signals, so
   # nothing after them is lost.
   exec 7> >(trap '' INT TERM HUP; exec grep --line-buffered -vxE \
-    'X connection to .* broken \(explicit kill or server shutdown\)\.'$'\r''?' >&2)
+    -e 'X connection to .* broken \(explicit kill or server shutdown\)\.'$'\r''?' \
+    -e 'XIO:  fatal IO error [0-9]+ \(.*\) on X server ".*"'$'\r''?' \
+    -e '      after [0-9]+ requests \([0-9]+ known processed\) with [0-9]+ events remaining\.'$'\r''?' >&2)
   filter=$!
   wine "$@" <&0 2>&7 7>&- &
   program=$!

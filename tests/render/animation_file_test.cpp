@@ -28,6 +28,15 @@ host::Frame frameWith(const std::vector<std::pair<int, int>>& lit, uint8_t alpha
 
 bool exists(const std::string& path) { return GetFileAttributesA(path.c_str()) != INVALID_FILE_ATTRIBUTES; }
 
+/// `name` in the scratch folder, with nothing there under it or its partial name: the folder is
+/// named by the process id, which Wine hands out again, so an earlier test's files may be there.
+std::string freshPath(const std::string& name) {
+  const std::string path = scratchFolder() + "\\" + name;
+  DeleteFileA(path.c_str());
+  DeleteFileA(host::partialName(path).c_str());
+  return path;
+}
+
 TEST(ChangedArea, IsTheSmallestRectangleHoldingEveryChangedPixel) {
   struct Case {
     std::vector<std::pair<int, int>> lit;
@@ -47,14 +56,18 @@ TEST(ChangedArea, IsTheSmallestRectangleHoldingEveryChangedPixel) {
 }
 
 TEST(AnimationWriter, WritesRunsOfEqualFramesAsOneImageShownLonger) {
-  const std::string path = scratchFolder() + "\\runs.png";
+  const std::string path = freshPath("runs.png");
   // Frames: A A B B B C(translucent) A at 10 a second: four images, of 2, 3, 1 and 1 frames.
   const std::vector<host::Frame> frames = {frameWith({}),         frameWith({}),         frameWith({{3, 3}}),
                                            frameWith({{3, 3}}),   frameWith({{3, 3}}),   frameWith({{9, 9}}, 128),
                                            frameWith({})};
   host::AnimationWriter writer;
-  ASSERT_TRUE(writer.begin(path, 10, static_cast<int>(frames.size())));
-  for (const host::Frame& frame : frames) ASSERT_TRUE(writer.add(frame));
+  const host::Result<void> begun = writer.begin(path, 10, static_cast<int>(frames.size()));
+  ASSERT_TRUE(begun) << begun.reason();
+  for (const host::Frame& frame : frames) {
+    const host::Result<void> added = writer.add(frame);
+    ASSERT_TRUE(added) << added.reason();
+  }
   EXPECT_FALSE(exists(path)) << "the animation is in place before it is whole";
   const host::Result<void> finished = writer.finish();
   ASSERT_TRUE(finished) << finished.reason();
@@ -70,7 +83,7 @@ TEST(AnimationWriter, WritesRunsOfEqualFramesAsOneImageShownLonger) {
 }
 
 TEST(AnimationWriter, LeavesNothingWhenGivenUpOrEmpty) {
-  const std::string path = scratchFolder() + "\\given-up.png";
+  const std::string path = freshPath("given-up.png");
   {
     host::AnimationWriter writer;
     ASSERT_TRUE(writer.begin(path, 5, 10));
