@@ -44,12 +44,80 @@ std::string gaugeImageAt(HANDLE process, uint32_t address) {
 
 }  // namespace
 
+/// The looks themselves run on a thread of their own. Holding a thread of another process and
+/// reading its context can wait without end under Wine (when the held thread is itself inside
+/// the system's handling of an exception, a single step say), and the command must stay free to
+/// stop the worker: a look that does not answer in time counts as no sighting, and no look is
+/// asked for again until it has answered. The looker owns copies of both handles and its state,
+/// and frees them when it ends, however late that is.
+struct Looker {
+  HANDLE process = nullptr, thread = nullptr;
+  HANDLE asked = CreateEventA(nullptr, FALSE, FALSE, nullptr);
+  HANDLE answered = CreateEventA(nullptr, FALSE, FALSE, nullptr);
+  volatile LONG leaving = 0;
+  std::string image;  // the latest look's answer, written before `answered` is set
+};
+
+namespace {
+
+DWORD WINAPI lookerMain(void* parameter) {
+  auto* looker = static_cast<Looker*>(parameter);
+  while (WaitForSingleObject(looker->asked, INFINITE) == WAIT_OBJECT_0 && !looker->leaving) {
+    uint32_t eip = 0;
+    looker->image = instructionPointer(looker->thread, eip) ? gaugeImageAt(looker->process, eip) : "";
+    SetEvent(looker->answered);
+  }
+  for (HANDLE handle : {looker->process, looker->thread, looker->asked, looker->answered})
+    if (handle) CloseHandle(handle);
+  delete looker;
+  return 0;
+}
+
+/// How long a look may take before it counts as no sighting.
+constexpr DWORD kLookAnswerMs = 100;
+
+}  // namespace
+
 ModuleCodeWatch::ModuleCodeWatch(void* process, Win32Handle thread, const KnownModuleFiles& files)
-    : process_(process), thread_(std::move(thread)), files_(files) {}
+    : files_(files) {
+  if (!thread) return;
+  auto* looker = new Looker;
+  const HANDLE self = GetCurrentProcess();
+  const bool copied =
+      DuplicateHandle(self, process, self, &looker->process, 0, FALSE, DUPLICATE_SAME_ACCESS) &&
+      DuplicateHandle(self, thread.get(), self, &looker->thread, 0, FALSE, DUPLICATE_SAME_ACCESS);
+  const HANDLE started = copied && looker->asked && looker->answered
+                             ? CreateThread(nullptr, 64 * 1024, lookerMain, looker, 0, nullptr)
+                             : nullptr;
+  if (!started) {
+    for (HANDLE handle : {looker->process, looker->thread, looker->asked, looker->answered})
+      if (handle) CloseHandle(handle);
+    delete looker;
+    return;
+  }
+  CloseHandle(started);
+  looker_ = looker;
+}
+
+ModuleCodeWatch::~ModuleCodeWatch() {
+  if (!looker_) return;
+  InterlockedExchange(&looker_->leaving, 1);
+  SetEvent(looker_->asked);  // the looker ends at its next wait, and frees itself
+}
 
 void ModuleCodeWatch::look(uint64_t nowMs) {
-  uint32_t eip = 0;
-  const std::string image = thread_ && instructionPointer(thread_.get(), eip) ? gaugeImageAt(process_, eip) : "";
+  std::string image;
+  if (looker_) {
+    // A look still out from before is waited for first; its answer is stale and left unused.
+    if (pending_ && WaitForSingleObject(looker_->answered, 0) == WAIT_OBJECT_0) pending_ = false;
+    if (!pending_) {
+      SetEvent(looker_->asked);
+      if (WaitForSingleObject(looker_->answered, kLookAnswerMs) == WAIT_OBJECT_0)
+        image = looker_->image;
+      else
+        pending_ = true;
+    }
+  }
   if (image.empty()) {
     inModule_ = false;
     file_.clear();

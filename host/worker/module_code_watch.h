@@ -12,7 +12,8 @@
 // thread of another process (the context of a thread inside a system call is the one it entered
 // the call with), VirtualQueryEx and GetMappedFileNameA for the image. A loop that module code
 // runs inside a system function it found for itself shows as the system's code, and is timed by
-// the board and the overall limit only.
+// the board and the overall limit only. The looks run on a thread of their own: a look that
+// the system keeps waiting counts as no sighting, and the command goes on watching.
 #pragma once
 
 #include <cstdint>
@@ -28,6 +29,9 @@ class ModuleCodeWatch {
   /// Watches `thread` of `process` (the worker's first thread, which runs its verb and every
   /// module call); names files by `files`. An empty thread handle watches nothing.
   ModuleCodeWatch(void* process, Win32Handle thread, const KnownModuleFiles& files);
+  ~ModuleCodeWatch();
+  ModuleCodeWatch(const ModuleCodeWatch&) = delete;
+  ModuleCodeWatch& operator=(const ModuleCodeWatch&) = delete;
 
   /// Looks where the thread is, at `nowMs` (GetTickCount64's clock).
   void look(uint64_t nowMs);
@@ -41,9 +45,9 @@ class ModuleCodeWatch {
   const std::string& file() const { return file_; }
 
  private:
-  void* process_;
-  Win32Handle thread_;
   const KnownModuleFiles& files_;
+  struct Looker* looker_ = nullptr;  // the thread that looks (module_code_watch.cpp); null: none
+  bool pending_ = false;  // a look asked for has not answered yet
   bool inModule_ = false;
   uint64_t since_ = 0, latest_ = 0;
   std::string file_;
