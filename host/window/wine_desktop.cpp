@@ -98,7 +98,7 @@ host::Result<host::ChildProcess> makeDesktop(int limitSeconds, const std::string
   auto desktop = startDesktopProcess(name);
   if (!desktop)
     return host::fail("gaugehost window: cannot start Wine's desktop process explorer.exe: " +
-                      host::lastErrorWords());
+                      desktop.reason());
   if (const auto up = desktopCameUp(desktop->process.get(), limitSeconds, display); !up) return up.failure();
   return desktop;
 }
@@ -121,11 +121,11 @@ host::Result<WineDesktop> useOwnWineDesktop(int limitSeconds, const std::string&
   // so before this process loads a driver of its own: such a desktop is left for a new one.
   for (int attempt = 0; attempt < kDesktopAttempts; ++attempt) {
     if (attempt > 0) Sleep(kDesktopRetryMs);
-    auto desktop = makeDesktop(limitSeconds, display);
-    if (!desktop) return desktop.failure();
-    if (desktopHasDriver()) return WineDesktop(std::move(desktop->process));
-    TerminateProcess(desktop->process.get(), 1);
-    WaitForSingleObject(desktop->process.get(), kDesktopEndMs);
+    auto made = makeDesktop(limitSeconds, display);
+    if (!made) return made.failure();
+    // A desktop given up ends as every other: its process asked to close, then stopped.
+    WineDesktop desktop(std::move(made->process));
+    if (desktopHasDriver()) return desktop;
   }
   return host::fail("gaugehost window: cannot open a window on display " + display + ": " + kNoDisplayDriver);
 }

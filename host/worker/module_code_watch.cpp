@@ -60,6 +60,12 @@ struct Looker {
 
 namespace {
 
+void freeLooker(Looker* looker) {
+  for (HANDLE handle : {looker->process, looker->thread, looker->asked, looker->answered})
+    if (handle) CloseHandle(handle);
+  delete looker;
+}
+
 DWORD WINAPI lookerMain(void* parameter) {
   auto* looker = static_cast<Looker*>(parameter);
   while (WaitForSingleObject(looker->asked, INFINITE) == WAIT_OBJECT_0 && !looker->leaving) {
@@ -67,9 +73,7 @@ DWORD WINAPI lookerMain(void* parameter) {
     looker->image = instructionPointer(looker->thread, eip) ? gaugeImageAt(looker->process, eip) : "";
     SetEvent(looker->answered);
   }
-  for (HANDLE handle : {looker->process, looker->thread, looker->asked, looker->answered})
-    if (handle) CloseHandle(handle);
-  delete looker;
+  freeLooker(looker);
   return 0;
 }
 
@@ -90,9 +94,7 @@ ModuleCodeWatch::ModuleCodeWatch(void* process, Win32Handle thread, const KnownM
                              ? CreateThread(nullptr, 64 * 1024, lookerMain, looker, 0, nullptr)
                              : nullptr;
   if (!started) {
-    for (HANDLE handle : {looker->process, looker->thread, looker->asked, looker->answered})
-      if (handle) CloseHandle(handle);
-    delete looker;
+    freeLooker(looker);
     return;
   }
   CloseHandle(started);
