@@ -14,6 +14,13 @@
 // runs inside a system function it found for itself shows as the system's code, and is timed by
 // the board and the overall limit only. The looks run on a thread of their own: a look that
 // the system keeps waiting counts as no sighting, and the command goes on watching.
+//
+// One hazard is Wine's own: a thread that raises a debug trap (int1, 0xF1) asks the system for
+// its own debug registers while handling it, and if a hold from outside is pending at that
+// instant, it waits for itself to answer that hold, which it cannot do until the trap is
+// handled: the worker never moves again. The instant is a few microseconds, so the command looks
+// on a steady clock of its own, never at the moments the worker writes (those are when module
+// calls begin), and a module's trap then meets a look only by rare chance.
 #pragma once
 
 #include <cstdint>

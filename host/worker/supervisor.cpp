@@ -260,6 +260,7 @@ Result<void> watchWorker(Worker& worker, const WorkerWatch& watch, const KnownMo
   int32_t stepsSeen = 0;
   bool up = false;  // the worker has said it is up, or made its first step
   ModuleCodeWatch code(process, std::move(worker.thread), files);
+  ULONGLONG nextLook = started;
   const auto stop = [process](const std::string& line) -> Result<void> {
     TerminateProcess(process, 1);
     WaitForSingleObject(process, INFINITE);
@@ -298,7 +299,14 @@ Result<void> watchWorker(Worker& worker, const WorkerWatch& watch, const KnownMo
     stepsSeen = steps;
     up = nowUp;
     saidExit = exited;
-    code.look(now);
+    // The thread is looked at on a steady clock of its own, never in step with what the worker
+    // says: the moments the worker writes are the moments its module calls begin, and a look
+    // that falls on the instant module code raises a debug trap leaves the thread waiting on
+    // itself for good (module_code_watch.h).
+    if (now >= nextLook) {
+      code.look(now);
+      nextLook = now + lookMs;
+    }
     // Timed: a worker that is up (Wine's start of a process can take long on a busy machine)
     // and in a module call, or in host code that does not wait on purpose; and a worker that has
     // said it is done, which gets as long to end: its verb's outcome is known, and nothing of the
@@ -321,7 +329,8 @@ Result<void> watchWorker(Worker& worker, const WorkerWatch& watch, const KnownMo
     if (stopAsked && now - stopAsked >= ULONGLONG{kStopGraceSeconds} * 1000) return stop(stopLine());
     HANDLE handles[] = {process, worker.channel->activity(), stopRequest};
     const DWORD waitingFor = stopRequest && !stopAsked ? 3 : 2;
-    const DWORD woke = WaitForMultipleObjects(waitingFor, handles, FALSE, lookMs);
+    const DWORD woke = WaitForMultipleObjects(waitingFor, handles, FALSE,
+                                              static_cast<DWORD>(nextLook > now ? nextLook - now : 0) + 1);
     if (woke == WAIT_OBJECT_0) break;
     if (woke == WAIT_OBJECT_0 + 2) stopAsked = GetTickCount64();
   }
