@@ -112,7 +112,23 @@ fixed() {
     grep -qF "maximum size: $((width * $1)) by $((height * $1))" <<<"$hints"
 }
 
-shows() { xwd -id "$window" -silent 2>/dev/null | xwdtopnm 2>/dev/null | cmp -s - "$1"; }
+# The window's picture is captured into shown.ppm, so that a failure can say where it differs.
+shows() {
+  xwd -id "$window" -silent 2>/dev/null | xwdtopnm 2>/dev/null >shown.ppm
+  cmp -s shown.ppm "$1"
+}
+# Where the latest capture differs from the picture $1: the box around the pixels that differ.
+differs() {
+  [ -s shown.ppm ] || { echo "nothing could be captured"; return; }
+  [ "$(sed -n 2p shown.ppm)" = "$(sed -n 2p "$1")" ] ||
+    { echo "the capture is $(sed -n 2p shown.ppm), the picture $(sed -n 2p "$1")"; return; }
+  # netpbm writes the header as three lines: P6, the size, the largest value.
+  cmp -l shown.ppm "$1" | awk -v header="$(head -n 3 "$1" | wc -c)" -v w="$width" '
+    { p = int(($1 - header - 1) / 3); x = p % w; y = int(p / w); n++
+      if (n == 1 || x < x0) x0 = x; if (n == 1 || x > x1) x1 = x
+      if (n == 1 || y < y0) y0 = y; if (n == 1 || y > y1) y1 = y }
+    END { printf "pixels differ from (%d,%d) to (%d,%d), %d bytes\n", x0, y0, x1, y1, n }'
+}
 until_true 20 shows start.ppm || fail "the window does not show what panel draws"
 
 # Over the knob: the title names the throttle, its help number, the child's cursor code, the
@@ -144,7 +160,7 @@ until_true 20 said "VELK_TORVANE_RPM: click (150,150): outside every mouse area,
   fail "the press on the dial was not reported"
 xdotool mousemove --window "$window" 330 20 click 1
 until_true 20 said "click (330,20): on no gauge, nothing called" || fail "the press on the panel was not reported"
-shows dragged.ppm || fail "a press outside every child area changed the picture"
+shows dragged.ppm || fail "a press outside every child area changed the picture: $(differs dragged.ppm)"
 
 # 2x: the window twice the panel, the 1x picture in 2 x 2 blocks. The same press and drag with
 # every point doubled (and one more pixel, which maps to the same panel pixel) makes the same
@@ -236,7 +252,13 @@ pngtopnm paused.png >paused.ppm
 until_true 20 shows paused.ppm || fail "paused, the window does not show the paused state (135 = $rpm)"
 until_true 20 titled "| profile paused at " || fail "the title does not say the profile is paused: $(title)"
 sleep 1  # the dial would have swung by about 350 RPM
-shows paused.ppm || fail "paused, the picture did not hold"
+if ! shows paused.ppm; then
+  first=$(differs paused.ppm)
+  cp shown.ppm not-held.ppm
+  sleep 0.5
+  shows paused.ppm && again="half a second later it was back" || again="half a second later: $(differs paused.ppm)"
+  fail "paused, the picture did not hold: $first; $again (capture kept in $PWD/not-held.ppm)"
+fi
 xdotool key --window "$window" space
 until_true 20 said "profile resumed at " || fail "Space did not resume the profile"
 moved_on() { ! shows paused.ppm; }
