@@ -26,7 +26,12 @@ start_own_display() {
   local display
   for display in $(seq 199 -1 100); do
     [ -e "/tmp/.X$display-lock" ] && continue
-    Xvfb ":$display" -nolisten tcp -screen 0 "${own_display_screen:-1280x1024x24}" >/dev/null 2>&1 &
+    # -noreset: by default an X server resets itself whenever its last client leaves, and drops
+    # the connections that arrive meanwhile. The tests' own short-lived clients (xdotool, xwd)
+    # are often the only ones, so a Wine program connecting beside them would be dropped now and
+    # then (Wine's desktop process then loads no display driver); a desktop's X server, with its
+    # window manager always connected, never resets like that.
+    Xvfb ":$display" -nolisten tcp -noreset -screen 0 "${own_display_screen:-1280x1024x24}" >/dev/null 2>&1 &
     own_display_pid=$!
     if until_true 20 own_display_settled "$display" && own_display_up "$display"; then
       export DISPLAY=":$display"
