@@ -129,7 +129,10 @@ export WINEDEBUG=-all
 # Wine ends a program at once on SIGTERM or SIGHUP, with nothing cleaned up, and turns SIGINT
 # into Ctrl+C, which the program can answer. So this script stays the program's parent and
 # passes each of the three on as SIGINT; the program ends in its own time and its exit status
-# is this script's. (A terminal's Ctrl+C reaches the program directly as well.)
+# is this script's. (A terminal's Ctrl+C reaches the program directly as well.) A terminal
+# that closes sends SIGHUP to every process of the command at once: the program runs with
+# SIGHUP ignored (an ignored signal stays ignored across exec, and Wine leaves that one alone),
+# so it hears of the hangup only from this script, as Ctrl+C, and cleans up as it does then.
 pass_on() { kill -INT "$program" 2>/dev/null || true; }
 trap pass_on TERM HUP INT
 if [ -n "${DISPLAY:-}" ]; then
@@ -143,12 +146,12 @@ if [ -n "${DISPLAY:-}" ]; then
     -e 'XIO:  fatal IO error [0-9]+ \(.*\) on X server ".*"'$'\r''?' \
     -e '      after [0-9]+ requests \([0-9]+ known processed\) with [0-9]+ events remaining\.'$'\r''?' >&2)
   filter=$!
-  wine "$@" <&0 2>&7 7>&- &
+  (trap '' HUP; exec wine "$@") <&0 2>&7 7>&- &
   program=$!
   exec 7>&-
 else
   filter=
-  wine "$@" <&0 &
+  (trap '' HUP; exec wine "$@") <&0 &
   program=$!
 fi
 while :; do

@@ -2,7 +2,7 @@
 # record_ends_check.sh MODULE_DIR WORK_DIR -- GAUGEHOST...
 # Every way a recording ends before it is done leaves nothing of its output: a profile over the
 # limit is refused with one line before any frame; a recording stopped midway by SIGINT or
-# SIGTERM to the command ends with one line and status 130, and one whose worker is killed
+# SIGTERM to the command, or by a terminal's hangup, ends with one line and status 130, and one whose worker is killed
 # midway ends with status 1; in each case, for an animated PNG and for a GIF, neither the output
 # nor any temporary file of it is left.
 set -euo pipefail
@@ -56,13 +56,15 @@ worker_pid() {
   done
 }
 
-# Stopped midway: HOW (INT, TERM: a signal to the command; worker: the worker killed), the
+# Stopped midway: HOW (INT, TERM: a signal to the command; hangup: SIGHUP to each of its
+# processes, as from a terminal that closes; worker: the worker killed), the
 # status and the last line expected. The profile takes far longer than the test waits.
 printf '0 135=0 147=0\n3000 135=3000 147=11700\n' >slow.txt
 round=0
 stops=(
   "INT|130|$out: recording stopped on request; nothing written"
   "TERM|130|$out: recording stopped on request; nothing written"
+  "hangup|130|$out: recording stopped on request; nothing written"
   "worker|1|"
 )
 for entry in "${stops[@]}" "${stops[@]}"; do
@@ -86,6 +88,9 @@ for entry in "${stops[@]}" "${stops[@]}"; do
     worker=$(worker_pid)
     [ -n "$worker" ] || fail "no worker found"
     kill -KILL "$worker"
+  elif [ "$how" = hangup ]; then
+    # A terminal that closes: SIGHUP to every process of the command at once.
+    kill -HUP -- -"$command"
   else
     kill -"$how" "$command"
   fi
