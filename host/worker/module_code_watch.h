@@ -18,9 +18,12 @@
 // One hazard is Wine's own: a thread that raises a debug trap (int1, 0xF1) asks the system for
 // its own debug registers while handling it, and if a hold from outside is pending at that
 // instant, it waits for itself to answer that hold, which it cannot do until the trap is
-// handled: the worker never moves again. The instant is a few microseconds, so the command looks
+// handled: the worker never moves again. The instant lasts as long as the system takes to
+// answer the trap's own question, up to milliseconds on a busy machine. So the command looks
 // on a steady clock of its own, never at the moments the worker writes (those are when module
-// calls begin), and a module's trap then meets a look only by rare chance.
+// calls begin), and not at all in the first half time limit after the worker is up, when the
+// first module calls run: a trap there is never met by a look, and one later meets a look only
+// by rare chance. (The worker is then still stopped for time, and its module call named.)
 #pragma once
 
 #include <cstdint>

@@ -10,6 +10,7 @@
 #endif
 #include <windows.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <memory>
@@ -260,7 +261,7 @@ Result<void> watchWorker(Worker& worker, const WorkerWatch& watch, const KnownMo
   int32_t stepsSeen = 0;
   bool up = false;  // the worker has said it is up, or made its first step
   ModuleCodeWatch code(process, std::move(worker.thread), files);
-  ULONGLONG nextLook = started;
+  ULONGLONG nextLook = ~ULONGLONG{0};  // none before the worker is up: no module code runs then
   const auto stop = [process](const std::string& line) -> Result<void> {
     TerminateProcess(process, 1);
     WaitForSingleObject(process, INFINITE);
@@ -296,6 +297,11 @@ Result<void> watchWorker(Worker& worker, const WorkerWatch& watch, const KnownMo
     // cannot keep the worker untimed.
     const bool nowUp = up || steps != stepsSeen || worker.channel->up();
     if (steps != stepsSeen || nowUp != up || exited != saidExit) lastProgress = now;
+    // The first look comes half a time limit after the worker is up, past the first module
+    // calls (the entry point, Install), where module code most often fails at once: a debug
+    // trap there is never met by a look (module_code_watch.h). Module code that loops from the
+    // start is found all the same, half a limit later.
+    if (nowUp && !up) nextLook = now + limitMs / 2;
     stepsSeen = steps;
     up = nowUp;
     saidExit = exited;
@@ -330,7 +336,7 @@ Result<void> watchWorker(Worker& worker, const WorkerWatch& watch, const KnownMo
     HANDLE handles[] = {process, worker.channel->activity(), stopRequest};
     const DWORD waitingFor = stopRequest && !stopAsked ? 3 : 2;
     const DWORD woke = WaitForMultipleObjects(waitingFor, handles, FALSE,
-                                              static_cast<DWORD>(nextLook > now ? nextLook - now : 0) + 1);
+                                              static_cast<DWORD>(std::min<ULONGLONG>(lookMs, nextLook > now ? nextLook - now : 0)) + 1);
     if (woke == WAIT_OBJECT_0) break;
     if (woke == WAIT_OBJECT_0 + 2) stopAsked = GetTickCount64();
   }
