@@ -11,8 +11,10 @@
 namespace cli {
 namespace {
 
-/// How long the desktop process gets to end once asked to, and then once stopped.
-constexpr DWORD kDesktopEndMs = 3000;
+/// How long the desktop process gets to end once asked to, and then once stopped. In a Wine
+/// prefix made minutes before, it often takes longer than the first to end by itself.
+constexpr DWORD kDesktopCloseMs = 1000;
+constexpr DWORD kDesktopStopMs = 2000;
 /// Desktops tried before the window gives up on a display that no desktop process could use.
 constexpr int kDesktopAttempts = 4;
 /// The pause before a new try: a display that failed a desktop process may be busy for a moment.
@@ -109,9 +111,9 @@ WineDesktop::~WineDesktop() {
   if (!process_) return;
   const HWND desktop = GetDesktopWindow();
   if (desktop) PostMessageA(desktop, WM_CLOSE, 0, 0);
-  if (WaitForSingleObject(process_.get(), kDesktopEndMs) == WAIT_OBJECT_0) return;
+  if (WaitForSingleObject(process_.get(), kDesktopCloseMs) == WAIT_OBJECT_0) return;
   TerminateProcess(process_.get(), 1);
-  WaitForSingleObject(process_.get(), kDesktopEndMs);
+  WaitForSingleObject(process_.get(), kDesktopStopMs);
 }
 
 host::Result<WineDesktop> useOwnWineDesktop(int limitSeconds, const std::string& display) {
