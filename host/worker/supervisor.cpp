@@ -297,18 +297,15 @@ Result<void> watchWorker(Worker& worker, const WorkerWatch& watch, const KnownMo
     // cannot keep the worker untimed.
     const bool nowUp = up || steps != stepsSeen || worker.channel->up();
     if (steps != stepsSeen || nowUp != up || exited != saidExit) lastProgress = now;
-    // The first look comes half a time limit after the worker is up, past the first module
-    // calls (the entry point, Install), where module code most often fails at once: a debug
-    // trap there is never met by a look (module_code_watch.h). Module code that loops from the
-    // start is found all the same, half a limit later.
+    // The thread is looked at on a clock of its own, never at the moments the worker writes
+    // (those are when its module calls begin), and first half a time limit after it is up, past
+    // the entry point and Install: a look that meets module code raising a debug trap leaves
+    // the thread waiting on itself for good (module_code_watch.h). Module code that loops from
+    // the start is found all the same, half a limit later.
     if (nowUp && !up) nextLook = now + limitMs / 2;
     stepsSeen = steps;
     up = nowUp;
     saidExit = exited;
-    // The thread is looked at on a steady clock of its own, never in step with what the worker
-    // says: the moments the worker writes are the moments its module calls begin, and a look
-    // that falls on the instant module code raises a debug trap leaves the thread waiting on
-    // itself for good (module_code_watch.h).
     if (now >= nextLook) {
       code.look(now);
       nextLook = now + lookMs;
@@ -335,8 +332,9 @@ Result<void> watchWorker(Worker& worker, const WorkerWatch& watch, const KnownMo
     if (stopAsked && now - stopAsked >= ULONGLONG{kStopGraceSeconds} * 1000) return stop(stopLine());
     HANDLE handles[] = {process, worker.channel->activity(), stopRequest};
     const DWORD waitingFor = stopRequest && !stopAsked ? 3 : 2;
-    const DWORD woke = WaitForMultipleObjects(waitingFor, handles, FALSE,
-                                              static_cast<DWORD>(std::min<ULONGLONG>(lookMs, nextLook > now ? nextLook - now : 0)) + 1);
+    const ULONGLONG untilLook = nextLook > now ? nextLook - now : 0;
+    const DWORD wait = static_cast<DWORD>(std::min<ULONGLONG>(lookMs, untilLook)) + 1;
+    const DWORD woke = WaitForMultipleObjects(waitingFor, handles, FALSE, wait);
     if (woke == WAIT_OBJECT_0) break;
     if (woke == WAIT_OBJECT_0 + 2) stopAsked = GetTickCount64();
   }

@@ -59,7 +59,8 @@ unsigned overallLimitSeconds(unsigned units, unsigned extraSeconds = 0);
 /// How long a worker has to end by itself once a stop is asked for (stop_request.h) before the
 /// command stops it: enough for a window to close and its gauges' Kill to run. A window's end
 /// can take 5 seconds by its own limits, Wine's 2 for the X server to withdraw the window and
-/// the desktop process's 3 (wine_desktop.cpp), and a loaded machine adds to that.
+/// the desktop process's 1 to close and 2 once stopped (wine_desktop.cpp), and a loaded
+/// machine adds to that.
 constexpr unsigned kStopGraceSeconds = 8;
 
 /// Runs `job` (a verb and its arguments) in a worker and watches it. Fails with the one line that

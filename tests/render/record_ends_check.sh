@@ -2,9 +2,9 @@
 # record_ends_check.sh MODULE_DIR WORK_DIR -- GAUGEHOST...
 # Every way a recording ends before it is done leaves nothing of its output: a profile over the
 # limit is refused with one line before any frame; a recording stopped midway by SIGINT or
-# SIGTERM to the command, or by a terminal's hangup, ends with one line and status 130, and one whose worker is killed
-# midway ends with status 1; in each case, for an animated PNG and for a GIF, neither the output
-# nor any temporary file of it is left.
+# SIGTERM to the command, or by a terminal's hangup, ends with one line and status 130, and one
+# whose worker is killed midway ends with status 1; in each case, for an animated PNG and for a
+# GIF, neither the output nor any temporary file of it is left.
 set -euo pipefail
 set -m  # background jobs keep SIGINT: a shell without job control starts them ignoring it
 modules=$1
@@ -57,8 +57,8 @@ worker_pid() {
 }
 
 # Stopped midway: HOW (INT, TERM: a signal to the command; hangup: SIGHUP to each of its
-# processes, as from a terminal that closes; worker: the worker killed), the
-# status and the last line expected. The profile takes far longer than the test waits.
+# processes, as from a terminal that closes; worker: the worker killed), the status and the
+# last line expected. The profile takes far longer than the test waits.
 printf '0 135=0 147=0\n3000 135=3000 147=11700\n' >slow.txt
 round=0
 stops=(

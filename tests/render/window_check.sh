@@ -122,8 +122,10 @@ differs() {
   [ -s shown.ppm ] || { echo "nothing could be captured"; return; }
   [ "$(sed -n 2p shown.ppm)" = "$(sed -n 2p "$1")" ] ||
     { echo "the capture is $(sed -n 2p shown.ppm), the picture $(sed -n 2p "$1")"; return; }
-  # netpbm writes the header as three lines: P6, the size, the largest value.
-  cmp -l shown.ppm "$1" | awk -v header="$(head -n 3 "$1" | wc -c)" -v w="$width" '
+  # netpbm writes the header as three lines: P6, the size (width first), the largest value.
+  local columns
+  columns=$(sed -n 's/ .*//;2p' "$1")
+  cmp -l shown.ppm "$1" | awk -v header="$(head -n 3 "$1" | wc -c)" -v w="$columns" '
     { p = int(($1 - header - 1) / 3); x = p % w; y = int(p / w); n++
       if (n == 1 || x < x0) x0 = x; if (n == 1 || x > x1) x1 = x
       if (n == 1 || y < y0) y0 = y; if (n == 1 || y > y1) y1 = y }
