@@ -80,6 +80,11 @@ DWORD WINAPI lookerMain(void* parameter) {
 /// How long a look may take before it counts as no sighting.
 constexpr DWORD kLookAnswerMs = 100;
 
+/// How long the watch's end waits for the looker to end. By then the worker has ended or been
+/// stopped, so a look still out returns at once with nothing; the bound is for a system that
+/// keeps it waiting all the same, and the command then goes on without it.
+constexpr DWORD kLookerEndMs = 2000;
+
 }  // namespace
 
 ModuleCodeWatch::ModuleCodeWatch(void* process, Win32Handle thread, const KnownModuleFiles& files)
@@ -90,21 +95,24 @@ ModuleCodeWatch::ModuleCodeWatch(void* process, Win32Handle thread, const KnownM
   const bool copied =
       DuplicateHandle(self, process, self, &looker->process, 0, FALSE, DUPLICATE_SAME_ACCESS) &&
       DuplicateHandle(self, thread.get(), self, &looker->thread, 0, FALSE, DUPLICATE_SAME_ACCESS);
-  const HANDLE started = copied && looker->asked && looker->answered
-                             ? CreateThread(nullptr, 64 * 1024, lookerMain, looker, 0, nullptr)
-                             : nullptr;
+  Win32Handle started(copied && looker->asked && looker->answered
+                          ? CreateThread(nullptr, 64 * 1024, lookerMain, looker, 0, nullptr)
+                          : nullptr);
   if (!started) {
     freeLooker(looker);
     return;
   }
-  CloseHandle(started);
   looker_ = looker;
+  lookerThread_ = std::move(started);
 }
 
 ModuleCodeWatch::~ModuleCodeWatch() {
   if (!looker_) return;
   InterlockedExchange(&looker_->leaving, 1);
   SetEvent(looker_->asked);  // the looker ends at its next wait, and frees itself
+  // The command goes on, and ends, only once the looker has: a thread of its own still freeing
+  // itself while its process ends is a race that nothing here would win on purpose.
+  WaitForSingleObject(lookerThread_.get(), kLookerEndMs);
 }
 
 void ModuleCodeWatch::look(uint64_t nowMs) {

@@ -8,16 +8,19 @@
 // overall time limit, the exit status the system gives, and the file names it handed the worker;
 // zeroed steps do not hide it, since it said it was up before any module code ran. Replies on
 // the channel are no progress, and a worker that sends more than the command keeps is stopped.
-// Arguments reach the worker as they were given.
+// Arguments reach the worker as they were given. The command's look at the worker's thread
+// leaves no thread of its own running once it is over.
 // The worker is a program of jobs that behave that way (supervised/stalling_worker.cpp), beside
 // this test.
 #include <gtest/gtest.h>
 #include <windows.h>
+#include <tlhelp32.h>
 
 #include <ostream>
 #include <string>
 #include <vector>
 
+#include "worker/module_code_watch.h"
 #include "worker/worker.h"
 
 namespace {
@@ -118,6 +121,45 @@ TEST(Supervisor, ArgumentsReachTheWorkerUnchanged) {
   ASSERT_TRUE(outcome) << outcome.reason();
   EXPECT_EQ(outcome->status, 0);
   EXPECT_EQ(outcome->replies, args);
+}
+
+/// How many threads this process has now.
+int threadsOfThisProcess() {
+  const HANDLE snapshot = CreateToolhelp32Snapshot(TH32CS_SNAPTHREAD, 0);
+  if (snapshot == INVALID_HANDLE_VALUE) return -1;
+  int count = 0;
+  THREADENTRY32 entry{.dwSize = sizeof entry};
+  for (BOOL more = Thread32First(snapshot, &entry); more; more = Thread32Next(snapshot, &entry))
+    if (entry.th32OwnerProcessID == GetCurrentProcessId()) ++count;
+  CloseHandle(snapshot);
+  return count;
+}
+
+DWORD WINAPI sleepsForever(void*) {
+  Sleep(INFINITE);
+  return 0;
+}
+
+// A thread of the command's own that is still ending as the command ends races the process's
+// own end: the watch is over only once its looker is gone.
+TEST(ModuleCodeWatch, LeavesNoThreadOfItsOwnBehind) {
+  const HANDLE watched = CreateThread(nullptr, 0, sleepsForever, nullptr, 0, nullptr);
+  ASSERT_TRUE(watched);
+  const host::KnownModuleFiles files({});
+  const int threadsBefore = threadsOfThisProcess();
+  for (int round = 0; round < 20; ++round) {
+    HANDLE copy = nullptr;
+    const HANDLE self = GetCurrentProcess();
+    DuplicateHandle(self, watched, self, &copy, 0, FALSE, DUPLICATE_SAME_ACCESS);
+    {
+      host::ModuleCodeWatch watch(GetCurrentProcess(), host::Win32Handle(copy), files);
+      watch.look(0);
+      EXPECT_FALSE(watch.inModuleCode());
+    }
+    ASSERT_EQ(threadsOfThisProcess(), threadsBefore) << "round " << round;
+  }
+  TerminateThread(watched, 0);
+  CloseHandle(watched);
 }
 
 }  // namespace
