@@ -110,8 +110,8 @@ ModuleCodeWatch::~ModuleCodeWatch() {
   if (!looker_) return;
   InterlockedExchange(&looker_->leaving, 1);
   SetEvent(looker_->asked);  // the looker ends at its next wait, and frees itself
-  // The command goes on, and ends, only once the looker has: a thread of its own still freeing
-  // itself while its process ends is a race that nothing here would win on purpose.
+  // The command goes on, and so ends, only once the looker has: a thread still freeing itself
+  // while its process ends would race that end.
   WaitForSingleObject(lookerThread_.get(), kLookerEndMs);
 }
 

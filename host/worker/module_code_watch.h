@@ -57,7 +57,7 @@ class ModuleCodeWatch {
  private:
   const KnownModuleFiles& files_;
   struct Looker* looker_ = nullptr;  // the thread that looks (module_code_watch.cpp); null: none
-  Win32Handle lookerThread_;
+  Win32Handle lookerThread_;  // waited for when the watch ends
   bool pending_ = false;  // a look asked for has not answered yet
   bool inModule_ = false;
   uint64_t since_ = 0, latest_ = 0;
