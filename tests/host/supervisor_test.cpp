@@ -14,12 +14,12 @@
 // this test.
 #include <gtest/gtest.h>
 #include <windows.h>
-#include <tlhelp32.h>
 
 #include <ostream>
 #include <string>
 #include <vector>
 
+#include "process_threads.h"
 #include "worker/module_code_watch.h"
 #include "worker/worker.h"
 
@@ -123,40 +123,28 @@ TEST(Supervisor, ArgumentsReachTheWorkerUnchanged) {
   EXPECT_EQ(outcome->replies, args);
 }
 
-/// How many threads this process has now.
-int threadsOfThisProcess() {
-  const HANDLE snapshot = CreateToolhelp32Snapshot(TH32CS_SNAPTHREAD, 0);
-  if (snapshot == INVALID_HANDLE_VALUE) return -1;
-  int count = 0;
-  THREADENTRY32 entry{.dwSize = sizeof entry};
-  for (BOOL more = Thread32First(snapshot, &entry); more; more = Thread32Next(snapshot, &entry))
-    if (entry.th32OwnerProcessID == GetCurrentProcessId()) ++count;
-  CloseHandle(snapshot);
-  return count;
-}
-
 DWORD WINAPI sleepsForever(void*) {
   Sleep(INFINITE);
   return 0;
 }
 
-// A thread of the command's own that is still ending as the command ends races the process's
-// own end: the watch is over only once its looker is gone.
+// A thread of the command's own that is still starting or ending as the command ends can crash
+// it (test_main.cpp): the watch is over only once its looker is gone.
 TEST(ModuleCodeWatch, LeavesNoThreadOfItsOwnBehind) {
   const HANDLE watched = CreateThread(nullptr, 0, sleepsForever, nullptr, 0, nullptr);
   ASSERT_TRUE(watched);
   const host::KnownModuleFiles files({});
-  const int threadsBefore = threadsOfThisProcess();
+  const HANDLE self = GetCurrentProcess();
+  const int threadsBefore = test_threads::threadsOfThisProcess();
   for (int round = 0; round < 20; ++round) {
     HANDLE copy = nullptr;
-    const HANDLE self = GetCurrentProcess();
     DuplicateHandle(self, watched, self, &copy, 0, FALSE, DUPLICATE_SAME_ACCESS);
     {
-      host::ModuleCodeWatch watch(GetCurrentProcess(), host::Win32Handle(copy), files);
+      host::ModuleCodeWatch watch(self, host::Win32Handle(copy), files);
       watch.look(0);
       EXPECT_FALSE(watch.inModuleCode());
     }
-    ASSERT_EQ(threadsOfThisProcess(), threadsBefore) << "round " << round;
+    ASSERT_EQ(test_threads::threadsOfThisProcess(), threadsBefore) << "round " << round;
   }
   TerminateThread(watched, 0);
   CloseHandle(watched);

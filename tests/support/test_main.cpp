@@ -9,9 +9,10 @@
 // attached is past that start-up, and is killed as safely as any running thread.
 #include <gtest/gtest.h>
 #include <windows.h>
-#include <tlhelp32.h>
 
 #include <cstdio>
+
+#include "process_threads.h"
 
 namespace {
 
@@ -21,21 +22,6 @@ volatile LONG attachedThreads = 0;
 void NTAPI countAttachedThreads(PVOID, DWORD reason, PVOID) {
   if (reason == DLL_THREAD_ATTACH) InterlockedIncrement(&attachedThreads);
   if (reason == DLL_THREAD_DETACH) InterlockedDecrement(&attachedThreads);
-}
-
-/// The threads of this process other than the calling one, or -1 when they cannot be listed.
-int otherThreads() {
-  HANDLE snapshot = CreateToolhelp32Snapshot(TH32CS_SNAPTHREAD, 0);
-  if (snapshot == INVALID_HANDLE_VALUE) return -1;
-  int count = 0;
-  THREADENTRY32 entry{.dwSize = sizeof entry};
-  for (BOOL more = Thread32First(snapshot, &entry); more; more = Thread32Next(snapshot, &entry)) {
-    if (entry.th32OwnerProcessID == GetCurrentProcessId() &&
-        entry.th32ThreadID != GetCurrentThreadId())
-      ++count;
-  }
-  CloseHandle(snapshot);
-  return count;
 }
 
 }  // namespace
@@ -51,8 +37,8 @@ int main(int argc, char** argv) {
   const int result = RUN_ALL_TESTS();
   // A thread that exits leaves the list soon after its detach, so this ends; a thread created
   // suspended and never resumed would keep the program here until ctest's time limit.
-  int others;
-  while ((others = otherThreads()) > attachedThreads) Sleep(1);
-  if (others < 0) std::fprintf(stderr, "test main: cannot list this program's threads\n");
+  int threads;  // this one and the others
+  while ((threads = test_threads::threadsOfThisProcess()) - 1 > attachedThreads) Sleep(1);
+  if (threads < 0) std::fprintf(stderr, "test main: cannot list this program's threads\n");
   return result;
 }
