@@ -110,8 +110,10 @@ ModuleCodeWatch::~ModuleCodeWatch() {
   if (!looker_) return;
   InterlockedExchange(&looker_->leaving, 1);
   SetEvent(looker_->asked);  // the looker ends at its next wait, and frees itself
-  // The command goes on, and so ends, only once the looker has: a thread still freeing itself
-  // while its process ends would race that end.
+  // The command goes on, and so ends, only once the looker has. A worker that ends at once can
+  // end before the looker has even started on a busy machine, and Wine crashes the whole
+  // process with SIGSEGV when a thread that the process's end kills is still inside its
+  // start-up: the command would print its verdict and then die.
   WaitForSingleObject(lookerThread_.get(), kLookerEndMs);
 }
 
