@@ -69,7 +69,7 @@ int window(const std::vector<std::string>& args) {
     // The window waits for the user, and for the display and Wine's desktop, which on a busy
     // machine can take long: its own code is not timed. Its gauges' calls are.
     const host::WaitingOutsideModuleCode withTheUser;
-    return runPanelWindow(live, flying ? &profile : nullptr, panel->name);
+    return runPanelWindow(live, flying ? &profile : nullptr, panel->name, options.input);
   }();
   live.stop();
   if (!shown) return failure(shown.reason());
