@@ -9,6 +9,7 @@
 #include "cli/verb_options.h"
 #include "cli/worker_plan.h"
 #include "common/stop_request.h"
+#include "drawing/block_zoom.h"
 #include "drawing/live_panel.h"
 #include "files/animation_output.h"
 #include "files/panel_file.h"
@@ -29,17 +30,8 @@ struct Options : Arguments {
   std::string profile;
   int fps = 0;
   int maxSeconds = kDefaultMaxSeconds;
+  int zoom = host::kLeastZoom;
 };
-
-/// A whole number from 1 to `largest` for `option`; throws UsageError naming the text.
-int wholeNumber(const std::string& option, const std::string& text, int largest) {
-  char* end = nullptr;
-  const long value = std::strtol(text.c_str(), &end, 10);
-  if (text.empty() || *end != 0 || value < 1 || value > largest)
-    throw UsageError{option + " expects a whole number from 1 to " + std::to_string(largest) + ", got \"" +
-                     text + "\""};
-  return static_cast<int>(value);
-}
 
 Options parse(const std::vector<std::string>& args) {
   Options options;
@@ -48,6 +40,8 @@ Options parse(const std::vector<std::string>& args) {
       options.profile = optionValue(args, i);
     else if (arg == "--fps")
       options.fps = wholeNumber(arg, optionValue(args, i), kLargestFps);
+    else if (arg == "--zoom")
+      options.zoom = zoomOption(optionValue(args, i));
     else if (arg == "--max-seconds")
       options.maxSeconds = wholeNumber(arg, optionValue(args, i), kLargestMaxSeconds);
     else
@@ -106,6 +100,7 @@ int recordFrames(const Options& options, const host::Profile& profile, host::Liv
   const std::unique_ptr<host::AnimationOutput> animation = host::animationOutputFor(options.out);
   if (const auto begun = animation->begin(options.out, options.fps, frames); !begun) return failure(begun.reason());
   RecordProgress progress(options.out, frames);
+  host::Frame zoomed;  // with --zoom: the frame at that zoom
   for (int k = 0; k < frames && live.faults().empty(); ++k) {
     if (host::stopRequested()) {
       animation->abandon();
@@ -115,7 +110,8 @@ int recordFrames(const Options& options, const host::Profile& profile, host::Liv
     }
     live.setVariables(host::profileState(profile, static_cast<double>(k) / options.fps));
     live.frame();
-    if (const auto added = animation->add(live.picture()); !added) {
+    if (options.zoom > 1) host::blockZoom(live.picture(), options.zoom, zoomed);
+    if (const auto added = animation->add(options.zoom > 1 ? zoomed : live.picture()); !added) {
       progress.clear();
       return failure(added.reason());
     }
@@ -143,7 +139,8 @@ int record(const std::vector<std::string>& args) {
   live.stop();
   if (status != 0) return status;
   std::printf("wrote %s (%d frames of %d x %d pixels, %d a second)\n", options.out.c_str(),
-              frameCount(profile, options.fps), live.width(), live.height(), options.fps);
+              frameCount(profile, options.fps), live.width() * options.zoom, live.height() * options.zoom,
+              options.fps);
   return 0;
 }
 
@@ -151,7 +148,7 @@ int record(const std::vector<std::string>& args) {
 
 const Verb kRecordVerb{
     .name = "record",
-    .usage = "PANEL.txt --profile FILE --fps N --out FILE.png|FILE.gif [--max-seconds S]",
+    .usage = "PANEL.txt --profile FILE --fps N --out FILE.png|FILE.gif [--zoom N] [--max-seconds S]",
     .summary = "fly a profile on a panel and write it as an animated PNG or GIF",
     .details =
         "--profile FILE     keyframes SECONDS TOKEN=VALUE..., each token linear between the\n"
@@ -161,6 +158,8 @@ const Verb kRecordVerb{
         "--out FILE.png     the animation, played over and over: an animated PNG, or a GIF (256\n"
         "  or FILE.gif      colours a frame, by libimagequant and giflib) for a name in .gif;\n"
         "                   written as FILE.part and renamed once whole\n"
+        "--zoom N           every pixel of the panel a block of N x N copies, N from 1 to 4, as the\n"
+        "                   window zooms (1)\n"
         "--max-seconds S    the longest profile recorded, 1 to 86400 seconds (600); a longer one\n"
         "                   is refused before any frame is drawn\n"
         "The panel's gauges start (Install, Initialize) at the panel's settings and the profile's\n"

@@ -13,5 +13,7 @@ constexpr int kMostZoom = 4;
 
 /// `picture` with every pixel a `zoom` × `zoom` block of copies (zoom 1: the picture itself).
 Frame blockZoomed(const Frame& picture, int zoom);
+/// The same into `into`, keeping its storage where it suffices (a frame of a recording each time).
+void blockZoom(const Frame& picture, int zoom, Frame& into);
 
 }  // namespace host
