@@ -3,6 +3,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <memory>
+#include <optional>
 
 #include "cli/record_progress.h"
 #include "cli/unread_tokens.h"
@@ -12,6 +13,8 @@
 #include "drawing/block_zoom.h"
 #include "drawing/live_panel.h"
 #include "files/animation_output.h"
+#include "files/partial_file.h"
+#include "files/recording_space.h"
 #include "files/panel_file.h"
 #include "files/profile_file.h"
 
@@ -31,6 +34,7 @@ struct Options : Arguments {
   int fps = 0;
   int maxSeconds = kDefaultMaxSeconds;
   int zoom = host::kLeastZoom;
+  bool spaceCheck = true;  // --no-space-check: false
 };
 
 Options parse(const std::vector<std::string>& args) {
@@ -40,6 +44,8 @@ Options parse(const std::vector<std::string>& args) {
       options.profile = optionValue(args, i);
     else if (arg == "--fps")
       options.fps = wholeNumber(arg, optionValue(args, i), kLargestFps);
+    else if (arg == "--no-space-check")
+      options.spaceCheck = false;
     else if (arg == "--zoom")
       options.zoom = zoomOption(optionValue(args, i));
     else if (arg == "--max-seconds")
@@ -94,6 +100,19 @@ std::string overLimitLine(const host::Profile& profile, const Options& options) 
          " seconds (--max-seconds N sets another)";
 }
 
+/// After `frames` frames: at the end of a stretch of frames (recording_space.h), fails when the
+/// output's folder has less room than the rest is estimated to take.
+host::Result<void> roomForTheRest(const Options& options, host::RecordingSpace& space, int frames,
+                                  const host::AnimationOutput& animation) {
+  if (!options.spaceCheck) return host::success();
+  const std::optional<uint64_t> toCome = space.afterFrame(frames, animation.bytesWritten());
+  if (!toCome) return host::success();
+  const host::Result<void> room =
+      host::checkFreeSpace(options.out, *toCome, "the rest of the recording (estimated from its frames so far)");
+  if (room) return room;
+  return host::fail(room.reason() + "; --no-space-check records all the same");
+}
+
 /// Draws and writes every frame; returns the exit status (a failure's line printed).
 int recordFrames(const Options& options, const host::Profile& profile, host::LivePanel& live) {
   const int frames = frameCount(profile, options.fps);
@@ -101,6 +120,7 @@ int recordFrames(const Options& options, const host::Profile& profile, host::Liv
   if (const auto begun = animation->begin(options.out, options.fps, frames); !begun) return failure(begun.reason());
   RecordProgress progress(options.out, frames);
   host::Frame zoomed;  // with --zoom: the frame at that zoom
+  host::RecordingSpace space(frames);
   for (int k = 0; k < frames && live.faults().empty(); ++k) {
     if (host::stopRequested()) {
       animation->abandon();
@@ -114,6 +134,11 @@ int recordFrames(const Options& options, const host::Profile& profile, host::Liv
     if (const auto added = animation->add(options.zoom > 1 ? zoomed : live.picture()); !added) {
       progress.clear();
       return failure(added.reason());
+    }
+    if (const auto room = roomForTheRest(options, space, k + 1, *animation); !room) {
+      animation->abandon();
+      progress.clear();
+      return failure(room.reason());
     }
     progress.show(k + 1);
   }
@@ -148,7 +173,8 @@ int record(const std::vector<std::string>& args) {
 
 const Verb kRecordVerb{
     .name = "record",
-    .usage = "PANEL.txt --profile FILE --fps N --out FILE.png|FILE.gif [--zoom N] [--max-seconds S]",
+    .usage = "PANEL.txt --profile FILE --fps N --out FILE.png|FILE.gif [--zoom N] [--max-seconds S]"
+             " [--no-space-check]",
     .summary = "fly a profile on a panel and write it as an animated PNG or GIF",
     .details =
         "--profile FILE     keyframes SECONDS TOKEN=VALUE..., each token linear between the\n"
@@ -162,6 +188,10 @@ const Verb kRecordVerb{
         "                   window zooms (1)\n"
         "--max-seconds S    the longest profile recorded, 1 to 86400 seconds (600); a longer one\n"
         "                   is refused before any frame is drawn\n"
+        "--no-space-check   records without estimating the room the rest will take: a recording\n"
+        "                   is otherwise stopped once its output grows faster than its folder\n"
+        "                   has room for (checked at frames 16, 32, 64, ...); a full disk still\n"
+        "                   fails the write, and nothing is left of the output\n"
         "The panel's gauges start (Install, Initialize) at the panel's settings and the profile's\n"
         "first state; each frame sets the profile's state and runs Update and Draw, as the panel\n"
         "verb draws. Any gauge fault ends the recording with one line and no file. On a terminal\n"
