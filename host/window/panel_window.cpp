@@ -34,7 +34,8 @@ constexpr int kDefaultRefresh = 60;
 /// panel, and the zoom is held to what the screen can show (zoom_fit.h).
 using host::kLeastZoom;
 using host::kMostZoom;
-constexpr const char* kClassName = "gaugehost.panel";
+/// A window of wide characters: its title is UTF-16 (°C, →), whatever the ANSI code page.
+constexpr const wchar_t* kClassName = L"gaugehost.panel";
 /// The window property in which Wine's X11 driver keeps the X window of a window it shows.
 constexpr const char* kWineXWindowProperty = "__wine_x11_whole_window";
 
@@ -119,18 +120,22 @@ std::string statusLine(const Window& w) {
   return line;
 }
 
+/// UTF-8 text as UTF-16.
+std::wstring wideText(const std::string& text) {
+  std::wstring wide(text.size() + 1, L'\0');
+  const int length = MultiByteToWideChar(CP_UTF8, 0, text.c_str(), static_cast<int>(text.size()), wide.data(),
+                                         static_cast<int>(wide.size()));
+  wide.resize(static_cast<size_t>(std::max(length, 0)));
+  return wide;
+}
+
 /// Sets the title bar when its text changed; while frames run, at most four times a second.
 void showStatus(Window& w, bool now) {
   const double t = nowMs();
   if (!now && t - w.titleAt < 250) return;
   const std::string line = statusLine(w);
   if (line == w.shownTitle) return;
-  // The title is UTF-8 (°C, →): set as UTF-16, whatever the ANSI code page.
-  std::wstring wide(line.size() + 1, L'\0');
-  const int length = MultiByteToWideChar(CP_UTF8, 0, line.c_str(), static_cast<int>(line.size()), wide.data(),
-                                         static_cast<int>(wide.size()));
-  wide.resize(static_cast<size_t>(std::max(length, 0)));
-  SetWindowTextW(w.hwnd, wide.c_str());
+  SetWindowTextW(w.hwnd, wideText(line).c_str());
   w.shownTitle = line;
   w.titleAt = t;
 }
@@ -424,7 +429,7 @@ gauge::PixelPoint panelPoint(const Window& w, LPARAM lParam) {
 
 LRESULT CALLBACK windowProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {
   Window* w = current;
-  if (!w || !w->memory) return DefWindowProcA(hwnd, message, wParam, lParam);
+  if (!w || !w->memory) return DefWindowProcW(hwnd, message, wParam, lParam);
   const gauge::PixelPoint point = panelPoint(*w, lParam);
   switch (message) {
     case WM_PAINT: {
@@ -493,7 +498,7 @@ LRESULT CALLBACK windowProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lPara
       PostQuitMessage(0);
       return 0;
   }
-  return DefWindowProcA(hwnd, message, wParam, lParam);
+  return DefWindowProcW(hwnd, message, wParam, lParam);
 }
 
 /// Why CreateWindow failed, in words. Under Wine a window on a desktop whose desktop process
@@ -508,19 +513,19 @@ std::string windowErrorWords(DWORD code) {
 /// picture is copied into.
 host::Result<void> openWindow(Window& w, const char* display) {
   HINSTANCE instance = GetModuleHandleA(nullptr);
-  WNDCLASSA windowClass{};
+  WNDCLASSW windowClass{};
   windowClass.style = CS_OWNDC;
   windowClass.lpfnWndProc = windowProc;
   windowClass.hInstance = instance;
   windowClass.hCursor = LoadCursor(nullptr, IDC_ARROW);
   windowClass.lpszClassName = kClassName;
-  RegisterClassA(&windowClass);
+  RegisterClassW(&windowClass);
 
   const DWORD style = WS_OVERLAPPED | WS_CAPTION | WS_SYSMENU | WS_MINIMIZEBOX;
   RECT frame{0, 0, w.panel.width(), w.panel.height()};
   AdjustWindowRect(&frame, style, FALSE);
   current = &w;
-  w.hwnd = CreateWindowA(kClassName, w.name.c_str(), style, CW_USEDEFAULT, CW_USEDEFAULT,
+  w.hwnd = CreateWindowW(kClassName, wideText(w.name).c_str(), style, CW_USEDEFAULT, CW_USEDEFAULT,
                          frame.right - frame.left, frame.bottom - frame.top, nullptr, nullptr,
                          instance, nullptr);
   if (!w.hwnd) {
@@ -575,10 +580,10 @@ void runFrames(Window& w) {
     const DWORD waitingForStop = stop && !w.closeAsked ? 1 : 0;
     if (wait) MsgWaitForMultipleObjectsEx(waitingForStop, &stop, wait, QS_ALLINPUT, MWMO_INPUTAVAILABLE);
     bool quit = false;
-    while (PeekMessageA(&message, nullptr, 0, 0, PM_REMOVE)) {
+    while (PeekMessageW(&message, nullptr, 0, 0, PM_REMOVE)) {
       if (message.message == WM_QUIT) quit = true;
       TranslateMessage(&message);
-      DispatchMessageA(&message);
+      DispatchMessageW(&message);
     }
     if (quit) break;
     closeWhenDone(w);
