@@ -27,9 +27,11 @@
 namespace host {
 namespace {
 
+/// The name after the last slash; a path that ends in one (a folder) is named whole.
 std::string baseName(const std::string& path) {
   const size_t slash = path.find_last_of("/\\");
-  return slash == std::string::npos ? path : path.substr(slash + 1);
+  if (slash == std::string::npos || slash + 1 == path.size()) return path;
+  return path.substr(slash + 1);
 }
 
 /// The loader maps the file and runs the module's entry point: module code.

@@ -59,6 +59,7 @@ cases=(
   "missing module||1|k.throtle.gau: cannot load: no such file (looked in $PWD)|trace k.throtle.gau"
   "module in a missing folder||1|k.throttle.gau: cannot load: no such file (looked in $PWD/no-such-folder, a folder that is not there)|inspect no-such-folder/k.throttle.gau"
   "module is a folder||1|a-folder: cannot load: is a folder|render a-folder --out x.png"
+  "module is a folder, named with a slash||1|a-folder/: cannot load: is a folder|inspect a-folder/"
   "panel's module missing||1|misspelt-panel.txt:1: k.throtle.gau: cannot load: no such file (looked in $PWD)|panel misspelt-panel.txt --out x.png"
   "panel's value not a number||1|typo-panel.txt:2: the value \"12OO\" of token 135 is not a number (it stops being one at \"OO\")|record typo-panel.txt --profile profile.txt --fps 1 --out x.png"
   "--out in a missing folder||1|no-such-folder/x.png: cannot write: no such folder|panel panel.txt --out no-such-folder/x.png"
