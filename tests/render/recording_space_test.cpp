@@ -115,9 +115,10 @@ TEST(RecordingSpace, OnTheShippedPanelEveryEstimateIsWithinTwiceTheRealSize) {
     for (const char* extension : {".png", ".gif"}) {
       SCOPED_TRACE(std::string(profile) + " as " + extension);
       const Recorded r = record(profile, scratchFolder() + "\\space" + extension);
-      std::printf("preview.txt flying %s at 5 fps as %s: %s written, %d estimates from %s to %s\n", profile,
-                  extension, host::sizeText(r.bytes).c_str(), r.estimates, host::sizeText(r.least).c_str(),
-                  host::sizeText(r.most).c_str());
+      const double real = static_cast<double>(r.bytes ? r.bytes : 1);
+      std::printf("preview.txt flying %s at 5 fps as %s: %s written, %d estimates from %s to %s (%.2f to %.2f of it)\n",
+                  profile, extension, host::sizeText(r.bytes).c_str(), r.estimates, host::sizeText(r.least).c_str(),
+                  host::sizeText(r.most).c_str(), r.least / real, r.most / real);
       EXPECT_GT(r.estimates, 0);
       EXPECT_LE(r.most, 2 * r.bytes);
     }
