@@ -13,7 +13,9 @@
 # window shows beside the panel file as panel-1.png, then panel-2.png; the window's size is
 # fixed for a window manager; the keys step the chosen variable and
 # the window shows it as panel draws it; Escape closes the window, every gauge's Kill runs and
-# the exit status is 0. Then a profile: the title shows its time; while the knob is held the
+# the exit status is 0. Then a profile, on a larger screen (1600 x 1320) than the one the
+# prefix's Wine server saw first: 4x fits it and the window is drawn to its far corner; the
+# title shows its time; while the knob is held the
 # user's lever wins over the profile's, which wins again after the release; Space pauses, and
 # the window then shows the paused state as panel draws it and holds it, and Space lets the
 # profile run on; R and Home restart it (paused: at 0 s). Then a gauge that crashes in a
@@ -247,12 +249,29 @@ done
   echo "0 128=2000 135=0"
   for i in $(seq 1 60); do echo "$((i * 10)) 135=$(((i % 2) * 3500))"; done
 } >swing.txt
+# A larger screen than the one this prefix's Wine server first saw, on an X server of its own:
+# the window's desktop is made for it all the same, so 4x fits where the 1280 x 1024 screen held
+# the zoom to 3x, and is drawn to its far corner.
+stop_own_display
+own_display_screen=1600x1320x24 start_own_display || fail "no free X display from :100 to :199"
+export WINE_RUN_DISPLAY=$DISPLAY
 "${gaugehost[@]}" window panel.txt --profile swing.txt >out.log 2>err.log &
 window_pid=$!
 until_true 60 find_window 'panel\.txt' || fail "no window appeared within 60 seconds"
 window_open
 playing() { title | grep -qE '\| profile [0-9]+\.[0-9] s of 600 s \|'; }
 until_true 20 playing || fail "the title does not show the profile's time: $(title)"
+xdotool key --window "$window" 4
+until_true 20 said "zoom 4x" || fail "4x on the 1600 x 1320 screen: $(grep '^zoom' out.log)"
+until_true 20 sized 4 || fail "4 did not make the window 4x: $(geometry)"
+far_corner() {
+  xwd -id "$window" -silent 2>/dev/null | xwdtopnm 2>/dev/null |
+    pamcut -left $((width * 4 - 1)) -top $((height * 4 - 1)) -width 1 -height 1 | pnmtoplainpnm | tr -s ' \n' ' '
+}
+drawn_whole() { [ "$(far_corner)" = "P3 1 1 255 30 32 36 " ]; }  # the panel's colour, not black
+until_true 20 drawn_whole || fail "at 4x the window's far corner is $(far_corner), not the panel"
+xdotool key --window "$window" 1
+until_true 20 sized 1 || fail "1 did not make the window 1x: $(geometry)"
 # The throttle's part of the panel, right of the dial.
 throttle() { pamcut -left 305 -top 0 -width $((width - 305)) -height "$height" "$@"; }
 for picture in pressed dragged profile-start; do throttle "$picture.ppm" >"$picture-throttle.ppm"; done
