@@ -117,8 +117,8 @@ run_wineboot() {
   fi
 }
 
-# The first program in a prefix of its own server's makes the prefix, under PREFIX.lock, with a
-# server that saves the new registry as it leaves, a few seconds after wineboot ends (a server
+# With a server of its own, the first program in a new prefix makes it, under PREFIX.lock, with
+# a server that saves the new registry as it leaves, a few seconds after wineboot ends (a server
 # that the sandbox ends would save nothing); the next program waits for it.
 make_prefix() {
   [ ! -f "$prefix/system.reg" ] || return 0
