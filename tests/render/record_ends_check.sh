@@ -120,16 +120,19 @@ done
 out=$work/out.png
 "${gaugehost[@]}" record panel.txt --profile slow.txt --fps 5 --max-seconds 3000 --out "$out" >/dev/null 2>err.txt &
 command=$!
-for ((i = 0; i < 600; i++)); do
-  [ -n "$(worker_pid)" ] && break
-  sleep 0.1
-done
-[ -n "$(worker_pid)" ] || fail "killed: no worker within 60 s"
+# tenths N CHECK: CHECK every tenth of a second until it holds, N times at most.
+tenths() {
+  local i
+  for ((i = 0; i < $1; i++)); do
+    "$2" && return 0
+    sleep 0.1
+  done
+  return 1
+}
+worker_running() { [ -n "$(worker_pid)" ]; }
+worker_gone() { [ -z "$(worker_pid)" ]; }
+tenths 600 worker_running || fail "killed: no worker within 60 s"
 kill -KILL "$command"
 wait "$command" || true
-for ((i = 0; i < 100; i++)); do
-  [ -z "$(worker_pid)" ] && break
-  sleep 0.1
-done
-[ -z "$(worker_pid)" ] || fail "killed: the worker outlived its command"
+tenths 100 worker_gone || fail "killed: the worker outlived its command"
 rm -f "$out.part"
