@@ -94,6 +94,47 @@ check() {
   return $fail
 }
 
+# output "FIXTURE TRIES..." WRITE_TO: misbehaving.FIXTURE.gau rendered in the sandbox into a
+# folder of its own holding a file of the user's, while its Install creates a file in that
+# folder (WRITE_TO "new") or truncates the user's file there ("over"). The render then fails
+# (the fixture draws no bitmap): the folder holds the user's file as it was, and nothing else,
+# neither the picture, nor its partial file, nor the launcher's private folder.
+output() {
+  local fixture=${1%% *} write_to=$2
+  local work="$scratch/$fixture.output.$write_to" made
+  mkdir -p "$work/out"
+  echo "a file of the user's" >"$work/out/kept.txt"
+  made="$work/out/made"
+  [ "$write_to" = over ] && made="$work/out/kept.txt"
+  local status
+  GAUGE_ESCAPE_WRITE=$made "$gaugehost" render "$modules/misbehaving.$fixture.gau" --out "$work/out/picture.png" \
+    >"$work/out.log" 2>"$work/err"
+  status=$?
+  local what="$fixture, writing $write_to in the output's folder:" fail=0
+  local line="misbehaving.$fixture.gau: StaticImageElement[0]: the module has no bitmap 1"
+  [ "$status" = 1 ] && [ "$(cat "$work/err")" = "$line" ] ||
+    { echo "$what exit $status, stderr: $(cat "$work/err")" >&2; fail=1; }
+  [ "$(ls -A "$work/out")" = kept.txt ] || { echo "$what the folder holds: $(ls -A "$work/out")" >&2; fail=1; }
+  [ "$(cat "$work/out/kept.txt")" = "a file of the user's" ] || { echo "$what the user's file changed" >&2; fail=1; }
+  return $fail
+}
+
+# A picture written into a folder of the user's: the folder then holds the user's file and the
+# picture, a regular file with the mode the user's new files get, and nothing else.
+delivered() {
+  local work="$scratch/delivered" status
+  mkdir -p "$work/out"
+  echo "a file of the user's" >"$work/out/kept.txt"
+  (umask 027 && "$gaugehost" render "$modules/k.throttle.gau" --out "$work/out/throttle.png" >/dev/null 2>"$work/err")
+  status=$?
+  [ "$status" = 0 ] && [ ! -s "$work/err" ] || { echo "delivered: exit $status: $(cat "$work/err")" >&2; return 1; }
+  [ "$(ls -A "$work/out" | tr '\n' ' ')" = "kept.txt throttle.png " ] ||
+    { echo "delivered: the folder holds: $(ls -A "$work/out")" >&2; return 1; }
+  [ -f "$work/out/throttle.png" ] && [ ! -L "$work/out/throttle.png" ] &&
+    [ "$(stat -c %a "$work/out/throttle.png")" = 640 ] ||
+    { echo "delivered: the picture is $(stat -c '%F, mode %a' "$work/out/throttle.png")" >&2; return 1; }
+}
+
 # The line for a machine without bubblewrap: every program of the system but bwrap.
 no_bubblewrap() {
   local bin="$scratch/no-bwrap" program got status
@@ -115,6 +156,15 @@ for fixture in "${fixtures[@]}"; do
     pids+=($!)
   done
 done
+for fixture in "${fixtures[@]}"; do
+  [[ " $fixture " == *" files "* ]] || continue
+  for write_to in new over; do
+    output "$fixture" "$write_to" &
+    pids+=($!)
+  done
+done
+delivered &
+pids+=($!)
 no_bubblewrap &
 pids+=($!)
 fail=0

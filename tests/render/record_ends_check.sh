@@ -21,8 +21,11 @@ fail() {
   echo "$*" >&2
   exit 1
 }
-# Anything of the output: the file or its temporaries.
-leftovers() { ls -A "$work" | grep -E '^out\.' || true; }
+# Anything of the output: the file or its temporaries, or the launcher's private folder.
+leftovers() { ls -A "$work" | grep -E '^(out\.|\.gaugehost-)' || true; }
+# The partial output while the command runs, in the launcher's private folder (the sandbox's
+# writes land there; see docs/sandbox.md).
+partial() { echo "$work"/.gaugehost-*/upper/"${out##*/}.part"; }
 
 printf '%s\n' "$modules/VELK_TORVANE_RPM.gau VELK_TORVANE_RPM 0 0" \
   "$modules/Quon.Oil.gau quon.oil 310 0" "set 154=65536" >panel.txt
@@ -80,11 +83,11 @@ for entry in "${stops[@]}" "${stops[@]}"; do
   command=$!
   # Midway: the temporary file holds some frames (the first alone is over 100 kB).
   for ((i = 0; i < 600; i++)); do
-    [ "$(stat -c %s "$out.part" 2>/dev/null || echo 0)" -gt 300000 ] && break
+    [ "$(stat -c %s "$(partial)" 2>/dev/null || echo 0)" -gt 300000 ] && break
     kill -0 "$command" 2>/dev/null || break
     sleep 0.1
   done
-  [ -s "$out.part" ] || { kill -KILL "$command" 2>/dev/null; fail "$how $out: the recording did not start within 60 s"; }
+  [ -s "$(partial)" ] || { kill -KILL "$command" 2>/dev/null; fail "$how $out: the recording did not start within 60 s"; }
   if [ "$how" = worker ]; then
     worker=$(worker_pid)
     [ -n "$worker" ] || fail "no worker found"
@@ -116,7 +119,8 @@ for entry in "${stops[@]}" "${stops[@]}"; do
 done
 
 # Killed outright: the worker, and with it every process of the command's sandbox, ends within
-# 10 s (a partial output is then left: nothing is there to remove it).
+# 10 s (the launcher's private folder, with the partial output, is then left: nothing is there
+# to remove it).
 out=$work/out.png
 "${gaugehost[@]}" record panel.txt --profile slow.txt --fps 5 --max-seconds 3000 --out "$out" >/dev/null 2>err.txt &
 command=$!
@@ -135,4 +139,4 @@ tenths 600 worker_running || fail "killed: no worker within 60 s"
 kill -KILL "$command"
 wait "$command" || true
 tenths 100 worker_gone || fail "killed: the worker outlived its command"
-rm -f "$out.part"
+chmod -R u+rwx "$work"/.gaugehost-* && rm -rf "$work"/.gaugehost-*
