@@ -51,11 +51,20 @@ done
 for pid in "${pids[@]}"; do wait "$pid" || { echo "gaugehost panel failed" >&2; fail=1; }; done
 [ "$fail" = 0 ] || exit 1
 
-size() { pngtopam -alphapam "$1" | head -c 64 | sed -n 's/^\(WIDTH\|HEIGHT\) //p' | tr '\n' ' '; }
-[ "$(size "${frames[0]}")" = "$(size panel-0.png)" ] ||
-  { echo "frame size $(size "${frames[0]}"), panel $(size panel-0.png)" >&2; exit 1; }
+# Every picture as a PAM file with its alpha, each written by a command of its own, so a
+# pngtopam that fails stops the script here (a process substitution's failure would not).
 for k in "${!expected[@]}"; do
-  if ! cmp -s <(pngtopam -alphapam "${frames[$k]}") <(pngtopam -alphapam "panel-$k.png"); then
+  pngtopam -alphapam "${frames[$k]}" >"frame-$k.pam"
+  pngtopam -alphapam "panel-$k.png" >"panel-$k.pam"
+done
+# "WIDTH HEIGHT" from a PAM file's header; nothing when the file is no PAM.
+size() { sed -n '/^ENDHDR$/q; s/^\(WIDTH\|HEIGHT\) \([0-9]*\)$/\2/p' "$1" | tr '\n' ' '; }
+frame_size=$(size frame-0.pam)
+[[ "$frame_size" =~ ^[0-9]+\ [0-9]+\ $ ]] || { echo "frame 0 (${frames[0]}) reads as no PAM picture" >&2; exit 1; }
+[ "$frame_size" = "$(size panel-0.pam)" ] ||
+  { echo "frame size $frame_size, panel $(size panel-0.pam)" >&2; exit 1; }
+for k in "${!expected[@]}"; do
+  if ! cmp -s "frame-$k.pam" "panel-$k.pam"; then
     echo "frame $k (${frames[$k]}) differs from the panel at 135, 128 = ${expected[$k]}" >&2
     fail=1
   fi
