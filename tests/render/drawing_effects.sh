@@ -7,17 +7,9 @@
 #          sheet differs from the same sweep with the RPM scale at 0, where every needle rests.
 set -euo pipefail
 case=$1
-modules=$2
-work=$3
-shift 4
-gaugehost=("$@")
-rm -rf "$work"
-mkdir -p "$work"
-cd "$work"
-fail() {
-  echo "$*" >&2
-  exit 1
-}
+shift
+source "$(dirname "${BASH_SOURCE[0]}")/../support/gaugehost_check.sh"
+start_check "$@"
 # Runs gaugehost with the arguments, its stdout into the file $1; stderr must stay empty.
 quiet_run() {
   local out=$1

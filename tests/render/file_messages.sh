@@ -10,22 +10,19 @@
 # machine cannot meet is skipped, and the script says so and exits 77, which ctest reports as
 # skipped.
 set -uo pipefail
-modules=$1
+source "$(dirname "${BASH_SOURCE[0]}")/../support/gaugehost_check.sh"
 work=$2
-shift 3
-gaugehost=("$@")
 
 # Undoes make_read_only on both read-only cases, wherever the script stops.
 cleanup() {
   chattr -i "$work/read-only" "$work/read-only.png" 2>/dev/null
   chmod u+w "$work/read-only" "$work/read-only.png" 2>/dev/null
 }
-cleanup
-rm -rf "$work"
-mkdir -p "$work/a-folder" "$work/read-only"
+cleanup  # of an earlier run, so that its folder can be removed
+start_check "$@"
+mkdir -p a-folder read-only
 trap cleanup EXIT
 trap 'exit 1' INT TERM HUP
-cd "$work"
 printf '%s\n' "$modules/k.throttle.gau k.throttle 0 0" >panel.txt
 printf '%s\n' "0 128=0" "1 128=16384" >profile.txt
 cp panel.txt unreadable.txt

@@ -6,19 +6,10 @@
 # alpha, what `gaugehost panel` draws at the profile's state at k/4 seconds (written out below,
 # worked out by hand from the keyframes).
 set -euo pipefail
-modules=$1
-work=$2
-shift 3
-gaugehost=("$@")
-rm -rf "$work"
-mkdir -p "$work"
-cd "$work"
+source "$(dirname "${BASH_SOURCE[0]}")/../support/gaugehost_check.sh"
+start_check "$@"
 
-panel() {
-  printf '%s\n' "$modules/VELK_TORVANE_RPM.gau VELK_TORVANE_RPM 0 0" \
-    "$modules/k.throttle.gau k.throttle 310 100" "set 154=65536" "$@"
-}
-panel "set 135=3000" "set 128=500" >panel.txt
+rpm_and_throttle_panel "set 135=3000" "set 128=500" >panel.txt
 # 135 from 0 to 1000 in the first second, then held; 128 from 0 to 16384 over two seconds;
 # nothing moves in the third.
 printf '%s\n' "# test flight" "0 135=0 128=0" "1 135=1000" "2 128=16384" "3 135=1000" >profile.txt
@@ -44,7 +35,7 @@ fi
 pids=()
 for k in "${!expected[@]}"; do
   read -r rpm throttle <<<"${expected[$k]}"
-  panel "set 135=$rpm" "set 128=$throttle" >"panel-$k.txt"
+  rpm_and_throttle_panel "set 135=$rpm" "set 128=$throttle" >"panel-$k.txt"
   "${gaugehost[@]}" panel "panel-$k.txt" --out "panel-$k.png" >/dev/null &
   pids+=($!)
 done
