@@ -271,6 +271,16 @@ constexpr uint32_t kImageDrawn = 1u << 0;  // the element's bitmap is drawn
 constexpr uint32_t kImageMoving = 1u << 1;  // the element moves: the host redraws it every frame
 constexpr uint32_t kImageDialGauge = 1u << 14;  // kept as built; the host gives it no meaning
 
+/// The name of one image flag bit, for dumps; nullptr for a bit no record sets.
+constexpr const char* imageFlagName(uint32_t bit) {
+  switch (bit) {
+    case kImageDrawn: return "Drawn";
+    case kImageMoving: return "Moving";
+    case kImageDialGauge: return "DialGauge";
+  }
+  return nullptr;
+}
+
 /// The background bitmap; the root of every gauge's tree.
 struct StaticImageElement {
   ElementHeader header;  // kind StaticImage
@@ -344,9 +354,26 @@ using MouseFunction = int32_t(HOSTCALL*)(PixelPoint* point, uint32_t flags);
 constexpr int32_t kCursorNone = -1;  // none of the record's own: every record but a Child's
 constexpr int32_t kCursorUpDown = 5;  // up-down arrows, over a knob that is pushed and pulled
 
+/// The name of a cursor code, for dumps; nullptr for a code no record holds.
+constexpr const char* cursorName(int32_t code) {
+  switch (code) {
+    case kCursorNone: return "None";
+    case kCursorUpDown: return "UpDown";
+  }
+  return nullptr;
+}
+
 /// Bits of `MouseArea::mouseFlags`, the host's: which mouse input a Child's function is called
 /// for. The host hands the Child's flags on to the function as its flag word.
 constexpr uint32_t kMouseDrag = 1u << 23;  // a press, and every move while the button is held
+
+/// The name of one mouse flag bit, for dumps; nullptr for a bit no record sets.
+constexpr const char* mouseFlagName(uint32_t bit) {
+  switch (bit) {
+    case kMouseDrag: return "Drag";
+  }
+  return nullptr;
+}
 
 /// One record of a mouse-area list: Parent, its Children, ParentEnd, then ListEnd.
 struct MouseArea {
