@@ -11,7 +11,7 @@
 #include "drawing/live_panel.h"
 #include "files/panel_file.h"
 #include "files/profile_file.h"
-#include "module/module_calls.h"
+#include "common/module_calls.h"
 #include "simulation/simulation.h"
 #include "window/panel_window.h"
 

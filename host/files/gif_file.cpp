@@ -18,7 +18,7 @@
 #include "common/file_paths.h"
 #include "files/changed_area.h"
 #include "files/partial_file.h"
-#include "module/module_calls.h"
+#include "common/module_calls.h"
 
 namespace host {
 namespace {

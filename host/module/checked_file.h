@@ -11,7 +11,7 @@
 
 #include "common/result.h"
 #include "common/win32_handle.h"
-#include "module/module_image.h"
+#include "module/image.h"
 
 namespace host {
 

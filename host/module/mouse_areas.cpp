@@ -6,7 +6,7 @@
 #include "common/text_format.h"
 #include "module/field_checks.h"
 #include "module/image_checks.h"
-#include "module/module_image.h"
+#include "module/image.h"
 #include "module/record_names.h"
 
 namespace host {

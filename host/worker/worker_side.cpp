@@ -12,7 +12,7 @@
 #include <cstring>
 
 #include "common/stop_request.h"
-#include "module/module_calls.h"
+#include "common/module_calls.h"
 #include "run/crash_text.h"
 #include "run/exception_names.h"
 #include "run/fault_origin.h"

@@ -7,8 +7,8 @@
 #include <fstream>
 
 #include "common/text_format.h"
-#include "module/module_image.h"
-#include "module/module_mapping.h"
+#include "module/image.h"
+#include "pe/mapping.h"
 #include "module/windows_message.h"
 #include "module_files.h"
 

@@ -14,8 +14,8 @@
 #include <span>
 #include <vector>
 
-#include "module/pe_format.h"
-#include "module/pe_view.h"
+#include "pe/format.h"
+#include "pe/view.h"
 #include "module_files.h"
 
 namespace {

@@ -16,7 +16,7 @@
 #include "drawing/needle_direction.h"
 #include "files/profile_file.h"
 #include "indexed_image.h"
-#include "module/module_image.h"
+#include "module/image.h"
 #include "module_folder.h"
 #include "simulation/simulation.h"
 

@@ -7,7 +7,7 @@
 #include <cstdint>
 
 #include "common/result.h"
-#include "module/pe_view.h"
+#include "pe/view.h"
 
 namespace host {
 

@@ -9,7 +9,7 @@
 #include <string>
 
 #include "common/result.h"
-#include "module/pe_view.h"
+#include "pe/view.h"
 
 namespace host {
 

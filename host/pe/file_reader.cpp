@@ -1,5 +1,5 @@
 // The file check's bounded reads.
-#include "module/file_reader.h"
+#include "pe/file_reader.h"
 
 #include <algorithm>
 #include <cstdio>

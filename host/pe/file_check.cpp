@@ -3,15 +3,15 @@
 // damaged file gets one line naming the header or directory field instead of a loader crash.
 // Each data directory must lie inside one section's bytes in the file and outside the code;
 // the directories a loader walks are then walked in full (directory_walks.h).
-#include "module/module_file_check.h"
+#include "pe/file_check.h"
 
 #include <algorithm>
 #include <cstddef>
 #include <string>
 
-#include "module/directory_walks.h"
-#include "module/file_reader.h"
-#include "module/pe_format.h"
+#include "pe/directory_walks.h"
+#include "pe/file_reader.h"
+#include "pe/format.h"
 
 namespace host {
 namespace {

@@ -5,8 +5,8 @@
 #include <span>
 
 #include "module/image_checks.h"
-#include "module/module_loader.h"
-#include "module/resource_tree.h"
+#include "module/loader.h"
+#include "pe/resource_tree.h"
 
 namespace host {
 namespace {

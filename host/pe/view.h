@@ -10,7 +10,7 @@
 #include <string>
 #include <vector>
 
-#include "module/pe_format.h"
+#include "pe/format.h"
 
 namespace host {
 

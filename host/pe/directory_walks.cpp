@@ -1,12 +1,12 @@
 // The directory walks. A loader follows every list here to its end, so each list must end
 // inside the bytes it is read from.
-#include "module/directory_walks.h"
+#include "pe/directory_walks.h"
 
 #include <algorithm>
 #include <string>
 #include <utility>
 
-#include "module/resource_tree.h"
+#include "pe/resource_tree.h"
 
 namespace host {
 namespace {

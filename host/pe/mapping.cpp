@@ -3,7 +3,7 @@
 // is read once, from the file's bytes before any word is relocated, each block bounded by the
 // directory and each word by the page the block names and by the image. A word inside the
 // relocation data itself is refused, so that no block can change the blocks after it.
-#include "module/module_mapping.h"
+#include "pe/mapping.h"
 
 #ifndef NOMINMAX
 #define NOMINMAX
@@ -14,8 +14,8 @@
 #include <string>
 #include <vector>
 
-#include "module/file_reader.h"
-#include "module/module_file_check.h"
+#include "pe/file_reader.h"
+#include "pe/file_check.h"
 
 namespace host {
 namespace {

@@ -12,8 +12,8 @@
 #include <string>
 
 #include "common/result.h"
-#include "module/module_image.h"
-#include "module/pe_format.h"
+#include "module/image.h"
+#include "pe/format.h"
 
 namespace host {
 

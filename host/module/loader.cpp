@@ -1,10 +1,10 @@
 // Loading a module: the file is read by its full path and checked from its bytes first
-// (module_file_check.h), so that the loader is only handed a file it maps cleanly; then
+// (pe/file_check.h), so that the loader is only handed a file it maps cleanly; then
 // LoadLibraryA maps it by that full path (running its entry point) and the file it mapped is
 // compared with the file checked (checked_file.h), or the host maps it itself without running
 // anything; then the image's headers, export directory and records are checked before anything
 // else of the module is touched.
-#include "module/module_loader.h"
+#include "module/loader.h"
 
 #ifndef NOMINMAX
 #define NOMINMAX
@@ -17,11 +17,11 @@
 #include "common/file_paths.h"
 #include "common/win32_handle.h"
 #include "module/checked_file.h"
-#include "module/directory_walks.h"
-#include "module/file_reader.h"
-#include "module/module_calls.h"
-#include "module/module_file_check.h"
-#include "module/module_mapping.h"
+#include "pe/directory_walks.h"
+#include "pe/file_reader.h"
+#include "common/module_calls.h"
+#include "pe/file_check.h"
+#include "pe/mapping.h"
 #include "module/windows_message.h"
 
 namespace host {

@@ -10,7 +10,7 @@
 
 #include "common/result.h"
 #include "gauge_abi.h"
-#include "module/pe_view.h"
+#include "pe/view.h"
 
 /// The type behind <windows.h>'s HMODULE, named here without that header.
 struct HINSTANCE__;
@@ -59,7 +59,7 @@ class Module {
   /// LoadLibraryA and validation; a failure's one line names the file, the record and the
   /// field, e.g. "bad.gau: NeedleElement[1].rowCount: 0 rows".
   static Result<std::unique_ptr<Module>> load(const std::string& path);
-  /// The same checks on an image the host maps itself (module_mapping.h): no loader and no
+  /// The same checks on an image the host maps itself (pe/mapping.h): no loader and no
   /// module code runs, and handle() is nullptr. This is the module that inspect reads; it is
   /// read-only, so no GaugeRun may drive it.
   static Result<std::unique_ptr<Module>> map(const std::string& path);
