@@ -10,6 +10,7 @@
 
 #include "common/result.h"
 #include "gauge_abi.h"
+#include "pe/resource_tree.h"
 #include "pe/view.h"
 
 /// The type behind <windows.h>'s HMODULE, named here without that header.
@@ -19,21 +20,6 @@ namespace host {
 
 /// A module handle as the loader gives it (an HMODULE): the base of a loaded module.
 using ModuleHandle = HINSTANCE__*;
-
-/// A resource of the module, as its resource directory lists it. A name is either a number or
-/// a string (then `id` is 0 and `name` holds it).
-struct ResourceName {
-  uint32_t id = 0;
-  std::string name;
-  std::string text() const;  // "4096" or "\"NAME\""
-};
-
-struct ResourceEntry {
-  ResourceName type;
-  ResourceName id;
-  uint16_t language = 0;
-  uint32_t size = 0;
-};
 
 /// The fixed part of a bitmap resource (a BITMAPINFOHEADER and what follows it).
 struct BitmapInfo {

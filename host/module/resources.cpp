@@ -74,9 +74,4 @@ Result<BitmapInfo> Module::bitmapInfo(const std::vector<uint8_t>& bytes) {
   return info;
 }
 
-std::string ResourceName::text() const {
-  if (!name.empty()) return "\"" + name + "\"";
-  return std::to_string(id);
-}
-
 }  // namespace host

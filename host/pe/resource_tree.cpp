@@ -128,6 +128,11 @@ Result<pe::ResourceDataEntry> ResourceTree::data(uint32_t offset, const std::str
   return at<pe::ResourceDataEntry>(offset);
 }
 
+std::string ResourceName::text() const {
+  if (!name.empty()) return "\"" + name + "\"";
+  return std::to_string(id);
+}
+
 Result<ResourceName> ResourceTree::name(uint32_t raw, const std::string& path) const {
   ResourceName name;
   if (!(raw & kSubdirectory)) {
