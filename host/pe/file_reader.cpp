@@ -7,7 +7,7 @@
 namespace host {
 namespace {
 
-// A string a loader follows to its end stops here: far beyond any name in a gauge module.
+// A string a loader follows to its end stops here: far beyond any name a module holds.
 constexpr uint32_t kMaxStringLength = 4096;
 
 }  // namespace

@@ -7,10 +7,11 @@
 #include <fstream>
 
 #include "common/text_format.h"
+#include "module/checked_file.h"
 #include "module/image.h"
-#include "pe/mapping.h"
 #include "module/windows_message.h"
 #include "module_files.h"
+#include "pe/mapping.h"
 
 namespace {
 
@@ -384,7 +385,8 @@ TEST(DamagedFile, TheMapperAloneBoundsTheRelocations) {
     PeFile damaged = good;
     damaged.moveTo(kTakenBase);
     patch(damaged);
-    const auto mapped = host::HandMappedImage::map(host::PeView(damaged.bytes));
+    const auto mapped =
+        host::HandMappedImage::map(host::PeView(damaged.bytes), host::kGaugeModuleFile.maxImageSize);
     EXPECT_FALSE(mapped.ok());
     EXPECT_EQ(mapped.reason(), error);
   }
