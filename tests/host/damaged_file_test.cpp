@@ -7,9 +7,9 @@
 #include <fstream>
 
 #include "common/text_format.h"
+#include "common/windows_message.h"
 #include "module/checked_file.h"
 #include "module/image.h"
-#include "module/windows_message.h"
 #include "module_files.h"
 #include "pe/file_check.h"
 #include "pe/mapping.h"
