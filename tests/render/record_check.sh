@@ -69,7 +69,7 @@ done
 
 # --zoom: the same frames (and the panel) in blocks of copies, alpha and all.
 "${gaugehost[@]}" record panel.txt --profile profile.txt --fps 4 --zoom 2 --out zoomed.png >zoomed.log
-grep -qF "(13 frames of $(size panel-0.png | awk '{ print $1 * 2 " x " $2 * 2 }') pixels, 4 a second)" zoomed.log ||
+grep -qF "(13 frames of $(size panel-0.pam | awk '{ print $1 * 2 " x " $2 * 2 }') pixels, 4 a second)" zoomed.log ||
   { echo "record --zoom 2 said: $(cat zoomed.log)" >&2; exit 1; }
 
 take_apart zoomed.png zoomed-image
