@@ -135,6 +135,32 @@ delivered() {
     { echo "delivered: the picture is $(stat -c '%F, mode %a' "$work/out/throttle.png")" >&2; return 1; }
 }
 
+# window_folder WRITE_TO: a window of misbehaving.escapes_by_system_calls.gau, whose panel file
+# is in a folder of its own with a file of the user's, while its Install creates a file in that
+# folder (WRITE_TO "new") or truncates the user's file there ("over"); once the window has said
+# that the gauge stopped by its fault, SIGTERM closes it. The folder then holds the panel file and
+# the user's file as they were, and nothing else.
+window_folder() {
+  local write_to=$1 work="$scratch/window.$write_to" made command
+  mkdir -p "$work/panel"
+  echo "$modules/misbehaving.escapes_by_system_calls.gau fixture 0 0" >"$work/panel/panel.txt"
+  echo "a file of the user's" >"$work/panel/kept.txt"
+  made="$work/panel/made"
+  [ "$write_to" = over ] && made="$work/panel/kept.txt"
+  GAUGE_ESCAPE_WRITE=$made WINE_RUN_DISPLAY=$DISPLAY "$gaugehost" window "$work/panel/panel.txt" \
+    >"$work/out" 2>"$work/err" &
+  command=$!
+  local what="the window, writing $write_to in the panel's folder:" fail=0
+  until_true 60 grep -qs 'the module has no bitmap 1$' "$work/err" || { echo "$what no fault line: $(cat "$work/err")" >&2; fail=1; }
+  kill -TERM "$command"
+  until_true 30 eval '! kill -0 "$command" 2>/dev/null' || { echo "$what it did not close" >&2; kill -KILL "$command"; fail=1; }
+  wait "$command"
+  [ "$(ls -A "$work/panel" | tr '\n' ' ')" = "kept.txt panel.txt " ] ||
+    { echo "$what the folder holds: $(ls -A "$work/panel")" >&2; fail=1; }
+  [ "$(cat "$work/panel/kept.txt")" = "a file of the user's" ] || { echo "$what the user's file changed" >&2; fail=1; }
+  return $fail
+}
+
 # The line for a machine without bubblewrap: every program of the system but bwrap.
 no_bubblewrap() {
   local bin="$scratch/no-bwrap" program got status
@@ -165,6 +191,17 @@ for fixture in "${fixtures[@]}"; do
 done
 delivered &
 pids+=($!)
+source "$(dirname "${BASH_SOURCE[0]}")/../support/own_display.sh"
+trap stop_own_display EXIT
+if start_own_display; then
+  for write_to in new over; do
+    window_folder "$write_to" &
+    pids+=($!)
+  done
+else
+  echo "no free X display for the window's cases" >&2
+  pids+=(0)
+fi
 no_bubblewrap &
 pids+=($!)
 fail=0
