@@ -70,15 +70,15 @@ VerbStatus window(const std::vector<std::string>& args) {
                                 : std::vector<host::TokenSetting>{});
   if (!started) return failure(started.reason());
   warnUnreadTokens(*panel, flying ? &profile : nullptr, live.simulation().tokensRead());
-  const host::Result<WindowStats> shown = [&] {
+  const host::Result<host::WindowStats> shown = [&] {
     // The window waits for the user, and for the display and Wine's desktop, which on a busy
     // machine can take long: its own code is not timed. Its gauges' calls are.
     const host::WaitingOutsideModuleCode withTheUser;
-    return runPanelWindow(live, flying ? &profile : nullptr, panel->name, options.input);
+    return host::runPanelWindow(live, flying ? &profile : nullptr, panel->name, options.input);
   }();
   live.stop();
   if (!shown) return failure(shown.reason());
-  const WindowStats& stats = *shown;
+  const host::WindowStats& stats = *shown;
   for (size_t i = 0; i < live.gaugeCount(); ++i)
     std::printf("%s: %s\n", live.gaugeName(static_cast<int>(i)).c_str(),
                 live.killed(static_cast<int>(i)) ? "killed" : "stopped by a fault, not killed");
