@@ -17,7 +17,7 @@ namespace {
 /// The verb's plan; for arguments the verb refuses, a plan with no files and the least time
 /// limit (the worker prints the usage error itself).
 WorkerPlan planOf(const Verb& verb, const std::vector<std::string>& args) {
-  const WorkerPlan fallback{.watch = {.overallSeconds = host::overallLimitSeconds(0)}};
+  const WorkerPlan fallback{.watch = {.overallUnits = 0}};
   if (!verb.plan) return fallback;
   try {
     return verb.plan(args);
@@ -40,13 +40,15 @@ std::vector<std::string> panelModuleFiles(const std::string& path) {
 }
 
 int superviseVerb(const Verb& verb, const std::vector<std::string>& args) {
+  // The call limit is the command's, read once here and handed down.
+  const unsigned callLimit = host::readCallLimitSeconds();
   const WorkerPlan plan = planOf(verb, args);
   // From here Ctrl+C and the signals the runner passes on ask the worker to stop, and the
   // command sees that through.
   host::listenForStopRequests();
   std::vector<std::string> job{verb.name};
   job.insert(job.end(), args.begin(), args.end());
-  const int status = host::superviseWorker(job, plan.watch);
+  const int status = host::superviseWorker(job, plan.watch, callLimit);
   if (status != 0) {
     for (const std::string& leftover : plan.leftovers) std::remove(leftover.c_str());
     return status;

@@ -23,7 +23,7 @@ WorkerPlan plan(const std::vector<std::string>& args) {
   const Arguments arguments = parse(args);
   std::vector<std::string> modules = panelModuleFiles(arguments.input);
   const unsigned units = static_cast<unsigned>(modules.size());
-  return {.watch = {.moduleFiles = std::move(modules), .overallSeconds = host::overallLimitSeconds(units)},
+  return {.watch = {.moduleFiles = std::move(modules), .overallUnits = units},
           .picture = arguments.out};
 }
 

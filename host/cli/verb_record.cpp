@@ -79,7 +79,7 @@ WorkerPlan plan(const std::vector<std::string>& args) {
   std::vector<std::string> modules = panelModuleFiles(options.input);
   const int frames = profile && withinLimit(*profile, options) ? frameCount(*profile, options.fps) : 0;
   const unsigned units = static_cast<unsigned>(frames) + static_cast<unsigned>(modules.size());
-  return {.watch = {.moduleFiles = std::move(modules), .overallSeconds = host::overallLimitSeconds(units)},
+  return {.watch = {.moduleFiles = std::move(modules), .overallUnits = units},
           .picture = options.out,
           .frames = frames,
           .fps = options.fps,

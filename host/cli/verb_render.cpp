@@ -31,7 +31,7 @@ Options parse(const std::vector<std::string>& args) {
 WorkerPlan plan(const std::vector<std::string>& args) {
   const Options options = parse(args);
   const unsigned units = 1 + static_cast<unsigned>(options.clicks.size());
-  return {.watch = {.moduleFiles = {options.input}, .overallSeconds = host::overallLimitSeconds(units)},
+  return {.watch = {.moduleFiles = {options.input}, .overallUnits = units},
           .picture = options.out};
 }
 

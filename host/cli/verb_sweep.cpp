@@ -71,7 +71,7 @@ Options parse(const std::vector<std::string>& args) {
 WorkerPlan plan(const std::vector<std::string>& args) {
   const Options options = parse(args);
   const unsigned units = static_cast<unsigned>(options.steps);
-  return {.watch = {.moduleFiles = {options.input}, .overallSeconds = host::overallLimitSeconds(units)},
+  return {.watch = {.moduleFiles = {options.input}, .overallUnits = units},
           .picture = options.out};
 }
 

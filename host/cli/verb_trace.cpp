@@ -34,7 +34,7 @@ Options parse(const std::vector<std::string>& args) {
 /// The module, and a time limit that grows with the updates.
 WorkerPlan plan(const std::vector<std::string>& args) {
   const Options options = parse(args);
-  return {.watch = {.moduleFiles = {options.input}, .overallSeconds = host::overallLimitSeconds(options.updates + 1)}};
+  return {.watch = {.moduleFiles = {options.input}, .overallUnits = options.updates + 1}};
 }
 
 int trace(const std::vector<std::string>& args) {

@@ -44,7 +44,7 @@ std::string displayGoneLine() {
 /// The panel's modules; no overall time limit: the window waits for its user.
 WorkerPlan plan(const std::vector<std::string>& args) {
   return {.watch = {.moduleFiles = panelModuleFiles(parse(args).input),
-                    .overallSeconds = 0,
+                    .overallUnits = std::nullopt,
                     .endedWhileWaiting = displayGoneLine()}};
 }
 
