@@ -146,12 +146,12 @@ if [ -n "${DISPLAY:-}" ]; then
     -e 'XIO:  fatal IO error [0-9]+ \(.*\) on X server ".*"'$'\r''?' \
     -e '      after [0-9]+ requests \([0-9]+ known processed\) with [0-9]+ events remaining\.'$'\r''?' >&2)
   filter=$!
-  (trap '' HUP; exec wine "$@") <&0 2>&7 7>&- &
+  (trap '' HUP TERM; exec wine "$@") <&0 2>&7 7>&- &
   program=$!
   exec 7>&-
 else
   filter=
-  (trap '' HUP; exec wine "$@") <&0 &
+  (trap '' HUP TERM; exec wine "$@") <&0 &
   program=$!
 fi
 while :; do

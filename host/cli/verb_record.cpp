@@ -21,9 +21,6 @@ constexpr int kLargestFps = 100;
 /// The longest recording, in seconds of profile time, unless --max-seconds says otherwise.
 constexpr int kDefaultMaxSeconds = 600;
 constexpr int kLargestMaxSeconds = 86400;
-/// The exit status of a recording stopped on request (Ctrl+C or a signal): 128 + SIGINT, as a
-/// shell reports a program that SIGINT ended.
-constexpr int kStoppedStatus = 130;
 
 struct Options : Arguments {
   std::string profile;
@@ -79,7 +76,7 @@ WorkerPlan plan(const std::vector<std::string>& args) {
   std::vector<std::string> modules = panelModuleFiles(options.input);
   const int frames = profile && withinLimit(*profile, options) ? frameCount(*profile, options.fps) : 0;
   const unsigned units = static_cast<unsigned>(frames) + static_cast<unsigned>(modules.size());
-  return {.watch = {.moduleFiles = std::move(modules), .overallUnits = units},
+  return {.watch = {.moduleFiles = std::move(modules), .overallUnits = units, .stopGraceSeconds = 5},
           .picture = options.out,
           .frames = frames,
           .fps = options.fps,
@@ -111,7 +108,7 @@ int recordFrames(const Options& options, const host::Profile& profile, host::Liv
       animation->abandon();
       progress.clear();
       std::fprintf(stderr, "%s: recording stopped on request; nothing written\n", options.out.c_str());
-      return kStoppedStatus;
+      return host::kStoppedOnRequestStatus;
     }
     live.setVariables(host::profileState(profile, static_cast<double>(k) / options.fps));
     live.frame();

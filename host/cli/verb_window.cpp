@@ -45,6 +45,7 @@ std::string displayGoneLine() {
 WorkerPlan plan(const std::vector<std::string>& args) {
   return {.watch = {.moduleFiles = panelModuleFiles(parse(args).input),
                     .overallUnits = std::nullopt,
+                    .stopGraceSeconds = 8,
                     .endedWhileWaiting = displayGoneLine()}};
 }
 

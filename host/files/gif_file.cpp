@@ -134,9 +134,11 @@ Result<void> GifWriter::startWriter(const Frame& first) {
            shellQuoted(status + ".tmp") + " " + shellQuoted(status) + "; exit 1; }";
   };
   // The writer must be there before the pipe is: the host opens the pipe once it appears, and
-  // that open waits for a reader.
+  // that open waits for a reader. It ignores the signals a terminal or a stop sends the whole
+  // process group (Ctrl+C, a hangup, SIGTERM to the group): the command hears of them and ends
+  // the recording by closing the pipe, and the writer ends with it, removing what it wrote.
   const std::string script =
-      "[ -x " + shellQuoted(program) + " ] || " + failing(std::string(kGifWriterName) + " is not installed (" +
+      "trap '' INT TERM HUP\n[ -x " + shellQuoted(program) + " ] || " + failing(std::string(kGifWriterName) + " is not installed (" +
                                                         program + ": no such program)") +
       "\nmkfifo " + shellQuoted(pipe) + " 2>/dev/null || " + failing("cannot make the pipe for the frames") +
       "\nexec " + shellQuoted(program) + " " + shellQuoted(unixPath(partialName(path_))) + " " +

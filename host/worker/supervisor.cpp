@@ -269,6 +269,9 @@ Result<WorkerOutcome> verdict(ChannelNews news, const WorkerBoard& board, const 
                 formatHex(status, 8) + ")");
   if (!news.exited && readCounts(board).waiting > 0 && !watch.endedWhileWaiting.empty())
     return fail(watch.endedWhileWaiting);
+  // A worker that ends without its word, outside module code, after a stop was asked for was
+  // ended by the stop (a signal that reached it too): no gauge is to blame.
+  if (!news.exited && stopRequested()) return fail(std::string(kStoppedOnRequestLine));
   if (!news.exited)
     return fail((call.file.empty() ? "gaugehost" : call.file) + ": the worker ended with status " +
                 formatHex(status, 8) + " before it finished, outside module code");
@@ -294,9 +297,13 @@ Result<WorkerOutcome> runInWorker(const std::vector<std::string>& job, const Wor
 }
 
 int superviseWorker(const std::vector<std::string>& job, const WorkerWatch& watch, unsigned callLimitSeconds) {
-  const Result<WorkerOutcome> outcome =
-      runInWorker(job, watch, WatchSettings::forJob(callLimitSeconds, watch.overallUnits));
-  if (!outcome) return failure(outcome.reason());
+  WatchSettings settings = WatchSettings::forJob(callLimitSeconds, watch.overallUnits);
+  settings.stopGraceMs = uint64_t{watch.stopGraceSeconds} * 1000;
+  const Result<WorkerOutcome> outcome = runInWorker(job, watch, settings);
+  if (!outcome) {
+    failure(outcome.reason());
+    return stopRequested() ? kStoppedOnRequestStatus : 1;
+  }
   return outcome->status;
 }
 

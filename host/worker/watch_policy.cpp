@@ -75,8 +75,10 @@ Decision WatchPolicy::observe(const Observation& seen) {
   if (seen.stopAsked && !stopAskedMs_) stopAskedMs_ = now;
   if (stopAskedMs_ && now - *stopAskedMs_ >= settings_.stopGraceMs)
     return {.kind = Decision::Kind::Stop,
-            .line = "gaugehost: stopped on request (Ctrl+C or a signal); the worker did not end within " +
-                    seconds(settings_.stopGraceMs) + " seconds and was stopped"};
+            .line = settings_.stopGraceMs == 0
+                        ? std::string(kStoppedOnRequestLine)
+                        : kStoppedOnRequestLine + ("; the worker did not end within " +
+                                                   seconds(settings_.stopGraceMs) + " seconds and was stopped")};
   uint64_t wake = now + settings_.boardLookMs;
   if (settings_.overallLimitMs > 0) wake = std::min(wake, startMs_ + settings_.overallLimitMs);
   if (stopAskedMs_) wake = std::min(wake, *stopAskedMs_ + settings_.stopGraceMs);

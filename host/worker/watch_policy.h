@@ -30,9 +30,12 @@ struct WatchSettings {
   /// The job's whole time, which nothing the worker does extends; 0: none (the live window,
   /// which waits for its user, who can close it).
   uint64_t overallLimitMs = 0;
-  /// How long a worker has to end by itself once a stop is asked for, before it is stopped:
-  /// enough for a window to close and its gauges' Kill to run.
-  uint64_t stopGraceMs = 8'000;
+  /// How long a worker has to end by itself, in its own words, once a stop is asked for, before
+  /// it is stopped: for a window 8 s, enough to close and run its gauges' Kill (its end can take
+  /// 5 s by its own limits, Wine's 2 for the X server to withdraw the window and the desktop
+  /// process's 1 to close and 2 once stopped, and a loaded machine adds to that); for a
+  /// recording 5 s, a frame and its files; 0 for a verb that leaves nothing to end.
+  uint64_t stopGraceMs = 0;
   /// How long the command waits for an ended worker's process, and then for its channel's last
   /// words, before it goes on without them: the job is ended before, so both come at once.
   uint64_t endingMs = 5'000;
@@ -43,6 +46,9 @@ struct WatchSettings {
   /// when `units` is empty).
   static WatchSettings forJob(unsigned callLimitSeconds, std::optional<unsigned> units);
 };
+
+/// The line of a command stopped on request.
+inline constexpr const char* kStoppedOnRequestLine = "gaugehost: stopped on request (Ctrl+C or a signal)";
 
 /// Call limits an overall limit grants for a job's start and end, besides one for each unit.
 constexpr unsigned kOverallCallLimits = 6;

@@ -45,6 +45,11 @@ struct WorkerWatch {
   /// overall time limit (WatchSettings::forJob); none: no overall limit (the live panel's
   /// window, which waits for its user).
   std::optional<unsigned> overallUnits = 0;
+  /// How long the worker has to end by itself once a stop is asked for, in its own words: a
+  /// recording's frame and its files (5 s), a window's close and its gauges' Kill (8 s, see
+  /// WatchSettings::stopGraceMs). 0: a verb that leaves nothing to end in its own words is
+  /// stopped at once.
+  unsigned stopGraceSeconds = 0;
   /// The line for a worker that ends without a word while its host code waits on purpose and no
   /// module call runs: the live panel's window, which the X library ends at once, saying nothing
   /// to the command, when its display goes away. "": the line that names the latest call.
@@ -64,8 +69,8 @@ Result<WorkerOutcome> runInWorker(const std::vector<std::string>& job, const Wor
                                   const WatchSettings& settings, const std::string& program = "");
 
 /// The supervising command: runs `job` in a worker (runInWorker) with the call limit of
-/// `callLimitSeconds` and returns the verb's exit status, or 1 after printing the one line that
-/// says what went wrong.
+/// `callLimitSeconds` and returns the verb's exit status, or, after printing the one line that
+/// says what went wrong, 1, or kStoppedOnRequestStatus when a stop was asked for.
 int superviseWorker(const std::vector<std::string>& job, const WorkerWatch& watch, unsigned callLimitSeconds);
 
 }  // namespace host

@@ -1,7 +1,7 @@
 // The watch policy as a table of timelines: what the command sees of its worker at moments in
 // milliseconds, and what the policy decides at the last of them (at every earlier one: wait).
-// The call limit is 2 s, the board read every 100 ms, a stop given 8 s; the overall limit is
-// 12 s where a timeline has one. The calls are named as the command knows them.
+// The call limit is 2 s, the board read every 100 ms, a stop given 8 s unless a timeline says
+// otherwise; the overall limit is 12 s where a timeline has one. The calls are named as the command knows them.
 #include <gtest/gtest.h>
 
 #include <cctype>
@@ -39,6 +39,7 @@ struct Timeline {
   const char* line = "";  // for Stop
   bool overall = false;  // a 12 s overall limit
   std::optional<uint64_t> wakeAt = {};  // for Wait, when given
+  uint64_t stopGraceMs = 8000;
 };
 
 /// `count` moments from `from`, one every `every` ms, the steps counting up from `firstStep`,
@@ -120,6 +121,9 @@ const Timeline kTimelines[] = {
      std::vector<Moment>{{.at = 0}} + steady({.at = 0, .stopAsked = true}, 1000, 100, 80, 2) + std::vector<Moment>{{.at = 9000, .steps = 90, .stopAsked = true}},
      Kind::Stop,
      "gaugehost: stopped on request (Ctrl+C or a signal); the worker did not end within 8 seconds and was stopped"},
+    {"is asked to stop with no grace: stopped at once",
+     {{.at = 0}, {.at = 100, .steps = 2, .depth = 1, .stopAsked = true}}, Kind::Stop,
+     "gaugehost: stopped on request (Ctrl+C or a signal)", false, {}, 0},
     {"a stop wakes the command at the end of its grace",
      {{.at = 0}, {.at = 1000, .steps = 2, .waiting = 1, .stopAsked = true}, {.at = 8950, .steps = 2, .waiting = 1, .stopAsked = true}},
      Kind::Wait, "", false, 9000},
@@ -132,7 +136,7 @@ class WatchPolicyTimeline : public testing::TestWithParam<Timeline> {};
 TEST_P(WatchPolicyTimeline, WaitsUntilItsLastMomentAndThenDecides) {
   const Timeline& t = GetParam();
   host::WatchSettings settings{.callLimitMs = 2000, .boardLookMs = 100, .overallLimitMs = t.overall ? 12000u : 0u,
-                               .stopGraceMs = 8000};
+                               .stopGraceMs = t.stopGraceMs};
   host::WatchPolicy policy(settings);
   host::Decision decision;
   for (size_t i = 0; i < t.moments.size(); ++i) {

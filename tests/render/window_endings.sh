@@ -1,10 +1,12 @@
 #!/usr/bin/env bash
 # window_endings.sh MODULE_DIR WORK_DIR -- GAUGEHOST...
+# (window_endings.sh --case CASE STATUS MODULE_DIR WORK_DIR -- GAUGEHOST...: one case alone; the
+# script runs every case that way, side by side, each in a folder of its own.)
 # Every way a window can end, each on an X server of its own (Xvfb, stopped by its pid): the
 # processes the command started (its Wine runner, the command, its worker, Wine's desktop
 # process, found by their pids while the window is open) have all ended within 10 seconds.
 # A close the user asked for (Escape, the window manager's close, the X window destroyed,
-# SIGINT, SIGTERM or SIGHUP to the command) runs every gauge's Kill, prints the final
+# SIGINT, SIGTERM or SIGHUP to the command or to its whole process group) runs every gauge's Kill, prints the final
 # variables and exits 0 with nothing on stderr. A display that went away (the X server ended,
 # the window's connection to it cut) exits 1 with one line on stderr, which names the display
 # and no gauge.
@@ -13,13 +15,23 @@ set -uo pipefail
 # Background commands get SIGINT as from a terminal (without job control, bash has them
 # ignore it).
 set -m
+one_case=()
+if [ "$1" = --case ]; then
+  one_case=("$2" "$3")
+  shift 3
+fi
 modules=$1
 work=$2
 shift 3
 gaugehost=("$@")
-rm -rf "$work"
-mkdir -p "$work"
 here=$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)
+if [ ${#one_case[@]} = 0 ]; then
+  rm -rf "$work"
+  mkdir -p "$work"
+else
+  work=$work/${one_case[0]}
+  mkdir -p "$work"
+fi
 cd "$work" || exit 1
 
 source "$here/../support/own_display.sh"
@@ -91,6 +103,11 @@ run_case() {
     sigint) kill -INT "$window_pid" ;;
     sigterm) kill -TERM "$window_pid" ;;
     sighup) kill -HUP "$window_pid" ;;
+    # To the command's whole process group, as a terminal's Ctrl+C, its closing, or a kill of
+    # the group does.
+    sigint-group) kill -INT -- -"$window_pid" ;;
+    sigterm-group) kill -TERM -- -"$window_pid" ;;
+    sighup-group) kill -HUP -- -"$window_pid" ;;
     connection-cut) xdotool windowkill "$window" ;;
     server-gone) stop_own_display ;;
   esac
@@ -113,14 +130,24 @@ run_case() {
   stop_own_display
 }
 
-run_case escape 0
-run_case close-box 0
-run_case destroyed 0
-run_case sigint 0
-run_case sigterm 0
-run_case sighup 0
-run_case connection-cut 1
-run_case server-gone 1
+if [ ${#one_case[@]} = 2 ]; then
+  run_case "${one_case[@]}"
+  exit 0
+fi
+# Every case at once, each by a run of this script of its own (with job control of its own).
+# The prefix is made and its server up first, so that the cases do not race to make it.
+case=prefix
+"${gaugehost[@]}" --help >/dev/null || fail "gaugehost --help failed"
+pids=()
+for entry in "escape 0" "close-box 0" "destroyed 0" "sigint 0" "sigterm 0" "sighup 0" "sigint-group 0" \
+  "sigterm-group 0" "sighup-group 0" "connection-cut 1" "server-gone 1"; do
+  # shellcheck disable=SC2086
+  bash "${BASH_SOURCE[0]}" --case $entry "$modules" "$(dirname "$work")/$(basename "$work")" -- "${gaugehost[@]}" &
+  pids+=($!)
+done
+failed=0
+for pid in "${pids[@]}"; do wait "$pid" || failed=1; done
+[ "$failed" = 0 ] || exit 1
 
 # A display that no X server answers on (no lock file, no socket, above the numbers from 199 down
 # to 100 that the window tests' own servers take): the one line, in words.
