@@ -1,18 +1,26 @@
 #!/usr/bin/env bash
 # record_ends_check.sh MODULE_DIR WORK_DIR -- GAUGEHOST...
+# (record_ends_check.sh --stop HOW VERB NAME MODULE_DIR WORK_DIR -- GAUGEHOST...: one stop alone,
+# in WORK_DIR as it is; the script runs every stop that way, side by side.)
 # Every way a recording ends before it is done leaves nothing of its output: a profile over the
-# limit is refused with one line before any frame; a recording stopped midway by SIGINT or
-# SIGTERM to the command, or by a terminal's hangup, ends with one line and status 130, and one
-# whose worker is killed midway ends with status 1; in each case, for an animated PNG and for a
-# GIF, neither the output nor any temporary file of it is left.
+# limit is refused with one line before any frame; a recording stopped midway by SIGINT, SIGTERM
+# or SIGHUP to the command or to its whole process group ends with its one line and status 130,
+# and one whose worker is killed midway ends with status 1; in each case, for an animated PNG and
+# for a GIF, neither the output nor any temporary file of it is left, nor any process of the
+# command's (the GIF writer's neither). trace and render stopped the same ways end with their
+# one line and status 130. The stops run side by side.
 set -euo pipefail
 set -m  # background jobs keep SIGINT: a shell without job control starts them ignoring it
+one_stop=()
+if [ "$1" = --stop ]; then
+  one_stop=("$2" "$3" "$4")
+  shift 4
+fi
 modules=$1
 work=$2
 shift 3
 gaugehost=("$@")
-rm -rf "$work"
-mkdir -p "$work"
+[ ${#one_stop[@]} -gt 0 ] || { rm -rf "$work" && mkdir -p "$work"; }
 cd "$work"
 out=$work/out.png
 
@@ -30,6 +38,7 @@ printf '%s\n' "$modules/VELK_TORVANE_RPM.gau VELK_TORVANE_RPM 0 0" \
 printf '0 135=0\n100000 135=10\n' >long.txt
 printf '0 135=0\n1e9 135=10\n' >endless.txt
 printf '0 135=0\n61 135=10\n' >minute.txt
+if [ ${#one_stop[@]} = 0 ]; then
 cases=(
   "long.txt||$out: cannot record long.txt: it lasts 100000 seconds, over the limit of 600 seconds (--max-seconds N sets another)"
   "endless.txt|--max-seconds 86400|$out: cannot record endless.txt: it lasts 1000000000 seconds, over the limit of 86400 seconds (--max-seconds N sets another)"
@@ -45,71 +54,122 @@ for entry in "${cases[@]}"; do
   [ "$(cat err.txt)" = "$expected" ] || fail "$profile: stderr was: $(cat err.txt)"
   [ -z "$(leftovers)" ] || fail "$profile: left $(leftovers)"
 done
+fi
 
-# The worker of the recording running now (its command line names the output).
-worker_pid() {
-  local p
-  for p in /proc/[0-9]*; do
-    case "$(tr '\0' ' ' <"$p/cmdline" 2>/dev/null)" in
-      *--worker*"$out"*) echo "${p#/proc/}" && return 0 ;;
-    esac
+# Every process that carries MARK in its environment (Wine hands it to every program it starts,
+# the GIF writer too), but a Wine server and its services, which stay for later programs.
+marked() {
+  local environ pid
+  for environ in $(grep -lzx "RECORD_ENDS_RUN=$1" /proc/[0-9]*/environ 2>/dev/null); do
+    pid=${environ#/proc/}
+    pid=${pid%/environ}
+    tr '\0' ' ' <"/proc/$pid/cmdline" 2>/dev/null |
+      grep -qE 'wineserver|services\.exe|winedevice\.exe|plugplay\.exe|svchost\.exe|rpcss\.exe|wineboot\.exe' ||
+      echo "$pid"
   done
 }
 
-# Stopped midway: HOW (INT, TERM: a signal to the command; hangup: SIGHUP to each of its
-# processes, as from a terminal that closes; worker: the worker killed), the status and the
-# last line expected. The profile takes far longer than the test waits.
-printf '0 135=0 147=0\n3000 135=3000 147=11700\n' >slow.txt
-round=0
-stops=(
-  "INT|130|$out: recording stopped on request; nothing written"
-  "TERM|130|$out: recording stopped on request; nothing written"
-  "hangup|130|$out: recording stopped on request; nothing written"
-  "worker|1|"
-)
-for entry in "${stops[@]}" "${stops[@]}"; do
-  IFS='|' read -r how want_status want_line <<<"$entry"
-  # The first round writes an animated PNG, the second a GIF.
-  if [ "$((round++))" -ge "${#stops[@]}" ]; then
-    out=$work/out.gif
-    want_line=${want_line/out.png/out.gif}
-  fi
-  "${gaugehost[@]}" record panel.txt --profile slow.txt --fps 5 --max-seconds 3000 --out "$out" \
-    >/dev/null 2>err.txt &
+# The worker of the command whose processes carry MARK.
+worker_pid() {
+  local pid
+  for pid in $(marked "$1"); do
+    tr '\0' ' ' <"/proc/$pid/cmdline" 2>/dev/null | grep -q -- '--worker' && echo "$pid" && return 0
+  done
+}
+
+# stop HOW VERB OUT: the verb started, stopped midway by HOW (INT, TERM, HUP: that signal to the
+# command; group-INT, group-TERM, group-HUP: to its whole process group, as a terminal's Ctrl+C,
+# a terminal that closes, or a kill of the group; worker: the worker killed), and checked: it
+# ends within 10 s with the status and the last line of its kind, leaves no output nor any
+# temporary of it, and no process of the command's. record's profile takes far longer than the
+# test waits; trace and render run a routine that loops (in a call limit longer than the test).
+stop() {
+  local how=$1 verb=$2 out=$3 mark=$$-$1-$2-${3##*/} want_status=130 want_line command
+  local dir=$work/$mark
+  mkdir -p "$dir"
+  local err=$dir/err.txt
+  case $verb in
+    record)
+      want_line="$out: recording stopped on request; nothing written"
+      RECORD_ENDS_RUN=$mark "${gaugehost[@]}" record panel.txt --profile slow.txt --fps 5 --max-seconds 3000 \
+        --out "$out" >/dev/null 2>"$err" &
+      ;;
+    *)
+      want_line="gaugehost: stopped on request (Ctrl+C or a signal)"
+      local extra=()
+      [ "$verb" = render ] && extra=(--out "$out")
+      RECORD_ENDS_RUN=$mark GAUGEHOST_CALL_LIMIT=600 "${gaugehost[@]}" "$verb" "$modules/misbehaving.install_loop.gau" \
+        "${extra[@]}" >/dev/null 2>"$err" &
+      ;;
+  esac
   command=$!
-  # Midway: the temporary file holds some frames (the first alone is over 100 kB).
+  [ "$how" = worker ] && want_status=1 && want_line=""
+  # Midway: the worker runs, and a recording's temporary file holds some frames (the first
+  # alone is over 100 kB).
+  midway() {
+    [ -n "$(worker_pid "$mark")" ] || return 1
+    [ "$verb" != record ] || [ "$(stat -c %s "$out.part" 2>/dev/null || echo 0)" -gt 300000 ]
+  }
+  local i
   for ((i = 0; i < 600; i++)); do
-    [ "$(stat -c %s "$out.part" 2>/dev/null || echo 0)" -gt 300000 ] && break
+    midway && break
     kill -0 "$command" 2>/dev/null || break
     sleep 0.1
   done
-  [ -s "$out.part" ] || { kill -KILL "$command" 2>/dev/null; fail "$how $out: the recording did not start within 60 s"; }
-  if [ "$how" = worker ]; then
-    worker=$(worker_pid)
-    [ -n "$worker" ] || fail "no worker found"
-    kill -KILL "$worker"
-  elif [ "$how" = hangup ]; then
-    # A terminal that closes: SIGHUP to every process of the command at once.
-    kill -HUP -- -"$command"
-  else
-    kill -"$how" "$command"
-  fi
-  # Ends within 30 s.
-  for ((i = 0; i < 300; i++)); do
+  midway || { kill -KILL "$command" 2>/dev/null; fail "$how $verb $out: did not get midway within 60 s: $(cat "$err")"; }
+  # A trace or a render has made its first module calls.
+  [ "$verb" = record ] || sleep 0.5
+  local processes
+  processes=$(marked "$mark")
+  case $how in
+    worker) kill -KILL "$(worker_pid "$mark")" ;;
+    group-*) kill -"${how#group-}" -- -"$command" ;;
+    *) kill -"$how" "$command" ;;
+  esac
+  for ((i = 0; i < 100; i++)); do
     kill -0 "$command" 2>/dev/null || break
     sleep 0.1
   done
   if kill -0 "$command" 2>/dev/null; then
     kill -KILL "$command"
-    fail "$how $out: the command did not end within 30 s"
+    fail "$how $verb $out: the command did not end within 10 s"
   fi
-  status=0
+  local status=0
   wait "$command" || status=$?
-  [ "$status" = "$want_status" ] || fail "$how $out: exit status $status, expected $want_status; stderr: $(cat err.txt)"
+  [ "$status" = "$want_status" ] || fail "$how $verb $out: exit status $status, expected $want_status; stderr: $(cat "$err")"
   if [ -n "$want_line" ]; then
-    [ "$(tail -n 1 err.txt)" = "$want_line" ] || fail "$how $out: stderr was: $(cat err.txt)"
+    [ "$(cat "$err")" = "$want_line" ] || fail "$how $verb $out: stderr was: $(cat "$err")"
   else
-    [ "$(wc -l <err.txt)" = 1 ] || fail "$how $out: expected one line, stderr was: $(cat err.txt)"
+    [ "$(wc -l <"$err")" = 1 ] || fail "$how $verb $out: expected one line, stderr was: $(cat "$err")"
   fi
-  [ -z "$(leftovers)" ] || fail "$how $out: left $(leftovers)"
+  [ -z "$(ls -A "$work" | grep -xF -e "${out##*/}" -e "${out##*/}.part" || true)" ] &&
+    [ -z "$(ls -A "$work" | grep -F "${out##*/}." || true)" ] || fail "$how $verb $out: left $(ls -A "$work" | grep -F "${out##*/}")"
+  # Every process of the command's has ended with it (the GIF writer's too).
+  local pid
+  for ((i = 0; i < 100; i++)); do
+    local left=""
+    for pid in $processes $(marked "$mark"); do kill -0 "$pid" 2>/dev/null && left="$left $pid"; done
+    [ -z "$left" ] && break
+    sleep 0.1
+  done
+  [ -z "$left" ] || fail "$how $verb $out: still running:$(for p in $left; do tr '\0' ' ' <"/proc/$p/cmdline" 2>/dev/null; echo; done)"
+  rm -rf "$dir"
+}
+
+if [ ${#one_stop[@]} = 3 ]; then
+  stop "${one_stop[0]}" "${one_stop[1]}" "$work/${one_stop[2]}"
+  exit 0
+fi
+printf '0 135=0 147=0\n3000 135=3000 147=11700\n' >slow.txt
+pids=()
+for how in INT TERM HUP group-INT group-TERM group-HUP worker; do
+  for target in "record out-$how.png" "record out-$how.gif" "trace out-$how.trace" "render out-$how.render.png"; do
+    read -r verb name <<<"$target"
+    [ "$how" = worker ] && [ "$verb" != record ] && continue
+    bash "${BASH_SOURCE[0]}" --stop "$how" "$verb" "$name" "$modules" "$work" -- "${gaugehost[@]}" &
+    pids+=($!)
+  done
 done
+failed=0
+for pid in "${pids[@]}"; do wait "$pid" || failed=1; done
+exit "$failed"
