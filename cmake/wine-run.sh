@@ -130,9 +130,10 @@ export WINEDEBUG=-all
 # into Ctrl+C, which the program can answer. So this script stays the program's parent and
 # passes each of the three on as SIGINT; the program ends in its own time and its exit status
 # is this script's. (A terminal's Ctrl+C reaches the program directly as well.) A terminal
-# that closes sends SIGHUP to every process of the command at once: the program runs with
-# SIGHUP ignored (an ignored signal stays ignored across exec, and Wine leaves that one alone),
-# so it hears of the hangup only from this script, as Ctrl+C, and cleans up as it does then.
+# that closes sends SIGHUP to every process of the command at once, and a kill of the command's
+# process group SIGTERM: the program runs with both ignored (an ignored signal stays ignored
+# across exec, and Wine leaves those alone), so it hears of them only from this script, as
+# Ctrl+C, and cleans up as it does then.
 pass_on() { kill -INT "$program" 2>/dev/null || true; }
 trap pass_on TERM HUP INT
 if [ -n "${DISPLAY:-}" ]; then
