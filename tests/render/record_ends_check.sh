@@ -56,18 +56,9 @@ for entry in "${cases[@]}"; do
 done
 fi
 
-# Every process that carries MARK in its environment (Wine hands it to every program it starts,
-# the GIF writer too), but a Wine server and its services, which stay for later programs.
-marked() {
-  local environ pid
-  for environ in $(grep -lzx "RECORD_ENDS_RUN=$1" /proc/[0-9]*/environ 2>/dev/null); do
-    pid=${environ#/proc/}
-    pid=${pid%/environ}
-    tr '\0' ' ' <"/proc/$pid/cmdline" 2>/dev/null |
-      grep -qE 'wineserver|services\.exe|winedevice\.exe|plugplay\.exe|svchost\.exe|rpcss\.exe|wineboot\.exe' ||
-      echo "$pid"
-  done
-}
+# Every process that carries MARK (the GIF writer's too).
+source "$(dirname "${BASH_SOURCE[0]}")/../support/marked_processes.sh"
+marked() { marked_processes "RECORD_ENDS_RUN=$1"; }
 
 # The worker of the command whose processes carry MARK.
 worker_pid() {

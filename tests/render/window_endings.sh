@@ -56,19 +56,9 @@ case=setup
 gcc -O2 -o close_request "$here/../support/close_request.c" -lX11 || fail "cannot build close_request"
 printf '%s\n' "$modules/k.throttle.gau k.throttle 0 0" >panel.txt
 
-# The processes that carry this run's mark in their environment, which Wine hands on to every
-# program it starts: all but a Wine server and its services, in case the command had to start
-# the prefix's server, which stays for later programs by design.
-marked() {
-  local environ pid
-  for environ in $(grep -lzx "WINDOW_ENDINGS_RUN=$1" /proc/[0-9]*/environ 2>/dev/null); do
-    pid=${environ#/proc/}
-    pid=${pid%/environ}
-    tr '\0' ' ' <"/proc/$pid/cmdline" 2>/dev/null |
-      grep -qE 'wineserver|services\.exe|winedevice\.exe|plugplay\.exe|svchost\.exe|rpcss\.exe|wineboot\.exe' ||
-      echo "$pid"
-  done
-}
+# The processes that carry this run's mark.
+source "$here/../support/marked_processes.sh"
+marked() { marked_processes "WINDOW_ENDINGS_RUN=$1"; }
 all_ended() {
   local pid
   for pid in $started; do kill -0 "$pid" 2>/dev/null && return 1; done
