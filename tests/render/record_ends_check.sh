@@ -70,7 +70,8 @@ worker_pid() {
 
 # stop HOW VERB OUT: the verb started, stopped midway by HOW (INT, TERM, HUP: that signal to the
 # command; group-INT, group-TERM, group-HUP: to its whole process group, as a terminal's Ctrl+C,
-# a terminal that closes, or a kill of the group; worker: the worker killed), and checked: it
+# a terminal that closes, or a kill of the group; terminal-ctrl-c, terminal-closes: the command
+# on a terminal, Ctrl+C typed there, or the terminal closed; worker: the worker killed), and checked: it
 # ends within 10 s with the status and the last line of its kind, leaves no output nor any
 # temporary of it, and no process of the command's. record's profile takes far longer than the
 # test waits; trace and render run a routine that loops (in a call limit longer than the test).
@@ -79,22 +80,33 @@ stop() {
   local dir=$work/$mark
   mkdir -p "$dir"
   local err=$dir/err.txt
+  local job=(env RECORD_ENDS_RUN="$mark")
   case $verb in
     record)
       want_line="$out: recording stopped on request; nothing written"
-      RECORD_ENDS_RUN=$mark "${gaugehost[@]}" record panel.txt --profile slow.txt --fps 5 --max-seconds 3000 \
-        --out "$out" >/dev/null 2>"$err" &
+      job+=("${gaugehost[@]}" record panel.txt --profile slow.txt --fps 5 --max-seconds 3000 --out "$out")
       ;;
     *)
       want_line="gaugehost: stopped on request (Ctrl+C or a signal)"
-      local extra=()
-      [ "$verb" = render ] && extra=(--out "$out")
-      RECORD_ENDS_RUN=$mark GAUGEHOST_CALL_LIMIT=600 "${gaugehost[@]}" "$verb" "$modules/misbehaving.install_loop.gau" \
-        "${extra[@]}" >/dev/null 2>"$err" &
+      job+=(GAUGEHOST_CALL_LIMIT=600 "${gaugehost[@]}" "$verb" "$modules/misbehaving.install_loop.gau")
+      [ "$verb" = render ] && job+=(--out "$out")
       ;;
   esac
-  command=$!
+  local keys
+  if [[ $how == terminal-* ]]; then
+    # On a terminal of its own (script's), whose keys come from a pipe: Ctrl+C is typed there,
+    # and the terminal closes when script is killed.
+    mkfifo "$dir/keys"
+    script -qefc "$(printf '%q ' "${job[@]}") 2>$(printf '%q' "$err")" /dev/null <"$dir/keys" >/dev/null &
+    command=$!
+    exec {keys}>"$dir/keys"
+  else
+    "${job[@]}" >/dev/null 2>"$err" &
+    command=$!
+  fi
   [ "$how" = worker ] && want_status=1 && want_line=""
+  # A closed terminal takes the status with it.
+  [ "$how" = terminal-closes ] && want_status=""
   # Midway: the worker runs, and a recording's temporary file holds some frames (the first
   # alone is over 100 kB).
   midway() {
@@ -114,6 +126,8 @@ stop() {
   processes=$(marked "$mark")
   case $how in
     worker) kill -KILL "$(worker_pid "$mark")" ;;
+    terminal-ctrl-c) printf '\003' >&"$keys" ;;
+    terminal-closes) kill -KILL "$command" ;;
     group-*) kill -"${how#group-}" -- -"$command" ;;
     *) kill -"$how" "$command" ;;
   esac
@@ -127,7 +141,7 @@ stop() {
   fi
   local status=0
   wait "$command" || status=$?
-  [ "$status" = "$want_status" ] || fail "$how $verb $out: exit status $status, expected $want_status; stderr: $(cat "$err")"
+  [ -z "$want_status" ] || [ "$status" = "$want_status" ] || fail "$how $verb $out: exit status $status, expected $want_status; stderr: $(cat "$err")"
   if [ -n "$want_line" ]; then
     [ "$(cat "$err")" = "$want_line" ] || fail "$how $verb $out: stderr was: $(cat "$err")"
   else
@@ -153,7 +167,7 @@ if [ ${#one_stop[@]} = 3 ]; then
 fi
 printf '0 135=0 147=0\n3000 135=3000 147=11700\n' >slow.txt
 pids=()
-for how in INT TERM HUP group-INT group-TERM group-HUP worker; do
+for how in INT TERM HUP group-INT group-TERM group-HUP terminal-ctrl-c terminal-closes worker; do
   for target in "record out-$how.png" "record out-$how.gif" "trace out-$how.trace" "render out-$how.render.png"; do
     read -r verb name <<<"$target"
     [ "$how" = worker ] && [ "$verb" != record ] && continue
