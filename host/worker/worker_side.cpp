@@ -13,6 +13,7 @@
 
 #include "common/stop_request.h"
 #include "module/module_calls.h"
+#include "run/call_guard.h"
 #include "run/crash_text.h"
 #include "run/exception_names.h"
 #include "run/fault_origin.h"
@@ -119,7 +120,10 @@ volatile bool failurePrinted = false;
 /// module: every loaded gauge module's code and image count.
 CrashFacts judgeCrash(const EXCEPTION_POINTERS& pointers) {
   CrashFacts facts = crashFacts(*pointers.ExceptionRecord);
-  facts.cause = crashCause(pointers, inGaugeCode, inGaugeImage, board && host::runningCalls(*board) > 0);
+  facts.cause = crashCause(pointers, inGaugeCode, inGaugeImage,
+                           {.moduleCallRunning = board && host::runningCalls(*board) > 0,
+                            .serviceRunning = serviceRunning(),
+                            .nested = nestedModuleCalls()});
   return facts;
 }
 
