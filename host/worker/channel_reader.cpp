@@ -47,6 +47,9 @@ bool take(ChannelNews& news, const std::string& line) {
       news.replyBytes += message->text.size();
       news.replies.push_back(message->text);
       return true;
+    case Kind::Failure:
+      if (news.failure.empty()) news.failure = message->text;
+      return true;
     case Kind::Exit:
       news.exited = true;
       news.exitStatus = message->status;

@@ -30,6 +30,7 @@ struct ChannelNews {
   bool up = false;  // the up message came, first
   bool exited = false;  // the exit message came
   int exitStatus = 0;
+  std::string failure;  // the line of the first fail message; "" when none came
   bool crashed = false;  // a crash message came
   CrashFacts crash = {};  // what it said of the crash
   /// The first 60 bytes of the first line that was no message (or of what stood unfinished when

@@ -200,11 +200,10 @@ Observation observe(const Worker& worker, const KnownModuleFiles& files, bool st
           .stopAsked = stopAsked};
 }
 
-/// Watches the worker by `settings` until the policy ends the watch: with the policy's line
-/// when it stopped the worker, with success when the worker's own words are to be judged.
-/// Decides nothing itself.
-Result<void> watchWorker(const Worker& worker, const WatchSettings& settings, const KnownModuleFiles& files) {
-  WatchPolicy policy(settings);
+/// Watches the worker by `policy` until it ends the watch: with the policy's line when it
+/// stopped the worker, with success when the worker's own words are to be judged. Decides
+/// nothing itself.
+Result<void> watchWorker(const Worker& worker, WatchPolicy& policy, const KnownModuleFiles& files) {
   const HANDLE stopRequest = stopRequestEvent();
   bool stopAsked = false;
   while (true) {
@@ -253,12 +252,16 @@ std::string crashText(const ChannelNews& news) {
 /// What an ended worker came to, from what it said and, for the call it ended in, what its board
 /// says now, which is what it last wrote; `status` is its process's exit status, which the
 /// worker's own word must match: an exit message that the process's end belies is no exit.
+/// Words after an exit message are no worker's: the line names the call the exit was said in.
 Result<WorkerOutcome> verdict(ChannelNews news, const WorkerBoard& board, const KnownModuleFiles& files,
-                              DWORD status, const WorkerWatch& watch) {
+                              DWORD status, const WorkerWatch& watch, const std::optional<BoardCall>& exitCall) {
   const BoardCall call = knownCall(currentCall(board), files);
-  if (news.exited && static_cast<DWORD>(news.exitStatus) != status) news.exited = false;
   if (!news.malformed.empty())
-    return fail(where(call) + "the worker answered with a malformed reply (\"" + news.malformed + "\")");
+    return fail(where(news.exited && exitCall ? *exitCall : call) + "the worker answered with a malformed reply (\"" +
+                news.malformed + "\")");
+  // The worker's own failure is the first fault of its run, whatever came after it.
+  if (!news.failure.empty()) return fail(news.failure);
+  if (news.exited && static_cast<DWORD>(news.exitStatus) != status) news.exited = false;
   if (news.flooded)
     return fail(where(call) + "the worker answered with more than " + std::to_string(kMostReplies) +
                 " reply lines or " + std::to_string(kMostReplyBytes / (1024 * 1024)) +
@@ -287,13 +290,15 @@ Result<WorkerOutcome> runInWorker(const std::vector<std::string>& job, const Wor
   const KnownModuleFiles files(watch.moduleFiles);
   auto worker = startWorker(job, program);
   if (!worker) return worker.failure();
-  const Result<void> watched = watchWorker(*worker, settings, files);
+  WatchPolicy policy(settings);
+  const Result<void> watched = watchWorker(*worker, policy, files);
   // The job ends before anything is waited for: no process of the worker's, nor one it handed
   // the channel to, is left to keep the command waiting.
   const DWORD status = endWorker(*worker, settings.endingMs);
   ChannelNews news = worker->channel->finish(settings.endingMs);
-  if (!watched) return watched.failure();
-  return verdict(std::move(news), *worker->board.view, files, status, watch);
+  // The worker's own failure, said before the policy stopped it, is the first fault.
+  if (!watched && (news.failure.empty() || !news.malformed.empty())) return watched.failure();
+  return verdict(std::move(news), *worker->board.view, files, status, watch, policy.callWhenExitWasSaid());
 }
 
 int superviseWorker(const std::vector<std::string>& job, const WorkerWatch& watch, unsigned callLimitSeconds) {

@@ -19,8 +19,9 @@ using WorkerJobs = std::function<int(const std::string& job, const std::vector<s
 /// returns its exit status, having told the supervisor of every module call and of the end.
 int runAsWorker(int argc, char** argv, const WorkerJobs& jobs);
 
-/// Prints one line to stderr and returns the exit code for a failure, 1. In a worker it also
-/// notes that the failure is printed (see noteFailurePrinted).
+/// Prints one line to stderr and returns the exit code for a failure, 1. In a worker it sends the
+/// line to the command instead, which prints it as the run's one line, and notes that the
+/// failure is said (see noteFailurePrinted).
 int failure(const std::string& line);
 
 /// In a worker, hands the supervisor one line of a job's answer (no line breaks).

@@ -172,7 +172,15 @@ void noteFailurePrinted() { failurePrinted = true; }
 
 int failure(const std::string& line) {
   std::fflush(stdout);
-  std::fprintf(stderr, "%s\n", line.c_str());
+  if (channel) {
+    // In a worker the command prints it: the one line of the run, whatever follows.
+    Line message;
+    message.addRaw("fail ");
+    message.add(line.c_str());
+    message.send();
+  } else {
+    std::fprintf(stderr, "%s\n", line.c_str());
+  }
   std::fflush(stderr);
   noteFailurePrinted();
   return 1;

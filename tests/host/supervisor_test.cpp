@@ -65,6 +65,11 @@ const Case kCases[] = {
     {"wipes-board", 1, "stall.gau: module code did not return within 2 seconds; the worker was stopped"},
     {"zeroes-steps-in-call", 1, "stall.gau: Install: module code did not return within 2 seconds; the worker was stopped"},
     {"says-up-again", 1, "stall.gau: Install: the worker answered with a malformed reply (\"up\")"},
+    {"says-exit-in-call-then-fails", 1,
+     "stall.gau: Install: the worker answered with a malformed reply (\"fail stall.gau: nothing to draw\")"},
+    // The worker's own failure goes through the channel, and is the run's one line: what
+    // follows it (a stall here) is its consequence.
+    {"fails-then-stalls", 1, "stall.gau: Install: it failed"},
     // Replies are no progress: a call that loops writing them is timed as any other. A sound job
     // that replies at every step is left to finish, with every reply.
     {"replies-in-short-calls", 4, ""},
