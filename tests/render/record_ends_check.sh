@@ -8,26 +8,24 @@
 # and one whose worker is killed midway ends with status 1; in each case, for an animated PNG and
 # for a GIF, neither the output nor any temporary file of it is left, nor any process of the
 # command's (the GIF writer's neither). trace and render stopped the same ways end with their
-# one line and status 130. The stops run side by side.
+# one line and status 130. The stops run side by side. A command killed outright (SIGKILL, which
+# nothing can answer) takes every process of its sandbox with it.
 set -euo pipefail
 set -m  # background jobs keep SIGINT: a shell without job control starts them ignoring it
+source "$(dirname "${BASH_SOURCE[0]}")/../support/gaugehost_check.sh"
 one_stop=()
 if [ "$1" = --stop ]; then
   one_stop=("$2" "$3" "$4")
   shift 4
+  modules=$1
+  work=$2
+  shift 3
+  gaugehost=("$@")
+  cd "$work"
+else
+  start_check "$@"
 fi
-modules=$1
-work=$2
-shift 3
-gaugehost=("$@")
-[ ${#one_stop[@]} -gt 0 ] || { rm -rf "$work" && mkdir -p "$work"; }
-cd "$work"
 out=$work/out.png
-
-fail() {
-  echo "$*" >&2
-  exit 1
-}
 # Anything of the output: the file or its temporaries.
 leftovers() { ls -A "$work" | grep -E '^out\.' || true; }
 
@@ -175,6 +173,30 @@ for how in INT TERM HUP group-INT group-TERM group-HUP terminal-ctrl-c terminal-
     pids+=($!)
   done
 done
+
+# Killed outright: the worker, and with it every process of the command's sandbox, ends within
+# 10 s (a partial output is then left: nothing is there to remove it).
+out=$work/out.png
+RECORD_ENDS_RUN=$$-killed "${gaugehost[@]}" record panel.txt --profile slow.txt --fps 5 --max-seconds 3000 \
+  --out "$out" >/dev/null 2>err.txt &
+command=$!
+# tenths N CHECK: CHECK every tenth of a second until it holds, N times at most.
+tenths() {
+  local i
+  for ((i = 0; i < $1; i++)); do
+    "$2" && return 0
+    sleep 0.1
+  done
+  return 1
+}
+worker_running() { [ -n "$(worker_pid "$$-killed")" ]; }
+worker_gone() { [ -z "$(worker_pid "$$-killed")" ]; }
+tenths 600 worker_running || fail "killed: no worker within 60 s"
+kill -KILL "$command"
+wait "$command" || true
+tenths 100 worker_gone || fail "killed: the worker outlived its command"
+rm -f "$out.part"
+
 failed=0
 for pid in "${pids[@]}"; do wait "$pid" || failed=1; done
 exit "$failed"

@@ -15,24 +15,16 @@ set -uo pipefail
 # Background commands get SIGINT as from a terminal (without job control, bash has them
 # ignore it).
 set -m
+here=$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)
+source "$here/../support/gaugehost_check.sh"
 one_case=()
 if [ "$1" = --case ]; then
+  # One case alone, in a folder of its own below WORK_DIR.
   one_case=("$2" "$3")
   shift 3
+  set -- "$1" "$2/${one_case[0]}" "${@:3}"
 fi
-modules=$1
-work=$2
-shift 3
-gaugehost=("$@")
-here=$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)
-if [ ${#one_case[@]} = 0 ]; then
-  rm -rf "$work"
-  mkdir -p "$work"
-else
-  work=$work/${one_case[0]}
-  mkdir -p "$work"
-fi
-cd "$work" || exit 1
+start_check "$@"
 
 source "$here/../support/own_display.sh"
 window_pid=""
