@@ -179,7 +179,10 @@ export WINEDEBUG=-all
 # process group SIGTERM: the program runs with both ignored (an ignored signal stays ignored
 # across exec, and Wine leaves those alone), so it hears of them only from this script, as
 # Ctrl+C, and cleans up as it does then.
-pass_on() { kill -INT "$program" 2>/dev/null || true; }
+pass_on() {
+  kill -INT "$program" 2>/dev/null || true
+  interrupted=1
+}
 trap pass_on TERM HUP INT
 if [ -n "${DISPLAY:-}" ]; then
   # As its display goes away, the X library has every Wine process on it (the program's window,
@@ -200,10 +203,16 @@ else
   (trap '' HUP TERM; exec wine "$@") <&0 &
   program=$!
 fi
+# A wait cut short by a signal returns 128 + the signal at once, whether or not the program has
+# ended meanwhile: the wait is made again, which gives the program's own status once it has
+# ended (127: it was given already, just before the signal came).
+status=1
 while :; do
-  wait "$program" && status=0 || status=$?
-  # A wait cut short by a signal returns at once; the program may still run.
-  kill -0 "$program" 2>/dev/null || break
+  interrupted=0
+  wait "$program" && got=0 || got=$?
+  [ "$got" = 127 ] && break
+  status=$got
+  [ "$interrupted" = 1 ] || break
 done
 # The filter ends once every Wine process that holds its other end has.
 [ -z "$filter" ] || wait "$filter" 2>/dev/null || true

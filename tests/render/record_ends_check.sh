@@ -62,7 +62,7 @@ marked() { marked_processes "RECORD_ENDS_RUN=$1"; }
 worker_pid() {
   local pid
   for pid in $(marked "$1"); do
-    tr '\0' ' ' <"/proc/$pid/cmdline" 2>/dev/null | grep -q -- '--worker' && echo "$pid" && return 0
+    tr '\0' ' ' 2>/dev/null <"/proc/$pid/cmdline" | grep -q -- '--worker' && echo "$pid" && return 0
   done
 }
 
@@ -155,10 +155,13 @@ stop() {
     [ -z "$left" ] && break
     sleep 0.1
   done
-  [ -z "$left" ] || fail "$how $verb $out: still running:$(for p in $left; do tr '\0' ' ' <"/proc/$p/cmdline" 2>/dev/null; echo; done)"
+  [ -z "$left" ] || fail "$how $verb $out: still running:$(for p in $left; do tr '\0' ' ' 2>/dev/null <"/proc/$p/cmdline"; echo; done)"
   rm -rf "$dir"
 }
 
+# From here every check is said by fail: processes that end at their own moment (a signal to
+# one already gone, a terminal whose program has ended) are no reason to stop in silence.
+set +e
 if [ ${#one_stop[@]} = 3 ]; then
   stop "${one_stop[0]}" "${one_stop[1]}" "$work/${one_stop[2]}"
   exit 0

@@ -7,7 +7,7 @@ marked_processes() {
   for environ in $(grep -lzx "$1" /proc/[0-9]*/environ 2>/dev/null); do
     pid=${environ#/proc/}
     pid=${pid%/environ}
-    tr '\0' ' ' <"/proc/$pid/cmdline" 2>/dev/null |
+    tr '\0' ' ' 2>/dev/null <"/proc/$pid/cmdline" |
       grep -qE 'wineserver|services\.exe|winedevice\.exe|plugplay\.exe|svchost\.exe|rpcss\.exe|wineboot\.exe' ||
       echo "$pid"
   done
