@@ -167,13 +167,15 @@ if [ ${#one_stop[@]} = 3 ]; then
   exit 0
 fi
 printf '0 135=0 147=0\n3000 135=3000 147=11700\n' >slow.txt
-pids=()
+failed=0
 for how in INT TERM HUP group-INT group-TERM group-HUP terminal-ctrl-c terminal-closes worker; do
   for target in "record out-$how.png" "record out-$how.gif" "trace out-$how.trace" "render out-$how.render.png"; do
     read -r verb name <<<"$target"
     [ "$how" = worker ] && [ "$verb" != record ] && continue
-    bash "${BASH_SOURCE[0]}" --stop "$how" "$verb" "$name" "$modules" "$work" -- "${gaugehost[@]}" &
-    pids+=($!)
+    # A few at a time: each starts a sandbox and a Wine server of its own.
+    while [ "$(jobs -rp | wc -l)" -ge 6 ]; do wait -n || failed=1; done
+    bash "${BASH_SOURCE[0]}" --stop "$how" "$verb" "$name" "$modules" "$work" -- "${gaugehost[@]}" \
+      >"$work/stop-$how-$verb-${name##*.}.log" 2>&1 &
   done
 done
 
@@ -200,6 +202,7 @@ wait "$command" || true
 tenths 100 worker_gone || fail "killed: the worker outlived its command"
 rm -f "$out.part"
 
-failed=0
-for pid in "${pids[@]}"; do wait "$pid" || failed=1; done
+while [ "$(jobs -rp | wc -l)" -gt 0 ]; do wait -n || failed=1; done
+# What each stop said: a failure's line.
+cat "$work"/stop-*.log >&2
 exit "$failed"
