@@ -143,15 +143,8 @@ stop() {
   fi
   local status=0
   wait "$command" || status=$?
-  [ -z "$want_status" ] || [ "$status" = "$want_status" ] || fail "$how $verb $out: exit status $status, expected $want_status; stderr: $(cat "$err")"
-  if [ -n "$want_line" ]; then
-    [ "$(cat "$err")" = "$want_line" ] || fail "$how $verb $out: stderr was: $(cat "$err")"
-  else
-    [ "$(wc -l <"$err")" = 1 ] || fail "$how $verb $out: expected one line, stderr was: $(cat "$err")"
-  fi
-  [ -z "$(ls -A "$work" | grep -xF -e "${out##*/}" -e "${out##*/}.part" || true)" ] &&
-    [ -z "$(ls -A "$work" | grep -F "${out##*/}." || true)" ] || fail "$how $verb $out: left $(ls -A "$work" | grep -F "${out##*/}")"
-  # Every process of the command's has ended with it (the GIF writer's too).
+  # Every process of the command's has ended with it (the GIF writer's too), before what it said
+  # and left is read: a terminal's command (script) ends before the launcher it ran has.
   local pid
   for ((i = 0; i < 100; i++)); do
     local left=""
@@ -160,6 +153,14 @@ stop() {
     sleep 0.1
   done
   [ -z "$left" ] || fail "$how $verb $out: still running:$(for p in $left; do tr '\0' ' ' 2>/dev/null <"/proc/$p/cmdline"; echo; done)"
+  [ -z "$want_status" ] || [ "$status" = "$want_status" ] || fail "$how $verb $out: exit status $status, expected $want_status; stderr: $(cat "$err")"
+  if [ -n "$want_line" ]; then
+    [ "$(cat "$err")" = "$want_line" ] || fail "$how $verb $out: stderr was: $(cat "$err")"
+  else
+    [ "$(wc -l <"$err")" = 1 ] || fail "$how $verb $out: expected one line, stderr was: $(cat "$err")"
+  fi
+  [ -z "$(ls -A "$work" | grep -xF -e "${out##*/}" -e "${out##*/}.part" || true)" ] &&
+    [ -z "$(ls -A "$work" | grep -F "${out##*/}." || true)" ] || fail "$how $verb $out: left $(ls -A "$work" | grep -F "${out##*/}")"
   rm -rf "$dir"
 }
 
