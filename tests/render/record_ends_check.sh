@@ -33,6 +33,8 @@ partial() { echo "$work"/.gaugehost-*/upper/"${1##*/}.part"; }
 # Anything of the output: the file or its temporaries.
 leftovers() { ls -A "$work" | grep -E '^out\.' || true; }
 
+# The files every stop reads, written once, before any stop starts (a stop alone finds them).
+if [ ${#one_stop[@]} = 0 ]; then
 printf '%s\n' "$modules/VELK_TORVANE_RPM.gau VELK_TORVANE_RPM 0 0" \
   "$modules/Quon.Oil.gau quon.oil 310 0" "set 154=65536" >panel.txt
 
@@ -40,7 +42,6 @@ printf '%s\n' "$modules/VELK_TORVANE_RPM.gau VELK_TORVANE_RPM 0 0" \
 printf '0 135=0\n100000 135=10\n' >long.txt
 printf '0 135=0\n1e9 135=10\n' >endless.txt
 printf '0 135=0\n61 135=10\n' >minute.txt
-if [ ${#one_stop[@]} = 0 ]; then
 cases=(
   "long.txt||$out: cannot record long.txt: it lasts 100000 seconds, over the limit of 600 seconds (--max-seconds N sets another)"
   "endless.txt|--max-seconds 86400|$out: cannot record endless.txt: it lasts 1000000000 seconds, over the limit of 86400 seconds (--max-seconds N sets another)"
