@@ -33,10 +33,12 @@ partial() { echo "$work"/.gaugehost-*/upper/"${1##*/}.part"; }
 # Anything of the output: the file or its temporaries.
 leftovers() { ls -A "$work" | grep -E '^out\.' || true; }
 
-# The files every stop reads, written once, before any stop starts (a stop alone finds them).
+# The files every stop reads are written once, before any stop starts: a stop that wrote them
+# again would meet the others reading them half written.
 if [ ${#one_stop[@]} = 0 ]; then
 printf '%s\n' "$modules/VELK_TORVANE_RPM.gau VELK_TORVANE_RPM 0 0" \
   "$modules/Quon.Oil.gau quon.oil 310 0" "set 154=65536" >panel.txt
+printf '0 135=0 147=0\n3000 135=3000 147=11700\n' >slow.txt
 
 # Over the limit: PROFILE LINES, OPTIONS, the line expected.
 printf '0 135=0\n100000 135=10\n' >long.txt
@@ -144,8 +146,9 @@ stop() {
   fi
   local status=0
   wait "$command" || status=$?
-  # Every process of the command's has ended with it (the GIF writer's too), before what it said
-  # and left is read: a terminal's command (script) ends before the launcher it ran has.
+  # Every process of the command's has ended with it (the GIF writer's too), and only then has
+  # said all it says: a terminal that closes ends script at once, while the command behind it
+  # is still writing its last line.
   local pid
   for ((i = 0; i < 100; i++)); do
     local left=""
@@ -172,7 +175,6 @@ if [ ${#one_stop[@]} = 3 ]; then
   stop "${one_stop[0]}" "${one_stop[1]}" "$work/${one_stop[2]}"
   exit 0
 fi
-printf '0 135=0 147=0\n3000 135=3000 147=11700\n' >slow.txt
 failed=0
 for how in INT TERM HUP group-INT group-TERM group-HUP terminal-ctrl-c terminal-closes worker; do
   for target in "record out-$how.png" "record out-$how.gif" "trace out-$how.trace" "render out-$how.render.png"; do
