@@ -22,8 +22,8 @@
 # frame: reported in one line, framed in red, the other gauge still answering the mouse, exit
 # status 1.
 # With --slow-desktop, the first window meets Wine's desktop process (explorer.exe /desktop)
-# taking 15 seconds to open the X display, longer than the 10 seconds that Wine itself waits for
-# it, and everything above holds all the same. PREFIX is then the test's own Wine prefix (the one
+# taking 12 seconds to open the X display, longer than the 10 seconds that Wine itself waits for
+# it (which it counts from before the desktop process starts), and everything above holds all the same. PREFIX is then the test's own Wine prefix (the one
 # GAUGEHOST runs in), where the slow desktop process leaves its mark: the command's sandbox
 # writes only there (the command's own Wine server starts the desktop process that this window
 # meets).
@@ -64,10 +64,14 @@ panel "set 128=7384" >dragged.txt  # 16384 - 225 x 40
 panel "set 128=6872" "set 135=2450" >keyed.txt  # then Up on 135, Down on 128
 panel "set 128=14134" >pressed.txt  # 16384 - 225 x 10
 panel "set 128=2000" "set 135=0" >profile-start.txt  # the profile below at 0 s
-"${gaugehost[@]}" panel panel.txt --out start.png >start.log || fail "panel failed"
+# The pictures are drawn side by side, each by a command of its own.
+"${gaugehost[@]}" panel panel.txt --out start.png >start.log &
+pictures=($!)
 for picture in dragged keyed pressed profile-start; do
-  "${gaugehost[@]}" panel "$picture.txt" --out "$picture.png" >/dev/null || fail "panel failed"
+  "${gaugehost[@]}" panel "$picture.txt" --out "$picture.png" >/dev/null &
+  pictures+=($!)
 done
+for pid in "${pictures[@]}"; do wait "$pid" || fail "panel failed"; done
 for picture in start dragged keyed pressed profile-start; do pngtopnm "$picture.png" >"$picture.ppm"; done
 for picture in dragged pressed; do pamenlarge 2 "$picture.ppm" >"$picture-2x.ppm"; done
 size=$(sed -n 's/^wrote .* (\([0-9]*\) x \([0-9]*\) pixels)$/\1x\2/p' start.log)
@@ -81,7 +85,7 @@ if [ -n "$slow_prefix" ]; then
   gcc -m32 -O2 -shared -fPIC -nostdlib -o slow_desktop.so "$here/../support/slow_desktop.c" \
     /lib/i386-linux-gnu/libc.so.6 || fail "cannot build the slow desktop library"
   rm -f "$slow_prefix/slow-desktop-mark"
-  slow=(env "LD_PRELOAD=$PWD/slow_desktop.so" SLOW_DESKTOP_SECONDS=15 "SLOW_DESKTOP_MARK=$slow_prefix/slow-desktop-mark")
+  slow=(env "LD_PRELOAD=$PWD/slow_desktop.so" SLOW_DESKTOP_SECONDS=12 "SLOW_DESKTOP_MARK=$slow_prefix/slow-desktop-mark")
 fi
 "${slow[@]}" "${gaugehost[@]}" window panel.txt >out.log 2>err.log &
 window_pid=$!
