@@ -20,7 +20,7 @@
 
 #include "do_nothing_services.h"
 #include "drawing/gauge_picture.h"
-#include "files/panel_file.h"
+#include "panel/panel_file.h"
 #include "run/gauge_run.h"
 
 namespace bench {

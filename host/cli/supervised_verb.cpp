@@ -7,8 +7,8 @@
 #include "cli/verbs.h"
 #include "cli/worker_plan.h"
 #include "common/stop_request.h"
-#include "drawing/panel.h"
-#include "files/panel_file.h"
+#include "panel/panel.h"
+#include "panel/panel_file.h"
 #include "files/written_picture.h"
 
 namespace cli {

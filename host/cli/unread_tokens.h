@@ -7,7 +7,7 @@
 #include <span>
 #include <string>
 
-#include "drawing/panel.h"
+#include "panel/panel.h"
 #include "simulation/profile.h"
 #include "simulation/simulation.h"
 

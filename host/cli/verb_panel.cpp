@@ -4,8 +4,8 @@
 #include "cli/traced_run.h"
 #include "cli/unread_tokens.h"
 #include "cli/worker_plan.h"
-#include "drawing/live_panel.h"
-#include "files/panel_file.h"
+#include "panel/live_panel.h"
+#include "panel/panel_file.h"
 #include "simulation/simulation.h"
 
 namespace cli {

@@ -9,9 +9,9 @@
 #include "cli/verb_options.h"
 #include "cli/worker_plan.h"
 #include "common/stop_request.h"
-#include "drawing/live_panel.h"
+#include "panel/live_panel.h"
 #include "files/animation_output.h"
-#include "files/panel_file.h"
+#include "panel/panel_file.h"
 #include "files/profile_file.h"
 
 namespace cli {

@@ -30,7 +30,7 @@
 #include <string>
 
 #include "common/result.h"
-#include "drawing/live_panel.h"
+#include "panel/live_panel.h"
 #include "files/profile_file.h"
 
 namespace cli {

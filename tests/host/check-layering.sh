@@ -11,9 +11,10 @@ declare -A below=(
   [run]="common module simulation"
   [drawing]="common module simulation run"
   [files]="common module simulation run drawing"
+  [panel]="common module simulation run drawing files"
   [worker]="common module simulation run"
-  [window]="common module simulation run drawing files"
-  [cli]="common module simulation run drawing files worker window"
+  [window]="common module simulation run drawing files panel"
+  [cli]="common module simulation run drawing files panel worker window"
 )
 fail=0
 for part in "${!below[@]}"; do

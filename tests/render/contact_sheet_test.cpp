@@ -9,7 +9,7 @@
 #include "drawing/contact_sheet.h"
 #include "drawing/frame.h"
 #include "drawing/label_text.h"
-#include "drawing/panel.h"
+#include "drawing/frame.h"
 
 namespace {
 

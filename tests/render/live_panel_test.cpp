@@ -10,7 +10,7 @@
 #include <string>
 #include <vector>
 
-#include "drawing/live_panel.h"
+#include "panel/live_panel.h"
 #include "module_folder.h"
 
 namespace render_test {

@@ -7,8 +7,8 @@
 #endif
 #include <windows.h>
 
-#include "drawing/live_panel.h"
-#include "files/panel_file.h"
+#include "panel/live_panel.h"
+#include "panel/panel_file.h"
 #include "render_support.h"
 #include "scratch.h"
 

@@ -12,7 +12,7 @@
 #include <string>
 #include <vector>
 
-#include "drawing/live_panel.h"
+#include "panel/live_panel.h"
 #include "module_folder.h"
 #include "simulation/simulation.h"
 

@@ -1,5 +1,5 @@
 // Reading panel files.
-#include "files/panel_file.h"
+#include "panel/panel_file.h"
 
 #include <algorithm>
 #include <cerrno>

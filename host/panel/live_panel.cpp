@@ -1,5 +1,5 @@
 // Running a panel's gauges frame by frame, and handing them the mouse.
-#include "drawing/live_panel.h"
+#include "panel/live_panel.h"
 
 #include <algorithm>
 #include <cstdio>

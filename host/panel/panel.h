@@ -1,5 +1,5 @@
 // A panel: several gauges, each at its place on one picture, and the settings they all start
-// from. A panel file describes one (files/panel_file.h); the live panel runs one.
+// from. A panel file describes one (panel/panel_file.h); the live panel runs one.
 #pragma once
 
 #include <string>
@@ -12,7 +12,6 @@ namespace host {
 
 constexpr int kPanelLargest = 8192;  // largest X or Y of a gauge on a panel
 constexpr int kPanelMargin = 16;  // pixels of panel right of and below the farthest gauge
-constexpr Rgba kPanelColour = {30, 32, 36, 255};
 
 struct PanelGauge {
   std::string module;  // as written in the file

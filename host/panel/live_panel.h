@@ -21,7 +21,7 @@
 
 #include "drawing/frame.h"
 #include "drawing/gauge_picture.h"
-#include "drawing/panel.h"
+#include "panel/panel.h"
 #include "run/gauge_run.h"
 #include "simulation/simulation.h"
 

@@ -15,7 +15,7 @@
 #include <string>
 
 #include "common/result.h"
-#include "drawing/panel.h"
+#include "panel/panel.h"
 
 namespace host {
 
