@@ -8,7 +8,7 @@
 #include "cli/worker_plan.h"
 #include "common/stop_request.h"
 #include "panel/panel.h"
-#include "panel/panel_file.h"
+#include "panel/open_panel.h"
 #include "files/written_picture.h"
 
 namespace cli {
@@ -30,12 +30,13 @@ WorkerPlan planOf(const Verb& verb, const std::vector<std::string>& args) {
 
 }  // namespace
 
-std::vector<std::string> panelModuleFiles(const std::string& path) {
+std::vector<std::string> panelModuleFiles(const std::string& path, const host::PanelChoice& choice) {
   std::vector<std::string> files;
-  const host::Result<host::Panel> panel = host::readPanel(path);
+  std::vector<std::string> warnings;  // the worker prints them
+  const host::Result<host::Panel> panel = host::openPanel(path, choice, warnings);
   if (!panel) return files;
   for (const host::PanelGauge& gauge : panel->gauges)
-    files.push_back(host::resolveModulePath(panel->folder, gauge.module));
+    if (gauge.problem.empty()) files.push_back(host::resolveModulePath(panel->folder, gauge.module));
   return files;
 }
 

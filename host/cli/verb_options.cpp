@@ -14,6 +14,13 @@ host::TokenSetting setOption(const std::string& text) {
   return *setting;
 }
 
+int windowOption(const std::string& text) {
+  const bool digits = !text.empty() && text.size() <= 2 &&
+                      text.find_first_not_of("0123456789") == std::string::npos;
+  if (!digits) throw UsageError{"--window expects a window number from 00 to 99, got \"" + text + "\""};
+  return std::stoi(text);  // decimal: "08" is window 8
+}
+
 void readArguments(const std::vector<std::string>& args, const ArgumentForm& form,
                    Arguments& into, const OwnOptions& own) {
   const std::string input = form.input;
@@ -25,6 +32,10 @@ void readArguments(const std::vector<std::string>& args, const ArgumentForm& for
       into.settings.push_back(setOption(optionValue(args, i)));
     } else if (form.out && arg == "--out") {
       into.out = optionValue(args, i);
+    } else if (form.panel && arg == "--window") {
+      into.panel.window = windowOption(optionValue(args, i));
+    } else if (form.panel && arg == "--gauges") {
+      into.panel.gauges = optionValue(args, i);
     } else if (!arg.empty() && arg[0] == '-') {
       throw UsageError{"unknown option \"" + arg + "\""};
     } else if (into.input.empty()) {

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "cli/verbs.h"
+#include "panel/open_panel.h"
 #include "simulation/sim_input.h"
 
 namespace cli {
@@ -16,11 +17,15 @@ const std::string& optionValue(const std::vector<std::string>& args, size_t& i);
 /// --set TOKEN=VALUE; throws UsageError naming the text when it is not one.
 host::TokenSetting setOption(const std::string& text);
 
+/// --window NN: a window number from 0 to 99 (decimal, "08" included); throws UsageError.
+int windowOption(const std::string& text);
+
 /// The shape of a verb's command line.
 struct ArgumentForm {
   const char* input;  // what the one plain argument names, for the errors: "module", "panel file"
   bool settings;  // --set TOKEN=VALUE is one of its options (repeatable)
   bool out;  // --out FILE is one of its options
+  bool panel = false;  // takes a panel: --window NN and --gauges DIR for a host's panel file
 };
 
 /// What the shared part of a command line gave. A verb's options derive from it.
@@ -28,6 +33,7 @@ struct Arguments {
   std::string input;
   std::vector<host::TokenSetting> settings;
   std::string out;  // empty: no --out
+  host::PanelChoice panel;
 };
 
 /// A verb's own options: when args[i] is one, takes it (moving i past its value) and returns

@@ -1,11 +1,11 @@
 // gaugehost panel PANEL.txt --out FILE.png: several gauges on one picture.
 #include <cstdio>
 
+#include "cli/panel_input.h"
 #include "cli/traced_run.h"
 #include "cli/unread_tokens.h"
 #include "cli/worker_plan.h"
 #include "panel/live_panel.h"
-#include "panel/panel_file.h"
 #include "simulation/simulation.h"
 
 namespace cli {
@@ -13,7 +13,7 @@ namespace {
 
 Arguments parse(const std::vector<std::string>& args) {
   Arguments arguments;
-  readArguments(args, {.input = "panel file", .settings = false, .out = true}, arguments);
+  readArguments(args, {.input = "panel file", .settings = true, .out = true, .panel = true}, arguments);
   if (arguments.out.empty()) throw UsageError{"--out FILE.png is needed"};
   return arguments;
 }
@@ -21,7 +21,7 @@ Arguments parse(const std::vector<std::string>& args) {
 /// The panel's modules, its picture, and a time limit that grows with the gauges.
 WorkerPlan plan(const std::vector<std::string>& args) {
   const Arguments arguments = parse(args);
-  std::vector<std::string> modules = panelModuleFiles(arguments.input);
+  std::vector<std::string> modules = panelModuleFiles(arguments.input, arguments.panel);
   const unsigned units = static_cast<unsigned>(modules.size());
   return {.watch = {.moduleFiles = std::move(modules), .overallSeconds = host::overallLimitSeconds(units)},
           .picture = arguments.out};
@@ -29,12 +29,14 @@ WorkerPlan plan(const std::vector<std::string>& args) {
 
 int panel(const std::vector<std::string>& args) {
   const Arguments arguments = parse(args);
-  const host::Result<host::Panel> panel = host::readPanel(arguments.input);
+  const host::Result<host::Panel> panel = openVerbPanel(arguments);
   if (!panel) return failure(panel.reason());
   for (const host::TokenSetting& setting : panel->settings) printSetting(setting);
   std::vector<std::string> report;
   host::TokenSet read;
-  const host::Result<host::Frame> picture = host::drawPanel(*panel, report, read);
+  std::vector<std::string> warnings;
+  const host::Result<host::Frame> picture = host::drawPanel(*panel, report, read, warnings);
+  for (const std::string& line : warnings) std::fprintf(stderr, "%s\n", line.c_str());
   for (const std::string& line : report) std::printf("%s\n", line.c_str());
   if (!picture) return failure(picture.reason());
   warnUnreadTokens(*panel, nullptr, read);
@@ -45,15 +47,23 @@ int panel(const std::vector<std::string>& args) {
 
 const Verb kPanelVerb{
     .name = "panel",
-    .usage = "PANEL.txt --out FILE.png",
+    .usage = "PANEL.txt|panel.cfg [--set T=V]... [--window NN] [--gauges DIR] --out FILE.png",
     .summary = "draw several gauges on one panel, as a panel file lays them out",
     .details =
+        "--set TOKEN=VALUE   sets a simulation variable for every gauge, after the panel's own\n"
+        "--window NN         for a host's panel file (.cfg): the window drawn (00)\n"
+        "--gauges DIR        for a host's panel file: the folder its modules are looked for in\n"
+        "                    (else SIM/Gauges for SIM/Aircraft/NAME/Panel/panel.cfg, else the\n"
+        "                    bench's own modules beside gaugehost.exe)\n"
         "The panel file has one line per gauge, MODULE_FILE GAUGE_NAME X Y (the module relative\n"
         "to the panel file's folder, the gauge name the module must hold, the gauge's top-left\n"
         "corner on the panel), and lines set TOKEN=VALUE for the simulation state of every\n"
         "gauge; # starts a comment line. Each gauge runs Install, Initialize, Update, Draw and\n"
         "Kill and is drawn on a dark panel big enough for all gauges plus a margin. Errors\n"
-        "name the file and line, e.g. panel.txt:3: expected MODULE GAUGE X Y.\n",
+        "name the file and line, e.g. panel.txt:3: expected MODULE GAUGE X Y.\n"
+        "A host's panel file (a name in .cfg) draws one window at its background's size, each\n"
+        "gauge scaled to its place; a gauge the bench cannot show is drawn as a placeholder,\n"
+        "with one warning line (gaugehost check PANEL.cfg lists everything it finds).\n",
     .run = panel,
     .inWorker = true,
     .plan = plan,

@@ -4,6 +4,7 @@
 #include <cstdlib>
 #include <memory>
 
+#include "cli/panel_input.h"
 #include "cli/record_progress.h"
 #include "cli/unread_tokens.h"
 #include "cli/verb_options.h"
@@ -11,7 +12,6 @@
 #include "common/stop_request.h"
 #include "panel/live_panel.h"
 #include "files/animation_output.h"
-#include "panel/panel_file.h"
 #include "files/profile_file.h"
 
 namespace cli {
@@ -54,7 +54,7 @@ Options parse(const std::vector<std::string>& args) {
       return false;
     return true;
   };
-  readArguments(args, {.input = "panel file", .settings = false, .out = true}, options, own);
+  readArguments(args, {.input = "panel file", .settings = true, .out = true, .panel = true}, options, own);
   if (options.profile.empty()) throw UsageError{"--profile FILE is needed"};
   if (options.fps == 0) throw UsageError{"--fps N is needed"};
   if (options.out.empty()) throw UsageError{"--out FILE.png is needed"};
@@ -76,7 +76,7 @@ int frameCount(const host::Profile& profile, int fps) {
 WorkerPlan plan(const std::vector<std::string>& args) {
   const Options options = parse(args);
   const host::Result<host::Profile> profile = host::readProfile(options.profile);
-  std::vector<std::string> modules = panelModuleFiles(options.input);
+  std::vector<std::string> modules = panelModuleFiles(options.input, options.panel);
   const int frames = profile && withinLimit(*profile, options) ? frameCount(*profile, options.fps) : 0;
   const unsigned units = static_cast<unsigned>(frames) + static_cast<unsigned>(modules.size());
   return {.watch = {.moduleFiles = std::move(modules), .overallSeconds = host::overallLimitSeconds(units)},
@@ -129,7 +129,7 @@ int recordFrames(const Options& options, const host::Profile& profile, host::Liv
 
 int record(const std::vector<std::string>& args) {
   const Options options = parse(args);
-  const host::Result<host::Panel> panel = host::readPanel(options.input);
+  const host::Result<host::Panel> panel = openVerbPanel(options);
   if (!panel) return failure(panel.reason());
   const host::Result<host::Profile> read = host::readProfile(options.profile);
   if (!read) return failure(read.reason());
@@ -138,6 +138,7 @@ int record(const std::vector<std::string>& args) {
   host::LivePanel live;
   const host::Result<void> started = live.start(*panel, host::profileState(profile, 0));
   if (!started) return failure(started.reason());
+  printPanelWarnings(live);
   warnUnreadTokens(*panel, &profile, live.simulation().tokensRead());
   const int status = recordFrames(options, profile, live);
   live.stop();
@@ -151,7 +152,8 @@ int record(const std::vector<std::string>& args) {
 
 const Verb kRecordVerb{
     .name = "record",
-    .usage = "PANEL.txt --profile FILE --fps N --out FILE.png|FILE.gif [--max-seconds S]",
+    .usage = "PANEL.txt|panel.cfg --profile FILE --fps N --out FILE.png|FILE.gif [--max-seconds S]\n"
+             "      [--set T=V]... [--window NN] [--gauges DIR]",
     .summary = "fly a profile on a panel and write it as an animated PNG or GIF",
     .details =
         "--profile FILE     keyframes SECONDS TOKEN=VALUE..., each token linear between the\n"
@@ -163,6 +165,11 @@ const Verb kRecordVerb{
         "                   written as FILE.part and renamed once whole\n"
         "--max-seconds S    the longest profile recorded, 1 to 86400 seconds (600); a longer one\n"
         "                   is refused before any frame is drawn\n"
+        "--set TOKEN=VALUE   sets a simulation variable for every gauge, after the panel's own\n"
+        "--window NN         for a host's panel file (.cfg): the window drawn (00)\n"
+        "--gauges DIR        for a host's panel file: the folder its modules are looked for in\n"
+        "                    (else SIM/Gauges for SIM/Aircraft/NAME/Panel/panel.cfg, else the\n"
+        "                    bench's own modules beside gaugehost.exe)\n"
         "The panel's gauges start (Install, Initialize) at the panel's settings and the profile's\n"
         "first state; each frame sets the profile's state and runs Update and Draw, as the panel\n"
         "verb draws. Any gauge fault ends the recording with one line and no file. On a terminal\n"

@@ -5,11 +5,11 @@
 #include <string>
 #include <utility>
 
+#include "cli/panel_input.h"
 #include "cli/unread_tokens.h"
 #include "cli/verb_options.h"
 #include "cli/worker_plan.h"
 #include "panel/live_panel.h"
-#include "panel/panel_file.h"
 #include "files/profile_file.h"
 #include "module/module_calls.h"
 #include "simulation/simulation.h"
@@ -29,7 +29,7 @@ Options parse(const std::vector<std::string>& args) {
     options.profile = optionValue(args, i);
     return true;
   };
-  readArguments(args, {.input = "panel file", .settings = false, .out = false}, options, own);
+  readArguments(args, {.input = "panel file", .settings = true, .out = false, .panel = true}, options, own);
   return options;
 }
 
@@ -43,14 +43,15 @@ std::string displayGoneLine() {
 
 /// The panel's modules; no overall time limit: the window waits for its user.
 WorkerPlan plan(const std::vector<std::string>& args) {
-  return {.watch = {.moduleFiles = panelModuleFiles(parse(args).input),
+  const Options options = parse(args);
+  return {.watch = {.moduleFiles = panelModuleFiles(options.input, options.panel),
                     .overallSeconds = 0,
                     .endedWhileWaiting = displayGoneLine()}};
 }
 
 int window(const std::vector<std::string>& args) {
   const Options options = parse(args);
-  const host::Result<host::Panel> panel = host::readPanel(options.input);
+  const host::Result<host::Panel> panel = openVerbPanel(options);
   if (!panel) return failure(panel.reason());
   const bool flying = !options.profile.empty();
   host::Profile profile;
@@ -64,6 +65,7 @@ int window(const std::vector<std::string>& args) {
       live.start(*panel, flying ? host::profileState(profile, 0)
                                 : std::vector<host::TokenSetting>{});
   if (!started) return failure(started.reason());
+  printPanelWarnings(live);
   warnUnreadTokens(*panel, flying ? &profile : nullptr, live.simulation().tokensRead());
   const host::Result<WindowStats> shown = [&] {
     // The window waits for the user, and for the display and Wine's desktop, which on a busy
@@ -76,7 +78,9 @@ int window(const std::vector<std::string>& args) {
   const WindowStats& stats = *shown;
   for (size_t i = 0; i < live.gaugeCount(); ++i)
     std::printf("%s: %s\n", live.gaugeName(static_cast<int>(i)).c_str(),
-                live.killed(static_cast<int>(i)) ? "killed" : "stopped by a fault, not killed");
+                live.placeholder(static_cast<int>(i)) ? "a placeholder, never run"
+                : live.killed(static_cast<int>(i))    ? "killed"
+                                                      : "stopped by a fault, not killed");
   std::printf("window: open %.1f s, %ld frames run at up to %d a second, %ld redrawn\n",
               stats.seconds, stats.frames, stats.refresh, stats.redrawn);
   for (const host::GaugeVariable& variable : host::kGaugeVariables)
@@ -91,10 +95,15 @@ int window(const std::vector<std::string>& args) {
 
 const Verb kWindowVerb{
     .name = "window",
-    .usage = "PANEL.txt [--profile FILE]",
+    .usage = "PANEL.txt|panel.cfg [--profile FILE] [--set T=V]... [--window NN] [--gauges DIR]",
     .summary = "run the panel's gauges live in a window, with the mouse, the keys and a profile",
     .details =
-        "--profile FILE  plays the profile once, in real time, from the window's opening\n"
+        "--profile FILE      plays the profile once, in real time, from the window's opening\n"
+        "--set TOKEN=VALUE   sets a simulation variable for every gauge, after the panel's own\n"
+        "--window NN         for a host's panel file (.cfg): the window drawn (00)\n"
+        "--gauges DIR        for a host's panel file: the folder its modules are looked for in\n"
+        "                    (else SIM/Gauges for SIM/Aircraft/NAME/Panel/panel.cfg, else the\n"
+        "                    bench's own modules beside gaugehost.exe)\n"
         "The window shows what panel draws, at 1x to 4x (every pixel a block of copies); each\n"
         "frame runs every gauge's Update and Draw, at the display's rate while anything moves\n"
         "and not at all while nothing does. The mouse goes to the gauges' mouse areas as --click\n"

@@ -2,11 +2,15 @@
 #include "panel/live_panel.h"
 
 #include <algorithm>
+#include <cmath>
 #include <cstdio>
 #include <span>
 #include <utility>
 
 #include "common/text_format.h"
+#include "drawing/placeholder.h"
+#include "files/ini_file.h"
+#include "files/text_file.h"
 
 namespace host {
 namespace {
@@ -53,15 +57,45 @@ std::string PanelClick::text(const LivePanel& panel) const {
 
 LivePanel::~LivePanel() { stop(); }
 
-Result<LivePanel::Running> LivePanel::load(const Panel& panel, const PanelGauge& entry) {
+std::string gaugeNotHeld(const std::string& wanted, Module& module) {
+  const std::string held = module.gauge().name;
+  std::string line = "gauge \"" + wanted + "\" not in " + module.fileName() + ", which holds " + held;
+  if (sameName(wanted, held)) line += " (only the case differs: the host matches gauge names byte for byte)";
+  return line;
+}
+
+Result<LivePanel::Running> LivePanel::load(const Panel& panel, const PanelGauge& entry, std::string& kind) {
   const std::string where = panel.name + ":" + std::to_string(entry.line) + ": ";
+  kind = "no module";
+  if (!entry.problem.empty()) return fail(where + entry.problem);
   Running gauge;
   auto loaded = Module::load(resolveModulePath(panel.folder, entry.module));
+  kind = "module refused";
   if (!loaded) return fail(where + loaded.reason());
   gauge.module = std::move(*loaded);
-  if (entry.gauge != gauge.module->gauge().name)
-    return fail(where + "gauge \"" + entry.gauge + "\" not in " + gauge.module->fileName());
   gauge.entry = entry;
+  if (entry.gauge.empty()) gauge.entry.gauge = gauge.module->gauge().name;
+  kind = "gauge not in module";
+  if (gauge.entry.gauge != gauge.module->gauge().name) return fail(where + gaugeNotHeld(entry.gauge, *gauge.module));
+  // Without a width, the host draws the gauge at its header's default size, in the window's units.
+  if (panel.pixelsPerUnit > 0 && entry.width == 0)
+    gauge.entry.width = std::max(1, static_cast<int>(std::lround(gauge.module->gauge().defaultSize * panel.pixelsPerUnit)));
+  return gauge;
+}
+
+LivePanel::Running LivePanel::placeholder(const Panel& panel, const PanelGauge& entry, const std::string& kind) {
+  Running gauge;
+  gauge.entry = entry;
+  gauge.placeholder = gauge.stopped = true;
+  // Without a size of its own, nor a module to take one from, a placeholder is kPlaceholderUnits square.
+  const double perUnit = panel.pixelsPerUnit > 0 ? panel.pixelsPerUnit : 1;
+  if (gauge.entry.width == 0) gauge.entry.width = std::max(1, static_cast<int>(std::lround(kPlaceholderUnits * perUnit)));
+  if (gauge.entry.height == 0) gauge.entry.height = gauge.entry.width;
+  const std::string file = baseName(entry.module);
+  const std::string label = entry.gauge.empty() ? file : file + "!" + entry.gauge;
+  if (gauge.entry.gauge.empty()) gauge.entry.gauge = file;
+  gauge.placeholderKind = kind;
+  gauge.placeholderFrame = placeholderPicture(gauge.entry.width, gauge.entry.height, {label, kind});
   return gauge;
 }
 
@@ -71,18 +105,31 @@ Result<void> LivePanel::start(const Panel& panel, const std::vector<TokenSetting
   faults_.clear();
   simulation_ = Simulation();
   name_ = panel.name;
+  warnings_.clear();
+  background_ = panel.background;
   for (const PanelGauge& entry : panel.gauges) {
-    Result<Running> loaded = load(panel, entry);
-    if (!loaded) {
+    std::string kind;
+    Result<Running> loaded = load(panel, entry, kind);
+    if (loaded) {
+      gauges_.push_back(std::move(*loaded));
+    } else if (panel.placeholders) {
+      const std::string where = panel.name + ":" + std::to_string(entry.line) + ": ";
+      warnings_.push_back(where + "warning: " + loaded.reason().substr(where.size()) + "; drawn as a placeholder");
+      gauges_.push_back(placeholder(panel, entry, kind));
+    } else {
       gauges_.clear();
       return loaded.failure();
     }
-    gauges_.push_back(std::move(*loaded));
   }
   std::vector<TokenSetting> settings = panel.settings;
   settings.insert(settings.end(), over.begin(), over.end());
   width_ = height_ = 0;
   for (Running& gauge : gauges_) {
+    if (gauge.placeholder) {
+      width_ = std::max(width_, gauge.entry.x + gauge.entry.width);
+      height_ = std::max(height_, gauge.entry.y + gauge.entry.height);
+      continue;
+    }
     gauge.host = std::make_unique<GaugeRun>(*gauge.module, simulation_);
     if (auto started = gauge.host->start(settings); !started) stopGauge(gauge, started.reason());
     width_ = std::max(width_, gauge.entry.x + rootSize(*gauge.host, false));
@@ -90,6 +137,11 @@ Result<void> LivePanel::start(const Panel& panel, const std::vector<TokenSetting
   }
   width_ += kPanelMargin;
   height_ += kPanelMargin;
+  // A window of the host's panel file is its background's size, whatever lies past it.
+  if (background_.width() > 0) {
+    width_ = background_.width();
+    height_ = background_.height();
+  }
   wholeChanged_ = true;
   return success();
 }
@@ -121,6 +173,7 @@ bool LivePanel::frame() {
   changedAreas_.clear();
   const Rect panelArea{.left = 0, .top = 0, .width = width_, .height = height_};
   for (Running& gauge : gauges_) {
+    if (gauge.placeholder) continue;
     const bool ran = run(gauge, {Routine::Update, Routine::Draw});
     // The gauge run's log of service calls is not kept: it would grow by every frame's calls
     // for as long as the panel runs.
@@ -156,8 +209,9 @@ bool LivePanel::frame() {
 
 void LivePanel::compose(const Rect& area) {
   picture_.fill(area, kPanelColour);
+  picture_.compose(background_, 0, 0, area);
   for (const Running& gauge : gauges_) {
-    const Frame& picture = gauge.picture.frame();
+    const Frame& picture = gauge.placeholder ? gauge.placeholderFrame : gauge.picture.frame();
     picture_.compose(picture, gauge.entry.x, gauge.entry.y, area);
     if (!gauge.faulted) continue;
     const int w = std::max(picture.width(), kStoppedSmallest);
@@ -188,6 +242,12 @@ std::vector<std::string> LivePanel::shownValues() const {
   return lines;
 }
 
+const TokenSet& LivePanel::tokensRead(int index) const {
+  static const TokenSet kNone;
+  const Running& gauge = gauges_.at(index);
+  return gauge.host ? gauge.host->tokensRead() : kNone;
+}
+
 void LivePanel::playProfile(std::span<const TokenSetting> state) {
   for (const TokenSetting& setting : state)
     if (std::find(held_.tokens.begin(), held_.tokens.end(), setting.token) == held_.tokens.end())
@@ -200,6 +260,7 @@ std::string LivePanel::describe(const PointerInfo& info) const {
   if (info.helpId) text += ", help " + std::to_string(info.helpId);
   text += ", cursor " + std::to_string(info.cursor);
   const char* between = " | ";
+  if (gauges_.at(info.gauge).placeholder) return text + " | a placeholder: " + gauges_[info.gauge].placeholderKind;
   for (const uint32_t token : tokensRead(info.gauge)) {
     text += between + variableText(token, variable(token));
     between = "; ";
@@ -209,6 +270,8 @@ std::string LivePanel::describe(const PointerInfo& info) const {
 
 bool LivePanel::within(const Running& gauge, gauge::PixelPoint point) const {
   const gauge::PixelPoint p{point.x - gauge.entry.x, point.y - gauge.entry.y};
+  if (gauge.placeholder)
+    return p.x >= 0 && p.y >= 0 && p.x < gauge.entry.width && p.y < gauge.entry.height;
   const int smallest = gauge.faulted ? kStoppedSmallest : 0;
   if (p.x >= 0 && p.y >= 0 && p.x < std::max(rootSize(*gauge.host, false), smallest) &&
       p.y < std::max(rootSize(*gauge.host, true), smallest))
@@ -236,6 +299,7 @@ PointerInfo LivePanel::pointerAt(gauge::PixelPoint point) const {
     const Running& gauge = gauges_[i];
     if (!within(gauge, point)) continue;
     info.gauge = i;
+    if (gauge.placeholder) return info;
     const gauge::PixelPoint p{point.x - gauge.entry.x, point.y - gauge.entry.y};
     const std::span<const gauge::MouseArea> areas = gauge.host->mouseAreas();
     for (const gauge::MouseArea& area : areas)
@@ -295,12 +359,15 @@ void LivePanel::holdMoved(const PanelClick& click) {
 
 Result<Frame> drawPanel(const Panel& panel, std::vector<std::string>& report) {
   TokenSet tokensRead;
-  return drawPanel(panel, report, tokensRead);
+  std::vector<std::string> warnings;
+  return drawPanel(panel, report, tokensRead, warnings);
 }
 
-Result<Frame> drawPanel(const Panel& panel, std::vector<std::string>& report, TokenSet& tokensRead) {
+Result<Frame> drawPanel(const Panel& panel, std::vector<std::string>& report, TokenSet& tokensRead,
+                        std::vector<std::string>& warnings) {
   LivePanel live;
   if (auto started = live.start(panel); !started) return started.failure();
+  warnings = live.warnings();
   live.frame();
   report = live.shownValues();
   live.stop();

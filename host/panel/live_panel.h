@@ -29,6 +29,12 @@ namespace host {
 
 constexpr Rgba kStoppedWash = {200, 0, 0, 96};
 constexpr Rgba kStoppedFrame = {230, 20, 20, 255};
+/// The side of a placeholder that has no size of its own, in the window's units.
+constexpr int kPlaceholderUnits = 60;
+
+/// "gauge \"Quon.Oil\" not in Quon.Oil.gau, which holds quon.oil (only the case differs: the
+/// host matches gauge names byte for byte)".
+std::string gaugeNotHeld(const std::string& wanted, Module& module);
 
 /// What lies under a point of the panel, as the host shows it for the pointer.
 struct PointerInfo {
@@ -65,11 +71,16 @@ class LivePanel {
   /// Loads and checks every gauge of `panel` (failing with the one line for a module that
   /// cannot be loaded, fails its checks or lacks the named gauge), then starts each on the
   /// panel's simulation with the panel's settings and then `over` (a profile's first state).
+  /// A panel with placeholders fails for none of these: the gauge is drawn as a placeholder
+  /// of its place and size (drawing/placeholder.h), never run, with one line in warnings().
   Result<void> start(const Panel& panel, const std::vector<TokenSetting>& over = {});
   /// Kills every running gauge. Safe to call twice; the destructor calls it.
   void stop();
-  /// Whether the gauge ran its Kill (false: still running, or stopped by a fault).
+  /// Whether the gauge ran its Kill (false: still running, stopped by a fault, or a placeholder).
   bool killed(int index) const { return gauges_.at(index).killed; }
+  bool placeholder(int index) const { return gauges_.at(index).placeholder; }
+  /// "panel.cfg:12: warning: ...; drawn as a placeholder", one per placeholder, from start().
+  const std::vector<std::string>& warnings() const { return warnings_; }
 
   int width() const { return width_; }
   int height() const { return height_; }
@@ -104,7 +115,7 @@ class LivePanel {
   std::vector<std::string> shownValues() const;
 
   /// The tokens a gauge has read in its frames and mouse calls so far (GaugeRun::tokensRead).
-  const TokenSet& tokensRead(int index) const { return gauges_.at(index).host->tokensRead(); }
+  const TokenSet& tokensRead(int index) const;
 
   /// The gauge, cursor code and help number under `point` (pixels of the panel).
   PointerInfo pointerAt(gauge::PixelPoint point) const;
@@ -133,6 +144,9 @@ class LivePanel {
     bool stopped = false;  // no more calls: killed, or faulted
     bool faulted = false;
     bool killed = false;
+    bool placeholder = false;  // no module run: drawn as placeholderFrame
+    Frame placeholderFrame;
+    std::string placeholderKind;  // "no module", "module refused", "gauge not in module"
   };
   /// Runs `routines` on a running gauge; on a fault stops it and records the fault.
   bool run(Running& gauge, std::initializer_list<Routine> routines);
@@ -140,8 +154,9 @@ class LivePanel {
   bool within(const Running& gauge, gauge::PixelPoint point) const;
   /// Composes `area` of the panel afresh: the dark panel, then every gauge over it in panel order.
   void compose(const Rect& area);
-  /// Loads and checks the module of a panel line.
-  static Result<Running> load(const Panel& panel, const PanelGauge& entry);
+  /// Loads and checks the module of a panel line; `kind` names what failed, for a placeholder.
+  static Result<Running> load(const Panel& panel, const PanelGauge& entry, std::string& kind);
+  static Running placeholder(const Panel& panel, const PanelGauge& entry, const std::string& kind);
   /// A mouse call on `gauge`, with what its events changed listed in `out`; a fault stops the
   /// gauge, and what its events changed is undone.
   Click mouse(Running& gauge, PanelClick& out, const std::function<Click(GaugeRun&)>& call);
@@ -150,6 +165,8 @@ class LivePanel {
   Simulation simulation_;  // declared before the gauges: outlives their runs
   std::vector<Running> gauges_;
   std::vector<std::string> faults_;
+  std::vector<std::string> warnings_;
+  Frame background_;  // of a host panel file's window; empty: the dark panel
   Frame picture_;
   std::vector<Rect> changedAreas_;
   int width_ = 0, height_ = 0;
@@ -168,7 +185,9 @@ class LivePanel {
 /// gauge with the values it showed, also when the draw fails; the first gauge that faulted
 /// gives the failure.
 Result<Frame> drawPanel(const Panel& panel, std::vector<std::string>& report);
-/// The same, with the tokens that the gauges read in `tokensRead`.
-Result<Frame> drawPanel(const Panel& panel, std::vector<std::string>& report, TokenSet& tokensRead);
+/// The same, with the tokens that the gauges read in `tokensRead` and the placeholders' lines
+/// (LivePanel::warnings) in `warnings`.
+Result<Frame> drawPanel(const Panel& panel, std::vector<std::string>& report, TokenSet& tokensRead,
+                        std::vector<std::string>& warnings);
 
 }  // namespace host

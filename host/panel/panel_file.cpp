@@ -6,6 +6,7 @@
 #include <cstdlib>
 
 #include "files/text_file.h"
+#include "panel/open_panel.h"
 
 namespace host {
 namespace {
@@ -77,11 +78,9 @@ Result<Panel> parsePanel(const std::string& text, const std::string& name, const
 }
 
 Result<Panel> readPanel(const std::string& path) {
-  const size_t slash = path.find_last_of("/\\");
-  const std::string folder = slash == std::string::npos ? "." : path.substr(0, std::max<size_t>(slash, 1));
   const Result<std::string> text = readTextFile(path);
   if (!text) return text.failure();
-  return parsePanel(*text, baseName(path), folder);
+  return parsePanel(*text, baseName(path), panelFolder(path));
 }
 
 }  // namespace host
