@@ -51,9 +51,9 @@ Finding windowNote(const CfgWindow& window, const Panel& panel) {
     text += ": no file= (no background): drawn on the bench's dark panel; how the host shows it is not known";
   char scale[96];
   if (window.sizeMm > 0)
-    std::snprintf(scale, sizeof scale, "; size_mm %g: %.6g pixels a unit", window.sizeMm, panel.pixelsPerUnit);
+    std::snprintf(scale, sizeof scale, "; size_mm %g: a unit is %.6g pixels", window.sizeMm, panel.pixelsPerUnit);
   else
-    std::snprintf(scale, sizeof scale, "; no size_mm: %.6g pixels a unit", panel.pixelsPerUnit);
+    std::snprintf(scale, sizeof scale, "; no size_mm: a unit is %.6g pixels", panel.pixelsPerUnit);
   text += scale;
   const char* between = "; ";
   for (const IniKey& key : window.shownOnly) {

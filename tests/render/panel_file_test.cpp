@@ -43,9 +43,10 @@ const PanelErrorCase kPanelErrors[] = {
     {"set with a bad number", "set 135=fast\n", "panel.txt:1: expected set TOKEN=VALUE"},
     {"only comments", "# nothing here\n\n", "panel.txt: no gauges (expected lines MODULE GAUGE X Y)"},
     {"misspelt gauge", "$M/k.mixture.gau k.mixture 0 0\n$M/k.throttle.gau k.trottle 80 0\n",
-     "panel.txt:2: gauge \"k.trottle\" not in k.throttle.gau"},
+     "panel.txt:2: gauge \"k.trottle\" not in k.throttle.gau, which holds k.throttle"},
     {"gauge name in the wrong case", "$M/Quon.Oil.gau Quon.Oil 0 0\n",
-     "panel.txt:1: gauge \"Quon.Oil\" not in Quon.Oil.gau"},
+     "panel.txt:1: gauge \"Quon.Oil\" not in Quon.Oil.gau, which holds quon.oil (only the case differs: the host "
+     "matches gauge names byte for byte)"},
     {"missing module", "$M/k.throttle.gau k.throttle 0 0\n$M/no.such.gau k.throttle 0 0\n",
      "panel.txt:2: no.such.gau: cannot load: no such file"},
 };
