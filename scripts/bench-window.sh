@@ -3,9 +3,9 @@
 # an X server of its own with a screen that holds the panel at 3x, playing panels/flight.txt at
 # 1x and at 3x zoom, and with nothing moving; then the same flight at 1x on the shipped
 # aircraft's panel.cfg (its gauges scaled to their places on its background). For each, the
-# frames a second that the window ran and redrew, and the share of one core that the gaugehost processes (the supervising command
-# and its worker, which runs the gauges and the window) used over the measured seconds, from
-# their CPU times in /proc.
+# frames a second that the window ran and redrew, and the share of one core that the gaugehost
+# processes (the supervising command and its worker, which runs the gauges and the window) used
+# over the measured seconds, from their CPU times in /proc.
 # bench-window.sh [SECONDS]: seconds measured in each case (default 20), after 3 to settle.
 set -euo pipefail
 cd "$(dirname "$0")/.."
