@@ -5,13 +5,13 @@
 #include <sstream>
 
 namespace host {
-namespace {
-
 std::string trimmed(const std::string& text) {
   const size_t first = text.find_first_not_of(" \t");
   if (first == std::string::npos) return "";
   return text.substr(first, text.find_last_not_of(" \t") - first + 1);
 }
+
+namespace {
 
 /// The line without its comment: from the first "//" or ";" on.
 std::string withoutComment(const std::string& line) {

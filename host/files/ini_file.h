@@ -40,6 +40,9 @@ struct IniFile {
 
 IniFile parseIni(const std::string& text);
 
+/// `text` without the spaces and tabs at either end.
+std::string trimmed(const std::string& text);
+
 /// Whether two names are the same without regard to ASCII case.
 bool sameName(const std::string& a, const std::string& b);
 

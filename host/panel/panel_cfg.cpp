@@ -15,10 +15,9 @@ constexpr int kLargestNumber = 100000;  // of a gauge line's X, Y, W or H, eithe
 constexpr const char* kGaugeForm = "FILE!GAUGE, X, Y[, W[, H]]";
 const char* const kShownOnlyKeys[] = {"position", "visible", "ident", "window_size_ratio"};
 
-std::string trimmed(const std::string& text) {
-  const size_t first = text.find_first_not_of(" \t");
-  if (first == std::string::npos) return "";
-  return text.substr(first, text.find_last_not_of(" \t") - first + 1);
+std::string lowerCase(std::string text) {
+  std::transform(text.begin(), text.end(), text.begin(), [](char c) { return static_cast<char>(std::tolower(c)); });
+  return text;
 }
 
 bool allDigits(const std::string& text) {
@@ -107,9 +106,7 @@ class CfgReader {
 
   /// Whether `name` is met for the first time; a second time is a warning.
   bool firstTime(std::map<std::string, int>& seen, const std::string& name, int line, const std::string& what) {
-    std::string key = name;
-    std::transform(key.begin(), key.end(), key.begin(), [](char c) { return static_cast<char>(std::tolower(c)); });
-    const auto [at, added] = seen.emplace(key, line);
+    const auto [at, added] = seen.emplace(lowerCase(name), line);
     if (added) return true;
     warning(line, what + " given twice (first at line " + std::to_string(at->second) + "): the bench reads line " +
                       std::to_string(at->second) + "; which one the host reads is not known");
@@ -201,9 +198,7 @@ class CfgReader {
       error(key.line, key.key + " " + *wrong);
       return;
     }
-    std::string lower = key.key;
-    std::transform(lower.begin(), lower.end(), lower.begin(), [](char c) { return static_cast<char>(std::tolower(c)); });
-    if (lower != "gauge" + twoDigits(number))
+    if (lowerCase(key.key) != "gauge" + twoDigits(number))
       warning(key.line, key.key + ": the host names gauges gauge" + twoDigits(number) +
                             "; whether it reads " + key.key + " is not known (the bench does)");
     read.gauges.push_back(gauge);
