@@ -59,6 +59,14 @@ wrote mine.png (960 x 320 pixels)" \
   "panel.cfg:17: warning: k.throtle.gau: no such module in $modules (--gauges; matched without regard to case); drawn as a placeholder" -- \
   panel Aircraft/Mine/Panel/panel.cfg --gauges "$modules" --out mine.png
 
+expect "a --set no gauge reads" 0 "set token 99999 = 1
+VELK_TORVANE_RPM at (60,60): NeedleElement[1] shows 0
+quon.oil at (285,60): NeedleElement[1] shows 0; NeedleElement[2] shows 0; NeedleElement[3] shows 0
+k.throttle at (540,90): SliderElement[1] x shows 0; SliderElement[1] y shows 0
+k.mixture at (630,90): SliderElement[1] x shows 0; SliderElement[1] y shows 0
+wrote unread.png (960 x 320 pixels)" "panel.cfg: warning: no gauge of the panel reads token 99999 (--set)" -- \
+  panel "$aircraft" --gauges "$modules" --set 99999=1 --out unread.png
+
 expect "a window the file lacks" 1 "" "panel.cfg: no [Window01] section (windows: 00)" -- \
   panel "$aircraft" --gauges "$modules" --window 01 --out x.png
 expect "a window number that is none" 2 "" "gaugehost panel: --window expects a window number from 00 to 99, got \"main\"
