@@ -8,7 +8,7 @@
 
 #include <algorithm>
 
-#include "common/program_folder.h"
+#include "common/file_paths.h"
 #include "files/ini_file.h"
 
 namespace host {
