@@ -19,7 +19,7 @@ held() { { find "$1" -mindepth 1 ! -path "$2" -printf '%s\n' 2>/dev/null || true
 
 echo "machine: $(nproc) processors, $(grep -m1 'model name' /proc/cpuinfo | cut -d: -f2- | sed 's/^ *//')," \
   "load $(cut -d' ' -f1 /proc/loadavg)"
-printf '%-10s %-6s %10s %14s %16s\n' panel output seconds "file (bytes)" "peak temp (bytes)"
+printf '%-12s %-6s %10s %14s %16s\n' panel output seconds "file (bytes)" "peak temp (bytes)"
 for panel in panels/preview.txt panels/sim/Aircraft/Trainer/Panel/panel.cfg; do
 for kind in ${BENCH_RECORD_KINDS:-png gif}; do
   best="" peak=0 size=0
@@ -41,6 +41,6 @@ for kind in ${BENCH_RECORD_KINDS:-png gif}; do
     left=$(held "$work/out" "$out")
     [ "$left" = 0 ] || echo "flight.$kind: $left bytes left beside the file" >&2
   done
-  printf '%-10s %-6s %10.2f %14d %16d\n' "$(basename "$panel")" "$kind" "$best" "$size" "$peak"
+  printf '%-12s %-6s %10.2f %14d %16d\n' "$(basename "$panel")" "$kind" "$best" "$size" "$peak"
 done
 done
