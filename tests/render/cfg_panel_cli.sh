@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # cfg_panel_cli.sh SOURCE_DIR MODULE_DIR WORK_DIR -- GAUGEHOST...
 # The host's panel file through the built gaugehost: `check` of the shipped aircraft panel
-# (its whole output, exit 0) and of one with an error (exit 1); the shipped panel drawn by
+# (its whole output, exit 0), of one in a simulator's layout whose modules lie in its Gauges
+# folder, and of one with an error (exit 1); the shipped panel drawn by
 # `panel` at its background's size with its gauges where its panel.cfg places them, with
 # --set for its state; a gauge without its module drawn as a placeholder with one warning;
 # and the lines for a window the file lacks and for check of a file of another kind.
@@ -19,6 +20,11 @@ aircraft=$source_dir/panels/sim/Aircraft/Trainer/Panel/panel.cfg
 mkdir -p Aircraft/Mine/Panel
 cp "$source_dir/panels/sim/Aircraft/Trainer/Panel/panel.bmp" Aircraft/Mine/Panel/
 sed 's/^gauge02=k.throttle!/gauge02=k.throtle!/' "$aircraft" >Aircraft/Mine/Panel/panel.cfg
+
+# A simulator of its own, its folders' names in other cases, its modules in its Gauges folder.
+mkdir -p sim/AIRCRAFT/Trainer/panel sim/GAUGES
+cp "$source_dir/panels/sim/Aircraft/Trainer/Panel/"panel.* sim/AIRCRAFT/Trainer/panel/
+for m in VELK_TORVANE_RPM Quon.Oil k.throttle k.mixture; do cp "$modules/$m.gau" sim/GAUGES/; done
 
 fail=0
 # expect NAME STATUS STDOUT STDERR -- ARGS...: the exit status and the whole of both streams.
@@ -43,6 +49,10 @@ expect "check of a panel missing a module" 1 "panel.cfg: note: modules looked fo
 $window_note
 panel.cfg:17: error: k.throtle.gau: no such module in $modules (--gauges; matched without regard to case)" "" -- \
   check Aircraft/Mine/Panel/panel.cfg --gauges "$modules"
+
+expect "check of a panel in a simulator's layout, its modules in its Gauges folder" 0 \
+  "panel.cfg: note: modules looked for in $work/sim/GAUGES (the simulator's Gauges folder)
+$window_note" "" -- check "$work/sim/AIRCRAFT/Trainer/panel/panel.cfg"
 
 expect "the shipped aircraft panel drawn" 0 "set token 135 = 2100
 set token 128 = 12000
