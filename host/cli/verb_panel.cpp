@@ -4,18 +4,29 @@
 #include "cli/panel_input.h"
 #include "cli/traced_run.h"
 #include "cli/unread_tokens.h"
+#include "cli/verb_options.h"
 #include "cli/worker_plan.h"
+#include "drawing/block_zoom.h"
 #include "panel/live_panel.h"
 #include "simulation/simulation.h"
 
 namespace cli {
 namespace {
 
-Arguments parse(const std::vector<std::string>& args) {
-  Arguments arguments;
-  readArguments(args, {.input = "panel file", .settings = true, .out = true, .panel = true}, arguments);
-  if (arguments.out.empty()) throw UsageError{"--out FILE.png is needed"};
-  return arguments;
+struct Options : Arguments {
+  int zoom = host::kLeastZoom;
+};
+
+Options parse(const std::vector<std::string>& args) {
+  Options options;
+  const auto own = [&](const std::string& arg, size_t& i) {
+    if (arg != "--zoom") return false;
+    options.zoom = zoomOption(optionValue(args, i));
+    return true;
+  };
+  readArguments(args, {.input = "panel file", .settings = true, .out = true, .panel = true}, options, own);
+  if (options.out.empty()) throw UsageError{"--out FILE.png is needed"};
+  return options;
 }
 
 /// The panel's modules, its picture, and a time limit that grows with the gauges.
@@ -28,7 +39,7 @@ WorkerPlan plan(const std::vector<std::string>& args) {
 }
 
 int panel(const std::vector<std::string>& args) {
-  const Arguments arguments = parse(args);
+  const Options arguments = parse(args);
   const host::Result<host::Panel> panel = openVerbPanel(arguments);
   if (!panel) return failure(panel.reason());
   for (const host::TokenSetting& setting : panel->settings) printSetting(setting);
@@ -40,14 +51,14 @@ int panel(const std::vector<std::string>& args) {
   for (const std::string& line : report) std::printf("%s\n", line.c_str());
   if (!picture) return failure(picture.reason());
   warnUnreadTokens(*panel, nullptr, read);
-  return writePicture(arguments.out, *picture);
+  return writePicture(arguments.out, host::blockZoomed(*picture, arguments.zoom));
 }
 
 }  // namespace
 
 const Verb kPanelVerb{
     .name = "panel",
-    .usage = "PANEL.txt|panel.cfg [--set T=V]... [--window NN] [--gauges DIR] --out FILE.png",
+    .usage = "PANEL.txt|panel.cfg [--set T=V]... [--window NN] [--gauges DIR] --out FILE.png [--zoom N]",
     .summary = "draw several gauges on one panel, as a panel file lays them out",
     .details =
         "--set TOKEN=VALUE   sets a simulation variable for every gauge, after the panel's own\n"
@@ -63,7 +74,9 @@ const Verb kPanelVerb{
         "name the file and line, e.g. panel.txt:3: expected MODULE GAUGE X Y.\n"
         "A host's panel file (a name in .cfg) draws one window at its background's size, each\n"
         "gauge scaled to its place; a gauge the bench cannot show is drawn as a placeholder,\n"
-        "with one warning line (gaugehost check PANEL.cfg lists everything it finds).\n",
+        "with one warning line (gaugehost check PANEL.cfg lists everything it finds).\n"
+        "--zoom N  every pixel of the panel a block of N x N copies, N from 1 to 4, as the\n"
+        "          window zooms (1)\n",
     .run = panel,
     .inWorker = true,
     .plan = plan,

@@ -80,7 +80,7 @@ wrote unread.png (960 x 320 pixels)" "panel.cfg: warning: no gauge of the panel 
 expect "a window the file lacks" 1 "" "panel.cfg: no [Window01] section (windows: 00)" -- \
   panel "$aircraft" --gauges "$modules" --window 01 --out x.png
 expect "a window number that is none" 2 "" "gaugehost panel: --window expects a window number from 00 to 99, got \"main\"
-usage: gaugehost panel PANEL.txt|panel.cfg [--set T=V]... [--window NN] [--gauges DIR] --out FILE.png" -- \
+usage: gaugehost panel PANEL.txt|panel.cfg [--set T=V]... [--window NN] [--gauges DIR] --out FILE.png [--zoom N]" -- \
   panel "$aircraft" --window main --out x.png
 [ "$fail" = 0 ] && echo "every host panel file case gives its exact output"
 exit "$fail"
