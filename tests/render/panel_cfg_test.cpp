@@ -4,6 +4,7 @@
 // BMP backgrounds read in both depths.
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <fstream>
 
 #include "bmp_pictures.h"
@@ -21,9 +22,11 @@
 namespace render_test {
 namespace {
 
-/// A folder of its own for one case, with `files` in it (name, bytes).
+/// A folder of its own for one case, made afresh (a process of an earlier run with the same id
+/// may have left one), with `files` in it (name, bytes).
 std::string caseFolder(const std::string& name, const std::vector<std::pair<std::string, std::string>>& files) {
   const std::string folder = scratchFolder() + "\\" + name;
+  std::filesystem::remove_all(folder);
   CreateDirectoryA(folder.c_str(), nullptr);
   for (const auto& [file, bytes] : files) std::ofstream(folder + "\\" + file, std::ios::binary) << bytes;
   return folder;
