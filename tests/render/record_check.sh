@@ -75,10 +75,14 @@ grep -qF "(13 frames of $(size panel-0.pam | awk '{ print $1 * 2 " x " $2 * 2 }'
 take_apart zoomed.png zoomed-image
 [ "${#frames[@]}" = "${#expected[@]}" ] || { echo "--zoom 2: ${#frames[@]} frames" >&2; exit 1; }
 for k in "${!expected[@]}"; do
-  cmp -s <(pngtopam -alphapam "${frames[$k]}") <(pngtopam -alphapam "panel-$k.png" | pamenlarge 2) ||
+  pngtopam -alphapam "${frames[$k]}" >"zoomed-$k.pam"
+  pamenlarge 2 "panel-$k.pam" >"panel-$k-2x.pam"
+  cmp -s "zoomed-$k.pam" "panel-$k-2x.pam" ||
     { echo "--zoom 2: frame $k is not the panel in 2 x 2 blocks" >&2; fail=1; }
 done
 "${gaugehost[@]}" panel panel-0.txt --zoom 3 --out panel-0-3x.png >/dev/null
-cmp -s <(pngtopam -alphapam panel-0-3x.png) <(pngtopam -alphapam panel-0.png | pamenlarge 3) ||
+pngtopam -alphapam panel-0-3x.png >panel-0-3x.pam
+pamenlarge 3 panel-0.pam >panel-0-3x-expected.pam
+cmp -s panel-0-3x.pam panel-0-3x-expected.pam ||
   { echo "panel --zoom 3 is not the panel in 3 x 3 blocks" >&2; fail=1; }
 exit $fail
