@@ -9,7 +9,7 @@
 #include <memory>
 
 #include "files/text_file.h"
-#include "module/module_image.h"
+#include "module/image.h"
 #include "panel/cfg_panel.h"
 #include "panel/live_panel.h"
 #include "panel/module_lookup.h"
