@@ -7,9 +7,9 @@
 #include "cli/verbs.h"
 #include "cli/worker_plan.h"
 #include "common/stop_request.h"
-#include "panel/panel.h"
-#include "panel/open_panel.h"
 #include "files/written_picture.h"
+#include "panel/open_panel.h"
+#include "panel/panel.h"
 
 namespace cli {
 namespace {

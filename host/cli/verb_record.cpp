@@ -12,11 +12,11 @@
 #include "cli/worker_plan.h"
 #include "common/stop_request.h"
 #include "drawing/block_zoom.h"
-#include "panel/live_panel.h"
 #include "files/animation_output.h"
 #include "files/partial_file.h"
-#include "files/recording_space.h"
 #include "files/profile_file.h"
+#include "files/recording_space.h"
+#include "panel/live_panel.h"
 
 namespace cli {
 namespace {

@@ -10,8 +10,8 @@
 #include "cli/verb_options.h"
 #include "cli/worker_plan.h"
 #include "common/module_calls.h"
-#include "panel/live_panel.h"
 #include "files/profile_file.h"
+#include "panel/live_panel.h"
 #include "simulation/simulation.h"
 #include "window/panel_window.h"
 

@@ -10,8 +10,8 @@
 #include <string>
 #include <vector>
 
-#include "panel/live_panel.h"
 #include "module_folder.h"
+#include "panel/live_panel.h"
 
 namespace render_test {
 namespace {
