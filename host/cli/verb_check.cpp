@@ -10,33 +10,36 @@
 namespace cli {
 namespace {
 
-Arguments parse(const std::vector<std::string>& args) {
+host::Result<Arguments> parse(const std::vector<std::string>& args) {
   Arguments arguments;
-  const auto own = [&](const std::string& arg, size_t& i) {
-    if (arg != "--gauges") return false;
-    arguments.panel.gauges = optionValue(args, i);
-    return true;
+  const auto own = [&](const std::string& arg, size_t& i) -> host::Result<OptionTaken> {
+    if (arg == "--gauges") return take(optionValue(args, i), arguments.panel.gauges);
+    return OptionTaken::No;
   };
-  readArguments(args, {.input = "panel file", .settings = false, .out = false}, arguments, own);
+  const host::Result<void> read =
+      readArguments(args, {.input = "panel file", .settings = false, .out = false}, arguments, own);
+  if (!read) return read.failure();
   if (!host::isCfgPanel(arguments.input))
-    throw UsageError{"check reads a host's panel file, a name ending in .cfg, not \"" + arguments.input + "\""};
+    return host::fail("check reads a host's panel file, a name ending in .cfg, not \"" + arguments.input + "\"");
   return arguments;
 }
 
 /// Every window's modules: loading one runs its entry point.
-WorkerPlan plan(const std::vector<std::string>& args) {
-  const Arguments arguments = parse(args);
+host::Result<WorkerPlan> plan(const std::vector<std::string>& args) {
+  const host::Result<Arguments> parsed = parse(args);
+  if (!parsed) return parsed.failure();
   std::vector<std::string> modules;
-  if (const host::Result<std::string> text = host::readTextFile(arguments.input))
-    modules = host::cfgModuleFiles(host::parsePanelCfg(*text, "", host::panelFolder(arguments.input)),
-                                   host::gaugesFolderFor(arguments.input, arguments.panel.gauges));
+  if (const host::Result<std::string> text = host::readTextFile(parsed->input))
+    modules = host::cfgModuleFiles(host::parsePanelCfg(*text, "", host::panelFolder(parsed->input)),
+                                   host::gaugesFolderFor(parsed->input, parsed->panel.gauges));
   const unsigned units = static_cast<unsigned>(modules.size());
-  return {.watch = {.moduleFiles = std::move(modules), .overallSeconds = host::overallLimitSeconds(units)}};
+  return WorkerPlan{.watch = {.moduleFiles = std::move(modules), .overallSeconds = host::overallLimitSeconds(units)}};
 }
 
-int check(const std::vector<std::string>& args) {
-  const Arguments arguments = parse(args);
-  const host::PanelCheck check = host::checkPanelCfg(arguments.input, arguments.panel.gauges);
+VerbStatus check(const std::vector<std::string>& args) {
+  const host::Result<Arguments> parsed = parse(args);
+  if (!parsed) return parsed.failure();
+  const host::PanelCheck check = host::checkPanelCfg(parsed->input, parsed->panel.gauges);
   for (const host::Finding& finding : check.findings)
     std::printf("%s\n", host::findingLine(check.name, finding).c_str());
   return host::anyError(check.findings) ? 1 : 0;

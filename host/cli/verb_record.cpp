@@ -14,9 +14,9 @@
 #include "drawing/block_zoom.h"
 #include "files/animation_output.h"
 #include "files/partial_file.h"
-#include "files/profile_file.h"
 #include "files/recording_space.h"
 #include "panel/live_panel.h"
+#include "files/profile_file.h"
 
 namespace cli {
 namespace {
@@ -37,27 +37,22 @@ struct Options : Arguments {
   bool spaceCheck = true;  // --no-space-check: false
 };
 
-Options parse(const std::vector<std::string>& args) {
+host::Result<Options> parse(const std::vector<std::string>& args) {
   Options options;
-  const auto own = [&](const std::string& arg, size_t& i) {
-    if (arg == "--profile")
-      options.profile = optionValue(args, i);
-    else if (arg == "--fps")
-      options.fps = wholeNumber(arg, optionValue(args, i), kLargestFps);
-    else if (arg == "--no-space-check")
-      options.spaceCheck = false;
-    else if (arg == "--zoom")
-      options.zoom = zoomOption(optionValue(args, i));
-    else if (arg == "--max-seconds")
-      options.maxSeconds = wholeNumber(arg, optionValue(args, i), kLargestMaxSeconds);
-    else
-      return false;
-    return true;
+  const auto own = [&](const std::string& arg, size_t& i) -> host::Result<OptionTaken> {
+    if (arg == "--profile") return take(optionValue(args, i), options.profile);
+    if (arg == "--fps") return take(wholeNumber(args, i, kLargestFps), options.fps);
+    if (arg == "--zoom") return take(zoomOption(args, i), options.zoom);
+    if (arg == "--max-seconds") return take(wholeNumber(args, i, kLargestMaxSeconds), options.maxSeconds);
+    if (arg != "--no-space-check") return OptionTaken::No;
+    options.spaceCheck = false;
+    return OptionTaken::Yes;
   };
-  readArguments(args, {.input = "panel file", .settings = true, .out = true, .panel = true}, options, own);
-  if (options.profile.empty()) throw UsageError{"--profile FILE is needed"};
-  if (options.fps == 0) throw UsageError{"--fps N is needed"};
-  if (options.out.empty()) throw UsageError{"--out FILE.png is needed"};
+  const host::Result<void> read = readArguments(args, {.input = "panel file", .settings = true, .out = true, .panel = true}, options, own);
+  if (!read) return read.failure();
+  if (options.profile.empty()) return host::fail("--profile FILE is needed");
+  if (options.fps == 0) return host::fail("--fps N is needed");
+  if (options.out.empty()) return host::fail("--out FILE.png is needed");
   return options;
 }
 
@@ -73,13 +68,15 @@ int frameCount(const host::Profile& profile, int fps) {
 
 /// The panel's modules, the animation and its frames, a time limit that grows with the frames
 /// and the gauges, and the temporary files to remove when the worker does not finish.
-WorkerPlan plan(const std::vector<std::string>& args) {
-  const Options options = parse(args);
+host::Result<WorkerPlan> plan(const std::vector<std::string>& args) {
+  const host::Result<Options> parsed = parse(args);
+  if (!parsed) return parsed.failure();
+  const Options& options = *parsed;
   const host::Result<host::Profile> profile = host::readProfile(options.profile);
   std::vector<std::string> modules = panelModuleFiles(options.input, options.panel);
   const int frames = profile && withinLimit(*profile, options) ? frameCount(*profile, options.fps) : 0;
   const unsigned units = static_cast<unsigned>(frames) + static_cast<unsigned>(modules.size());
-  return {.watch = {.moduleFiles = std::move(modules), .overallSeconds = host::overallLimitSeconds(units)},
+  return WorkerPlan{.watch = {.moduleFiles = std::move(modules), .overallSeconds = host::overallLimitSeconds(units)},
           .picture = options.out,
           .frames = frames,
           .fps = options.fps,
@@ -148,8 +145,10 @@ int recordFrames(const Options& options, const host::Profile& profile, host::Liv
   return 0;
 }
 
-int record(const std::vector<std::string>& args) {
-  const Options options = parse(args);
+VerbStatus record(const std::vector<std::string>& args) {
+  const host::Result<Options> parsed = parse(args);
+  if (!parsed) return parsed.failure();
+  const Options& options = *parsed;
   const host::Result<host::Panel> panel = openVerbPanel(options);
   if (!panel) return failure(panel.reason());
   const host::Result<host::Profile> read = host::readProfile(options.profile);
@@ -190,15 +189,15 @@ const Verb kRecordVerb{
         "                   window zooms (1)\n"
         "--max-seconds S    the longest profile recorded, 1 to 86400 seconds (600); a longer one\n"
         "                   is refused before any frame is drawn\n"
-        "--no-space-check   records without estimating the room the rest will take: a recording\n"
-        "                   is otherwise stopped once its output grows faster than its folder\n"
-        "                   has room for (checked at frames 16, 32, 64, ...); a full disk still\n"
-        "                   fails the write, and nothing is left of the output\n"
         "--set TOKEN=VALUE   sets a simulation variable for every gauge, after the panel's own\n"
         "--window NN         for a host's panel file (.cfg): the window drawn (00)\n"
         "--gauges DIR        for a host's panel file: the folder its modules are looked for in\n"
         "                    (else SIM/Gauges for SIM/Aircraft/NAME/Panel/panel.cfg, else the\n"
         "                    bench's own modules beside gaugehost.exe)\n"
+        "--no-space-check   records without estimating the room the rest will take: a recording\n"
+        "                   is otherwise stopped once its output grows faster than its folder\n"
+        "                   has room for (checked at frames 16, 32, 64, ...); a full disk still\n"
+        "                   fails the write, and nothing is left of the output\n"
         "The panel's gauges start (Install, Initialize) at the panel's settings and the profile's\n"
         "first state; each frame sets the profile's state and runs Update and Draw, as the panel\n"
         "verb draws. Any gauge fault ends the recording with one line and no file. On a terminal\n"
