@@ -174,8 +174,7 @@ VerbStatus record(const std::vector<std::string>& args) {
 const Verb kRecordVerb{
     .name = "record",
     .usage = "PANEL.txt|panel.cfg --profile FILE --fps N --out FILE.png|FILE.gif [--zoom N] [--max-seconds S]"
-             " [--no-space-check]\n"
-             "      [--set T=V]... [--window NN] [--gauges DIR]",
+             " [--no-space-check] [--set T=V]... [--window NN] [--gauges DIR]",
     .summary = "fly a profile on a panel and write it as an animated PNG or GIF",
     .details =
         "--profile FILE     keyframes SECONDS TOKEN=VALUE..., each token linear between the\n"
