@@ -16,7 +16,7 @@ namespace {
 
 /// The verb's plan; a verb without one is watched by the least overall time limit.
 host::Result<WorkerPlan> planOf(const Verb& verb, const std::vector<std::string>& args) {
-  if (!verb.plan) return WorkerPlan{.watch = {.overallSeconds = host::overallLimitSeconds(0)}};
+  if (!verb.plan) return WorkerPlan{.watch = {.overallUnits = 0}};
   return verb.plan(args);
 }
 
@@ -38,12 +38,14 @@ int superviseVerb(const Verb& verb, const std::vector<std::string>& args) {
   const host::Result<WorkerPlan> planned = planOf(verb, args);
   if (!planned) return usageError(verb, planned.reason());
   const WorkerPlan& plan = *planned;
+  // The call limit is the command's, read once here and handed down.
+  const unsigned callLimit = host::readCallLimitSeconds();
   // From here Ctrl+C and the signals the runner passes on ask the worker to stop, and the
   // command sees that through.
   host::listenForStopRequests();
   std::vector<std::string> job{verb.name};
   job.insert(job.end(), args.begin(), args.end());
-  const int status = host::superviseWorker(job, plan.watch);
+  const int status = host::superviseWorker(job, plan.watch, callLimit);
   if (status != 0) {
     for (const std::string& leftover : plan.leftovers) std::remove(leftover.c_str());
     return status;

@@ -33,7 +33,7 @@ host::Result<WorkerPlan> plan(const std::vector<std::string>& args) {
     modules = host::cfgModuleFiles(host::parsePanelCfg(*text, "", host::panelFolder(parsed->input)),
                                    host::gaugesFolderFor(parsed->input, parsed->panel.gauges));
   const unsigned units = static_cast<unsigned>(modules.size());
-  return WorkerPlan{.watch = {.moduleFiles = std::move(modules), .overallSeconds = host::overallLimitSeconds(units)}};
+  return WorkerPlan{.watch = {.moduleFiles = std::move(modules), .overallUnits = units}};
 }
 
 VerbStatus check(const std::vector<std::string>& args) {

@@ -36,7 +36,7 @@ host::Result<WorkerPlan> plan(const std::vector<std::string>& args) {
   const Options& options = *parsed;
   std::vector<std::string> modules = panelModuleFiles(options.input, options.panel);
   const unsigned units = static_cast<unsigned>(modules.size());
-  return WorkerPlan{.watch = {.moduleFiles = std::move(modules), .overallSeconds = host::overallLimitSeconds(units)},
+  return WorkerPlan{.watch = {.moduleFiles = std::move(modules), .overallUnits = units},
                     .picture = options.out};
 }
 

@@ -25,9 +25,6 @@ constexpr int kLargestFps = 100;
 /// The longest recording, in seconds of profile time, unless --max-seconds says otherwise.
 constexpr int kDefaultMaxSeconds = 600;
 constexpr int kLargestMaxSeconds = 86400;
-/// The exit status of a recording stopped on request (Ctrl+C or a signal): 128 + SIGINT, as a
-/// shell reports a program that SIGINT ended.
-constexpr int kStoppedStatus = 130;
 
 struct Options : Arguments {
   std::string profile;
@@ -76,7 +73,7 @@ host::Result<WorkerPlan> plan(const std::vector<std::string>& args) {
   std::vector<std::string> modules = panelModuleFiles(options.input, options.panel);
   const int frames = profile && withinLimit(*profile, options) ? frameCount(*profile, options.fps) : 0;
   const unsigned units = static_cast<unsigned>(frames) + static_cast<unsigned>(modules.size());
-  return WorkerPlan{.watch = {.moduleFiles = std::move(modules), .overallSeconds = host::overallLimitSeconds(units)},
+  return WorkerPlan{.watch = {.moduleFiles = std::move(modules), .overallUnits = units, .stopGraceSeconds = 5},
           .picture = options.out,
           .frames = frames,
           .fps = options.fps,
@@ -123,7 +120,7 @@ int recordFrames(const Options& options, const host::Profile& profile, host::Liv
       animation->abandon();
       progress.clear();
       std::fprintf(stderr, "%s: recording stopped on request; nothing written\n", options.out.c_str());
-      return kStoppedStatus;
+      return host::kStoppedOnRequestStatus;
     }
     live.setVariables(host::profileState(profile, static_cast<double>(k) / options.fps));
     live.frame();

@@ -39,7 +39,7 @@ host::Result<WorkerPlan> plan(const std::vector<std::string>& args) {
   if (!parsed) return parsed.failure();
   const Options& options = *parsed;
   const unsigned units = 1 + static_cast<unsigned>(options.clicks.size());
-  return WorkerPlan{.watch = {.moduleFiles = {options.input}, .overallSeconds = host::overallLimitSeconds(units)},
+  return WorkerPlan{.watch = {.moduleFiles = {options.input}, .overallUnits = units},
           .picture = options.out};
 }
 

@@ -94,7 +94,7 @@ host::Result<WorkerPlan> plan(const std::vector<std::string>& args) {
   if (!parsed) return parsed.failure();
   const Options& options = *parsed;
   const unsigned units = static_cast<unsigned>(options.steps);
-  return WorkerPlan{.watch = {.moduleFiles = {options.input}, .overallSeconds = host::overallLimitSeconds(units)},
+  return WorkerPlan{.watch = {.moduleFiles = {options.input}, .overallUnits = units},
           .picture = options.out};
 }
 

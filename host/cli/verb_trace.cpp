@@ -39,7 +39,7 @@ host::Result<WorkerPlan> plan(const std::vector<std::string>& args) {
   const host::Result<Options> parsed = parse(args);
   if (!parsed) return parsed.failure();
   const Options& options = *parsed;
-  return WorkerPlan{.watch = {.moduleFiles = {options.input}, .overallSeconds = host::overallLimitSeconds(options.updates + 1)}};
+  return WorkerPlan{.watch = {.moduleFiles = {options.input}, .overallUnits = options.updates + 1}};
 }
 
 VerbStatus trace(const std::vector<std::string>& args) {

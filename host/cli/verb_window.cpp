@@ -47,7 +47,8 @@ host::Result<WorkerPlan> plan(const std::vector<std::string>& args) {
   if (!parsed) return parsed.failure();
   const Options& options = *parsed;
   return WorkerPlan{.watch = {.moduleFiles = panelModuleFiles(options.input, options.panel),
-                    .overallSeconds = 0,
+                    .overallUnits = std::nullopt,
+                    .stopGraceSeconds = 8,
                     .endedWhileWaiting = displayGoneLine()}};
 }
 

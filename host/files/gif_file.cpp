@@ -121,9 +121,12 @@ Result<void> GifWriter::startWriter(const Frame& first) {
            shellQuoted(status + ".tmp") + " " + shellQuoted(status) + "; exit 1; }";
   };
   // The writer makes the pipe, and puts it in place only once it holds the reading end: the
-  // host opens the pipe once it appears, and that open does not wait for a reader.
+  // host opens the pipe once it appears, and that open does not wait for a reader. It ignores
+  // the signals a terminal or a stop sends the whole process group (Ctrl+C, a hangup, SIGTERM to
+  // the group): the command hears of them and ends the recording by closing the pipe, and the
+  // writer ends with it, removing what it wrote.
   const std::string script =
-      "[ -x " + shellQuoted(program) + " ] || " + failing(std::string(kGifWriterName) + " is not installed (" +
+      "trap '' INT TERM HUP\n[ -x " + shellQuoted(program) + " ] || " + failing(std::string(kGifWriterName) + " is not installed (" +
                                                         program + ": no such program)") +
       "\nexec " + shellQuoted(program) + " " + shellQuoted(unixPath(partialName(path_))) + " " +
       shellQuoted(status) + " " + shellQuoted(pipe) + " " + std::to_string(width_) + " " +
