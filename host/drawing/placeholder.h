@@ -1,5 +1,5 @@
 // The picture of a gauge the bench cannot show: its place and size on the panel, framed and
-// crossed, with a label saying what should stand there ("k.throtle!k.throttle", then "no
+// crossed, with a label saying what should stand there ("k.throtle", "!k.throttle", then "no
 // module"), so a builder sees the gap that the host leaves empty.
 #pragma once
 

@@ -81,10 +81,15 @@ LivePanel::Running LivePanel::placeholder(const Panel& panel, const PanelGauge& 
   if (gauge.entry.width == 0) gauge.entry.width = std::max(1, static_cast<int>(std::lround(kPlaceholderUnits * perUnit)));
   if (gauge.entry.height == 0) gauge.entry.height = gauge.entry.width;
   const std::string file = baseName(entry.module);
-  const std::string label = entry.gauge.empty() ? file : file + "!" + entry.gauge;
+  // The label as the panel line names the gauge, FILE and then !GAUGE, a line each to fit a knob.
+  std::vector<std::string> label{file.size() > 4 && sameName(file.substr(file.size() - 4), ".gau")
+                                     ? file.substr(0, file.size() - 4)
+                                     : file};
+  if (!entry.gauge.empty()) label.push_back("!" + entry.gauge);
+  label.push_back(kind);
   if (gauge.entry.gauge.empty()) gauge.entry.gauge = file;
   gauge.placeholderKind = kind;
-  gauge.placeholderFrame = placeholderPicture(gauge.entry.width, gauge.entry.height, {label, kind});
+  gauge.placeholderFrame = placeholderPicture(gauge.entry.width, gauge.entry.height, label);
   return gauge;
 }
 
