@@ -48,12 +48,14 @@ const Verb kPanelVerb{
     .usage = "PANEL.txt --out FILE.png",
     .summary = "draw several gauges on one panel, as a panel file lays them out",
     .details =
-        "The panel file has one line per gauge, MODULE_FILE GAUGE_NAME X Y (the module relative\n"
-        "to the panel file's folder, the gauge name the module must hold, the gauge's top-left\n"
-        "corner on the panel), and lines set TOKEN=VALUE for the simulation state of every\n"
-        "gauge; # starts a comment line. Each gauge runs Install, Initialize, Update, Draw and\n"
-        "Kill and is drawn on a dark panel big enough for all gauges plus a margin. Errors\n"
-        "name the file and line, e.g. panel.txt:3: expected MODULE GAUGE X Y.\n",
+        "The panel file has one line per gauge, MODULE_FILE GAUGE_NAME X Y [W [H]] (the module\n"
+        "relative to the panel file's folder, the gauge name the module must hold, the gauge's\n"
+        "top-left corner on the panel, and its size there: without W its bitmap's own size,\n"
+        "without H the height that keeps the bitmap's shape), and lines set TOKEN=VALUE for the\n"
+        "simulation state of every gauge; # starts a comment line. Each gauge runs Install,\n"
+        "Initialize, Update, Draw and Kill and is drawn, scaled into its size, on a dark panel\n"
+        "big enough for all gauges plus a margin. Errors name the file and line, e.g.\n"
+        "panel.txt:3: expected MODULE GAUGE X Y [W [H]].\n",
     .run = panel,
     .inWorker = true,
     .plan = plan,
