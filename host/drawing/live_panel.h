@@ -116,9 +116,6 @@ class LivePanel {
   /// The tokens a gauge has read in its frames and mouse calls so far (GaugeRun::tokensRead).
   const TokenSet& tokensRead(int index) const { return gauges_.at(index).host->tokensRead(); }
 
-  /// Where gauge `index` stands on the panel, at what size, and its picture's size.
-  const GaugeBox& box(int index) const { return gauges_.at(index).box; }
-
   /// The gauge, cursor code and help number under `point` (pixels of the panel).
   PointerInfo pointerAt(gauge::PixelPoint point) const;
   /// What the pointer is on, for a status line: "k.throttle, help 40985, cursor 5 | throttle
@@ -126,8 +123,9 @@ class LivePanel {
   /// "; " between them; the help number left out when 0; "" on no gauge.
   std::string describe(const PointerInfo& info) const;
   /// A press at `point` (pixels of the panel): the topmost gauge under it dispatches it to its
-  /// mouse areas as `--click` does (GaugeRun::click), at the picture pixel the point stands for. A press on a child area
-  /// holds it until release(): drag() hands that area every further point (GaugeRun::clickArea).
+  /// mouse areas as `--click` does (GaugeRun::click), at the picture pixel the point stands
+  /// for. A press on a child area holds it until release(): drag() hands that area every
+  /// further point (GaugeRun::clickArea).
   PanelClick press(gauge::PixelPoint point);
   /// With a child area held, calls its mouse function with `point` (pixels of the panel, mapped
   /// to the gauge's picture pixels as for a press) made relative to the area's box, inside it

@@ -61,7 +61,9 @@ Result<Panel> parsePanel(const std::string& text, const std::string& name, const
     }
     PanelGauge gauge;
     gauge.line = number;
-    const auto optional = [&](size_t field, int& out) { return fields.size() <= field || wholeNumber(fields[field], out); };
+    const auto optional = [&](size_t field, int& out) {
+      return fields.size() <= field || wholeNumber(fields[field], out);
+    };
     if (!split || fields.size() < 4 || fields.size() > 6 || !wholeNumber(fields[2], gauge.x) ||
         !wholeNumber(fields[3], gauge.y) || !optional(4, gauge.width) || !optional(5, gauge.height))
       return failed("expected MODULE GAUGE X Y [W [H]]");
