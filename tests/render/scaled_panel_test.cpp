@@ -1,9 +1,11 @@
 // Gauges drawn at other sizes than their bitmaps': the box's size and place and how points map
-// into the picture, worked out by hand; a scaled gauge stands exactly in its box and keeps the
-// picture's mean colour (what an area average keeps); the needle points the same way at half,
-// full and double size; a drag at half and double size sends the module the same calls, and so
-// the same lever values, as at full size; a box of the bitmap's own size draws the unscaled
-// picture byte for byte; frame after frame a scaled panel is what a fresh one draws.
+// into the picture, worked out by hand; a scaled gauge stands in its box where its face's edges
+// scale to and keeps the picture's mean colour (what an area average keeps), and at double
+// size is the full-size picture in exact 2 x 2 blocks; the needle points the same way at a
+// third, half, full and double size; a drag at half and double size sends the module the same
+// calls, and so the same lever values, as at full size; a box of the bitmap's own size draws
+// the unscaled picture byte for byte. (Frame after frame a scaled panel is what a fresh one
+// draws: live_panel_test.cpp.)
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -199,6 +201,17 @@ TEST(ScaledPanel, AScaledGaugeStandsInItsBoxAndKeepsThePicturesMeanColour) {
     EXPECT_NEAR(mean.g, fullMean.g, 0.1);
     EXPECT_NEAR(mean.b, fullMean.b, 0.1);
   }
+}
+
+TEST(ScaledPanel, AtDoubleSizeEveryPixelOfTheGaugeIsAnExactTwoByTwoBlock) {
+  const host::Frame full = drawn(dialAlone(0, 2400));
+  const host::Frame doubled = drawn(dialAlone(2 * kDialSize, 2400));
+  ASSERT_EQ(doubled.width(), 20 + 2 * kDialSize + host::kPanelMargin);
+  int differing = 0;
+  for (int y = 0; y < 2 * kDialSize; ++y)
+    for (int x = 0; x < 2 * kDialSize; ++x)
+      if (!(doubled.at(20 + x, 10 + y) == full.at(20 + x / 2, 10 + y / 2))) ++differing;
+  EXPECT_EQ(differing, 0);
 }
 
 /// The pixels of the needle at `rpm`: those where the panel differs from the panel with the
