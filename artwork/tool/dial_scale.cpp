@@ -48,12 +48,12 @@ Point MarkOuterEnd(const DialScale& s, double value) {
   return Polar(s.pivot, ScaleDegrees(s, value), outer);
 }
 
-void DrawScale(cairo_t* cr, const DialScale& s, bool light) {
+void DrawScale(cairo_t* cr, const DialScale& s) {
   if (s.arcRadius > 0) {
     for (const ColourBand& b : s.bands) {
       const double from = ScaleDegrees(s, std::max(b.from, s.first));
       const double to = ScaleDegrees(s, std::min(b.to, s.last));
-      SetColour(cr, light ? b.light : b.dark);
+      SetColour(cr, b.colour);
       cairo_new_path(cr);
       AddRingSector(cr, s.pivot, s.arcRadius - s.arcWidth / 2, s.arcRadius + s.arcWidth / 2,
                     std::min(from, to), std::max(from, to));
@@ -69,7 +69,7 @@ void DrawScale(cairo_t* cr, const DialScale& s, bool light) {
     const double inner = reach ? reach->inner : major ? s.majorInner : s.minorInner;
     const double outer = reach ? reach->outer : major ? s.majorOuter : s.minorOuter;
     const ColourBand& band = BandOf(s, value);
-    SetColour(cr, light ? band.light : band.dark);
+    SetColour(cr, band.colour);
     RadialMark(cr, s.pivot, ScaleDegrees(s, value), inner, outer, major ? s.majorWidth : s.minorWidth);
   }
 }

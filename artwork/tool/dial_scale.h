@@ -22,14 +22,12 @@ struct MarkReach {
   double outer;
 };
 
-/// The colours of the marks and the arc for values from `from` (inclusive) up to `to`
-/// (exclusive, or inclusive for the scale's last value); `dark` over the dark part of a face,
-/// `light` over the light part.
+/// The colour of the marks and the arc for values from `from` (inclusive) up to `to`
+/// (exclusive, or inclusive for the scale's last value).
 struct ColourBand {
   double from;
   double to;
-  Rgb dark;
-  Rgb light;
+  Rgb colour;
 };
 
 struct DialScale {
@@ -55,9 +53,8 @@ struct DialScale {
 /// Direction of a value's mark, in screen degrees (counter-clockwise).
 double ScaleDegrees(const DialScale& scale, double value);
 
-/// Draws arc and marks; `light` picks the band colour for the light part of the face (the caller
-/// clips to that part).
-void DrawScale(cairo_t* cr, const DialScale& scale, bool light);
+/// Draws arc and marks.
+void DrawScale(cairo_t* cr, const DialScale& scale);
 
 /// Outer end of a value's mark.
 Point MarkOuterEnd(const DialScale& scale, double value);

@@ -1,6 +1,7 @@
 // The oil gauge's dial face, bitmap 4096, 302 x 302: oil temperature on a scale across the upper
 // half, oil pressure on a sub-dial at the lower left, fuel pressure on one at the lower right.
-// The face is dark at the left and blue-grey at the right; around it every pixel is black,
+// The face is dark; the glass over it reflects a window, which lights the right part of the face
+// blue-grey and fades out smoothly toward the middle. Around the face every pixel is black,
 // palette entry 0.
 #include "artwork.h"
 #include "dial_scale.h"
@@ -19,26 +20,45 @@ constexpr int kSize = 302;
 struct Face {
   Point centre;
   double radius;
-  Rgb dark;    // left part
-  Rgb light;   // right part
-  Rgb streak;  // the paler grey along the parting curve
-  // The parting curve: x = partingX + partingBulge * sin(pi * (y - top) / (bottom - top)).
-  double partingX;
-  double partingBulge;
-  double softness;       // half-width of the blend across the curve, pixels
-  double rimShadeFrom;   // radius where the darkening toward the rim starts
+  Rgb colour;
+  double rimShadeFrom;  // radius where the darkening toward the rim starts
 };
 
 constexpr Face kFace{
     .centre = {154, 152},
     .radius = 127,
-    .dark = {16, 16, 16},
-    .light = {82, 99, 107},
-    .streak = {132, 140, 146},
-    .partingX = 152,
-    .partingBulge = 12,
-    .softness = 9,
+    .colour = {16, 16, 16},
     .rimShadeFrom = 96,
+};
+
+// ---- Glass ---------------------------------------------------------------------------------
+
+// The reflection on the glass: light added over the face and all that is printed on it (screen
+// blending: white stays white, the dark face turns blue-grey), strongest at the right and fading
+// to nothing across a broad band about a gently bowed curve, x = fadeX + fadeBulge *
+// sin(pi * (y - top) / (bottom - top)), then darkened toward the rim as the face is. A sheen,
+// brighter, lies toward the upper right. Each strength is a smooth function of the place, so the
+// reflection has no edge anywhere.
+struct Reflection {
+  Rgb colour;          // what full strength adds: the dark face becomes about (95, 113, 122)
+  double fadeX;
+  double fadeBulge;
+  double fadeWidth;    // pixels across which the strength goes from none to full
+  Rgb sheen;
+  Point sheenCentre;
+  double sheenRadius;  // the sheen's strength falls as a Gaussian of this deviation
+  double sheenStrength;
+};
+
+constexpr Reflection kGlass{
+    .colour = {84, 104, 114},
+    .fadeX = 150,
+    .fadeBulge = 12,
+    .fadeWidth = 140,
+    .sheen = {110, 122, 128},
+    .sheenCentre = {205, 95},
+    .sheenRadius = 42,
+    .sheenStrength = 0.5,
 };
 
 // ---- Scales --------------------------------------------------------------------------------
@@ -46,9 +66,7 @@ constexpr Face kFace{
 constexpr Rgb kWhite{238, 238, 234};
 constexpr Rgb kLightGrey{214, 218, 222};
 constexpr Rgb kGreen{8, 115, 8};
-constexpr Rgb kLightGreen{82, 148, 107};
 constexpr Rgb kRed{198, 0, 0};
-constexpr Rgb kLightRed{173, 90, 99};
 
 // Oil temperature, about (151,151): 0 on the left, 100 on the right, over the top. The anchors are
 // the directions of the marks at which the needle's table points lie, except the 0 mark: it stands
@@ -69,9 +87,9 @@ constexpr MarkReach kTemperatureReaches[] = {
     {.value = 65, .inner = 105, .outer = 125.0},  // table point (202,36)
 };
 constexpr ColourBand kTemperatureBands[] = {
-    {.from = 0, .to = 40, .dark = kWhite, .light = kWhite},
-    {.from = 40, .to = 84, .dark = kGreen, .light = kLightGreen},
-    {.from = 84, .to = 100, .dark = kRed, .light = kLightRed},
+    {.from = 0, .to = 40, .colour = kWhite},
+    {.from = 40, .to = 84, .colour = kGreen},
+    {.from = 84, .to = 100, .colour = kRed},
 };
 constexpr DialScale kTemperature{
     .pivot = {151, 151},
@@ -106,9 +124,9 @@ constexpr MarkReach kOilPressureReaches[] = {
     {.value = 100, .inner = 50, .outer = 65.5},  // table point (128,139)
 };
 constexpr ColourBand kOilPressureBands[] = {
-    {.from = 0, .to = 50, .dark = kWhite, .light = kWhite},
-    {.from = 50, .to = 91, .dark = kGreen, .light = kLightGreen},
-    {.from = 91, .to = 100, .dark = kRed, .light = kLightRed},
+    {.from = 0, .to = 50, .colour = kWhite},
+    {.from = 50, .to = 91, .colour = kGreen},
+    {.from = 91, .to = 100, .colour = kRed},
 };
 constexpr DialScale kOilPressure{
     .pivot = {128, 205},
@@ -144,7 +162,7 @@ constexpr MarkReach kFuelPressureReaches[] = {
     {.value = 10, .inner = 50, .outer = 64.6},  // table point (173,140)
 };
 constexpr ColourBand kFuelPressureBands[] = {
-    {.from = 0, .to = 10, .dark = kLightGrey, .light = kWhite},
+    {.from = 0, .to = 10, .colour = kLightGrey},
 };
 constexpr DialScale kFuelPressure{
     .pivot = {173, 205},
@@ -207,40 +225,35 @@ constexpr Label kLabels[] = {
 
 // ---- Drawing -------------------------------------------------------------------------------
 
-double PartingX(double y) {
-  const double top = kFace.centre.y - kFace.radius;
-  const double t = std::clamp((y - top) / (2 * kFace.radius), 0.0, 1.0);
-  return kFace.partingX + kFace.partingBulge * std::sin(3.14159265358979 * t);
-}
-
 double SmoothStep(double e0, double e1, double x) {
   const double t = std::clamp((x - e0) / (e1 - e0), 0.0, 1.0);
   return t * t * (3 - 2 * t);
 }
 
-Rgb FacePixel(Noise& noise, int x, int y) {
-  const double d = x - PartingX(y);
-  Rgb c = Mix(kFace.dark, kFace.light, SmoothStep(-kFace.softness, kFace.softness, d));
-  c = Mix(c, kFace.streak, 0.55 * std::exp(-0.5 * (d - 1.5) * (d - 1.5) / 9.0));
-  // A broad soft sheen toward the upper right, as on a photographed glass.
-  const double sx = x - 205.0, sy = y - 95.0;
-  c = Mix(c, {150, 165, 172}, 0.18 * std::exp(-(sx * sx + sy * sy) / (2 * 38.0 * 38.0)) * SmoothStep(-10, 10, d));
+/// How much of the face's darkening toward the rim a pixel gets, 0 to 1.
+double RimShade(int x, int y) {
   const double r = std::hypot(x - kFace.centre.x, y - kFace.centre.y);
-  const double rim = SmoothStep(kFace.rimShadeFrom, kFace.radius + 0.5, r);
-  c = Mix(c, {0, 0, 0}, std::pow(rim, 1.3));
+  return std::pow(SmoothStep(kFace.rimShadeFrom, kFace.radius + 0.5, r), 1.3);
+}
+
+Rgb FacePixel(Noise& noise, int x, int y) {
+  const Rgb c = Mix(kFace.colour, {0, 0, 0}, RimShade(x, y));
   const double n = 1.5 * noise.next();
   const auto ch = [&](uint8_t v) { return static_cast<uint8_t>(std::clamp(std::lround(v + n), 1L, 255L)); };
   return {ch(c.r), ch(c.g), ch(c.b)};
 }
 
-void AddLightPart(cairo_t* cr) {
-  const double top = kFace.centre.y - kFace.radius - 2;
-  const double bottom = kFace.centre.y + kFace.radius + 2;
-  cairo_move_to(cr, PartingX(top), top);
-  for (double y = top; y <= bottom; y += 2) cairo_line_to(cr, PartingX(y), y);
-  cairo_line_to(cr, kSize + 1, bottom);
-  cairo_line_to(cr, kSize + 1, top);
-  cairo_close_path(cr);
+/// What the glass adds at a pixel, its strength already applied (the source of a screen blend).
+Rgb GlassPixel(int x, int y) {
+  const double top = kFace.centre.y - kFace.radius;
+  const double t = std::clamp((y - top) / (2 * kFace.radius), 0.0, 1.0);
+  const double fadeX = kGlass.fadeX + kGlass.fadeBulge * std::sin(3.14159265358979 * t);
+  const double band = SmoothStep(-kGlass.fadeWidth / 2, kGlass.fadeWidth / 2, x - fadeX);
+  const double sx = x - kGlass.sheenCentre.x, sy = y - kGlass.sheenCentre.y;
+  const double sheen = kGlass.sheenStrength * band *
+                       std::exp(-(sx * sx + sy * sy) / (2 * kGlass.sheenRadius * kGlass.sheenRadius));
+  const Rgb light = Mix(Mix({0, 0, 0}, kGlass.colour, band), kGlass.sheen, sheen);
+  return Mix(light, {0, 0, 0}, RimShade(x, y));
 }
 
 void Draw(Canvas& canvas) {
@@ -254,24 +267,21 @@ void Draw(Canvas& canvas) {
   face.use(cr);
   cairo_fill(cr);
 
-  for (const bool light : {false, true}) {
-    cairo_save(cr);
-    if (light) {
-      AddLightPart(cr);
-    } else {
-      cairo_rectangle(cr, -1, -1, kSize + 2, kSize + 2);
-      AddLightPart(cr);
-      cairo_set_fill_rule(cr, CAIRO_FILL_RULE_EVEN_ODD);
-    }
-    cairo_clip(cr);
-    for (const DialScale* s : {&kTemperature, &kOilPressure, &kFuelPressure}) DrawScale(cr, *s, light);
-    cairo_restore(cr);
-  }
-
+  for (const DialScale* s : {&kTemperature, &kOilPressure, &kFuelPressure}) DrawScale(cr, *s);
   for (const Label& l : kLabels) {
     SetColour(cr, l.colour);
     CentredText(cr, l.text, l.size, l.centre);
   }
+
+  // The glass over all of it.
+  const Texture glass(kSize, kSize, GlassPixel);
+  cairo_save(cr);
+  AddEllipse(cr, kFace.centre, kFace.radius, kFace.radius);
+  cairo_clip(cr);
+  cairo_set_operator(cr, CAIRO_OPERATOR_SCREEN);
+  glass.use(cr);
+  cairo_paint(cr);
+  cairo_restore(cr);
 }
 
 }  // namespace

@@ -90,7 +90,7 @@ constexpr MarkReach kReaches[] = {
 };
 constexpr double kOmitted[] = {2300};  // the red bar stands there
 constexpr ColourBand kBands[] = {
-    {.from = 0, .to = 3500, .dark = kMarkWhite, .light = kMarkWhite},
+    {.from = 0, .to = 3500, .colour = kMarkWhite},
 };
 constexpr DialScale kScale{
     .pivot = kPivot,
@@ -338,7 +338,7 @@ void Draw(Canvas& canvas) {
     cairo_fill(cr);
   }
 
-  DrawScale(cr, kScale, false);
+  DrawScale(cr, kScale);
   for (const EndBar& b : kEndBars) {
     SetColour(cr, kEndBar);
     RadialMark(cr, kPivot, ScaleDegrees(kScale, b.value), b.inner, b.outer, b.width);

@@ -10,7 +10,9 @@ const std::string& optionValue(const std::vector<std::string>& args, size_t& i) 
 
 host::TokenSetting setOption(const std::string& text) {
   const auto setting = host::parseTokenSetting(text);
-  if (!setting) throw UsageError{"--set expects TOKEN=VALUE, got \"" + text + "\""};
+  if (!setting && setting.reason() == host::kTokenSettingForm)
+    throw UsageError{"--set expects TOKEN=VALUE, got \"" + text + "\""};
+  if (!setting) throw UsageError{"--set " + text + ": " + setting.reason()};
   return *setting;
 }
 

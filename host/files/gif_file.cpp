@@ -15,29 +15,13 @@
 
 #include "common/child_process.h"
 #include "common/error_words.h"
+#include "common/file_paths.h"
 #include "files/changed_area.h"
 #include "files/partial_file.h"
 #include "module/module_calls.h"
 
 namespace host {
 namespace {
-
-/// The Linux path of a file as Wine maps it (a Linux program knows no Windows paths); `path`
-/// unchanged when not under Wine.
-std::string unixPath(const std::string& path) {
-  using ToUnix = char*(CDECL*)(const WCHAR*);
-  static const auto toUnix = reinterpret_cast<ToUnix>(
-      reinterpret_cast<void*>(GetProcAddress(GetModuleHandleA("kernel32.dll"), "wine_get_unix_file_name")));
-  char full[MAX_PATH];
-  if (!toUnix || !GetFullPathNameA(path.c_str(), sizeof full, full, nullptr)) return path;
-  WCHAR wide[MAX_PATH];
-  if (!MultiByteToWideChar(CP_ACP, 0, full, -1, wide, MAX_PATH)) return path;
-  char* unix = toUnix(wide);
-  if (!unix) return path;
-  std::string out = unix;
-  HeapFree(GetProcessHeap(), 0, unix);
-  return out;
-}
 
 /// One word of a shell script, whatever it holds.
 std::string shellQuoted(const std::string& word) {

@@ -54,7 +54,8 @@ Result<Panel> parsePanel(const std::string& text, const std::string& name, const
     if (split && (fields.empty() || fields[0][0] == '#')) return success();
     if (split && fields[0] == "set") {
       const auto setting = parseTokenSetting(fields.size() == 2 ? fields[1] : "");
-      if (!setting) return failed("expected set TOKEN=VALUE");
+      if (!setting)
+        return failed(setting.reason() == kTokenSettingForm ? "expected set TOKEN=VALUE" : setting.reason());
       panel.settings.push_back(*setting);
       panel.settingLines.push_back(number);
       return success();

@@ -1,6 +1,7 @@
 // Reading flight profile files.
 #include "files/profile_file.h"
 
+#include <cctype>
 #include <cmath>
 #include <cstdlib>
 #include <sstream>
@@ -18,6 +19,16 @@ bool seconds(const std::string& text, double& out) {
   return *end == 0 && std::isfinite(out);
 }
 
+/// Why a line's first field is not its time. A field that is a setting, or that starts no
+/// number at all, is a line not of the keyframe form; a time written wrong is named.
+std::string timeFailure(const std::string& field) {
+  const auto digit = [&](size_t at) { return at < field.size() && std::isdigit(static_cast<unsigned char>(field[at])); };
+  const bool signOrPoint = field[0] == '.' || field[0] == '+' || field[0] == '-';
+  const bool numberLike = field.find('=') == std::string::npos && (digit(0) || (signOrPoint && digit(1)));
+  if (!numberLike) return "expected SECONDS TOKEN=VALUE...";
+  return "the time \"" + field + "\" is not a number of seconds from 0 on";
+}
+
 }  // namespace
 
 Result<Profile> parseProfile(const std::string& text, const std::string& name) {
@@ -29,10 +40,11 @@ Result<Profile> parseProfile(const std::string& text, const std::string& name) {
     if (!(fields >> field) || field[0] == '#') return success();
     Keyframe keyframe;
     keyframe.line = number;
-    if (!seconds(field, keyframe.seconds)) return failed("expected SECONDS TOKEN=VALUE...");
+    if (!seconds(field, keyframe.seconds)) return failed(timeFailure(field));
     while (fields >> field) {
       const auto setting = parseTokenSetting(field);
-      if (!setting) return failed("expected SECONDS TOKEN=VALUE...");
+      if (!setting)
+        return failed(setting.reason() == kTokenSettingForm ? "expected SECONDS TOKEN=VALUE..." : setting.reason());
       if (!std::isfinite(setting->value)) return failed(field + ": the value must be a finite number");
       for (const TokenSetting& earlier : keyframe.settings)
         if (earlier.token == setting->token)

@@ -1,7 +1,9 @@
-// Loading a module: the file is read and checked from its bytes first (module_file_check.h), so
-// that the loader is only handed a file it maps cleanly; then LoadLibraryA maps it (running its
-// entry point), or the host maps it itself without running anything; then the image's headers,
-// export directory and records are checked before anything else of the module is touched.
+// Loading a module: the file is read by its full path and checked from its bytes first
+// (module_file_check.h), so that the loader is only handed a file it maps cleanly; then
+// LoadLibraryA maps it by that full path (running its entry point) and the file it mapped is
+// compared with the file checked (checked_file.h), or the host maps it itself without running
+// anything; then the image's headers, export directory and records are checked before anything
+// else of the module is touched.
 #include "module/module_loader.h"
 
 #ifndef NOMINMAX
@@ -12,7 +14,9 @@
 #include <utility>
 #include <vector>
 
+#include "common/file_paths.h"
 #include "common/win32_handle.h"
+#include "module/checked_file.h"
 #include "module/directory_walks.h"
 #include "module/file_reader.h"
 #include "module/module_calls.h"
@@ -23,26 +27,11 @@
 namespace host {
 namespace {
 
+/// The name after the last slash; a path that ends in one (a folder) is named whole.
 std::string baseName(const std::string& path) {
   const size_t slash = path.find_last_of("/\\");
-  return slash == std::string::npos ? path : path.substr(slash + 1);
-}
-
-/// The whole file; fails with the reason after "cannot load: ".
-Result<std::vector<uint8_t>> readModuleFile(const std::string& path, const std::string& fileName) {
-  const Win32Handle file(CreateFileA(path.c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr,
-                                     OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr));
-  if (!file) return fail(windowsMessage(GetLastError(), fileName));
-  LARGE_INTEGER size{};
-  if (!GetFileSizeEx(file.get(), &size)) return fail(windowsMessage(GetLastError(), fileName));
-  if (size.QuadPart > (64 << 20))
-    return fail("not a gauge module: " + std::to_string(size.QuadPart) + " bytes");
-  std::vector<uint8_t> bytes(static_cast<size_t>(size.QuadPart));
-  DWORD got = 0;
-  if (!bytes.empty() && !(ReadFile(file.get(), bytes.data(), static_cast<DWORD>(bytes.size()), &got,
-                                   nullptr) && got == bytes.size()))
-    return fail(windowsMessage(GetLastError(), fileName));
-  return bytes;
+  if (slash == std::string::npos || slash + 1 == path.size()) return path;
+  return path.substr(slash + 1);
 }
 
 /// The loader maps the file and runs the module's entry point: module code.
@@ -60,7 +49,8 @@ Result<ModuleHandle> loadLibrary(const std::string& path, const std::string& fil
 
 }  // namespace
 
-Result<void> ModuleLoader::mapFile(Module& module, const PeView& file, bool byHand) {
+Result<void> ModuleLoader::mapFile(Module& module, const CheckedFile& checked, const PeView& file,
+                                   bool byHand) {
   if (byHand) {
     auto mapped = HandMappedImage::map(file);
     if (!mapped) return mapped.failure();
@@ -72,7 +62,7 @@ Result<void> ModuleLoader::mapFile(Module& module, const PeView& file, bool byHa
   if (!handle) return handle.failure();
   module.handle_ = *handle;
   module.base_ = reinterpret_cast<uintptr_t>(module.handle_);
-  return success();
+  return loadedFromCheckedFile(module.handle_, checked);
 }
 
 Result<void> ModuleLoader::readImage(Module& module) {
@@ -92,20 +82,21 @@ Result<void> ModuleLoader::readImage(Module& module) {
 
 Result<std::unique_ptr<Module>> ModuleLoader::open(const std::string& path, bool byHand) {
   std::unique_ptr<Module> module(new Module);
-  module->path_ = path;
+  // The full path, so that the loader maps the file named and searches nowhere for it.
+  module->path_ = fullPath(path);
   module->fileName_ = baseName(path);
   const std::string& name = module->fileName_;
-  const Result<std::vector<uint8_t>> bytes = readModuleFile(path, name);
-  if (!bytes) return fail(name + ": cannot load: " + bytes.reason());
+  const Result<CheckedFile> checked = readCheckedFile(module->path_, name);
+  if (!checked) return fail(name + ": cannot load: " + checked.reason());
   // The loader is only ever handed a file whose headers and directories are sound.
-  const PeView file(*bytes);
+  const PeView file(checked->bytes);
   if (auto sound = checkModuleFile(file); !sound) return fail(name + ": " + sound.reason());
   module->preferredBase_ = file.optionalHeader().ImageBase;
   const pe::DataDirectoryEntry relocations = file.directory(pe::kBaseRelocationDirectory);
   auto words = relocatedWords(FileReader(file), relocations.VirtualAddress, relocations.Size);
   if (!words) return fail(name + ": " + words.reason());
   module->relocatedWords_ = std::move(*words);
-  if (auto mapped = mapFile(*module, file, byHand); !mapped)
+  if (auto mapped = mapFile(*module, *checked, file, byHand); !mapped)
     return fail(name + ": cannot load: " + mapped.reason());
   for (auto step : {readImage, checkExports, checkRecords, listResources})
     if (auto r = step(*module); !r) return fail(name + ": " + r.reason());

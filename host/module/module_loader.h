@@ -11,6 +11,8 @@
 
 namespace host {
 
+struct CheckedFile;
+
 class ModuleLoader {
  public:
   /// Reads and checks the file, maps it (through LoadLibraryA, or by hand without running
@@ -26,8 +28,10 @@ class ModuleLoader {
   static Result<void> listResources(Module& module);
 
  private:
-  /// The file mapped into `module`, by the host's mapper or by the loader.
-  static Result<void> mapFile(Module& module, const PeView& file, bool byHand);
+  /// The file mapped into `module`, by the host's mapper or by the loader; the loader's must
+  /// be the file checked.
+  static Result<void> mapFile(Module& module, const CheckedFile& checked, const PeView& file,
+                              bool byHand);
 };
 
 }  // namespace host

@@ -19,22 +19,39 @@ Result<int32_t> coordinate(const std::string& part) {
   return static_cast<int32_t>(value);
 }
 
+/// A token: decimal digits (a leading 0 is still decimal: "010" is ten) or hex digits after
+/// "0x", from 0 to 0xFFFFFFFF.
+Result<uint32_t> tokenNumber(const std::string& text) {
+  const bool hex = text.size() > 2 && text[0] == '0' && (text[1] == 'x' || text[1] == 'X');
+  const std::string digits = hex ? text.substr(2) : text;
+  const char* allowed = hex ? "0123456789abcdefABCDEF" : "0123456789";
+  if (digits.empty() || digits.find_first_not_of(allowed) != std::string::npos)
+    return fail("the token \"" + text + "\" is not a whole number (decimal, or hex after 0x)");
+  errno = 0;
+  const unsigned long long token = std::strtoull(digits.c_str(), nullptr, hex ? 16 : 10);
+  if (errno != 0 || token > 0xFFFFFFFFull)
+    return fail("the token " + text + " is too large (the largest is 4294967295, 0xFFFFFFFF)");
+  return static_cast<uint32_t>(token);
+}
+
 }  // namespace
 
 Result<TokenSetting> parseTokenSetting(const std::string& text) {
-  const auto bad = [] { return fail("expected TOKEN=VALUE"); };
   const size_t eq = text.find('=');
-  if (eq == 0 || eq == std::string::npos || text[0] == '-' || text[0] == '+' || text[0] == ' ')
-    return bad();
+  if (eq == 0 || eq == std::string::npos) return fail(kTokenSettingForm);
+  const std::string tokenText = text.substr(0, eq), valueText = text.substr(eq + 1);
+  const Result<uint32_t> token = tokenNumber(tokenText);
+  if (!token) return token.failure();
+  const std::string ofToken = " of token " + std::to_string(*token);
+  if (valueText.empty()) return fail("token " + std::to_string(*token) + " has no value after \"=\"");
+  const char* number = valueText.c_str();
   char* end = nullptr;
-  errno = 0;
-  const unsigned long long token = std::strtoull(text.c_str(), &end, 0);
-  if (end != text.c_str() + eq || errno != 0 || token > 0xFFFFFFFFull) return bad();
-  const char* number = text.c_str() + eq + 1;
-  if (*number == 0 || *number == ' ') return bad();
-  const double value = std::strtod(number, &end);
-  if (*end != 0) return bad();
-  return TokenSetting{static_cast<uint32_t>(token), value};
+  const double value = *number == ' ' ? 0.0 : std::strtod(number, &end);
+  if (end == number || *number == ' ') return fail("the value \"" + valueText + "\"" + ofToken + " is not a number");
+  if (*end != 0)
+    return fail("the value \"" + valueText + "\"" + ofToken + " is not a number (it stops being one at \"" +
+                std::string(end) + "\")");
+  return TokenSetting{*token, value};
 }
 
 Result<gauge::PixelPoint> parsePoint(const std::string& text) {

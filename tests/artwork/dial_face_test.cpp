@@ -3,6 +3,7 @@
 // where their scales put them. The marks themselves are dial_marks_test.cpp's.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdlib>
 #include <memory>
@@ -102,6 +103,49 @@ TEST_P(DialFaceTest, ArcsAndBarsStandWhereTheirScalesPutThem) {
     EXPECT_LT(std::abs(c.r - p.colour.r) + std::abs(c.g - p.colour.g) + std::abs(c.b - p.colour.b), 20)
         << "(" << int(c.r) << "," << int(c.g) << "," << int(c.b) << ") at (" << x << "," << y << ")";
   }
+}
+
+/// The glass over the oil face reflects light like real glass: the right of the face is lit and
+/// the left is not, and between them the light fades out smoothly, with no edge. Read on the
+/// face's own unprinted pixels (grey, not bright, and so are their eight neighbours: no mark,
+/// label or the blend at a mark's edge), within 100 pixels of the centre, where the rim's
+/// shade has barely begun: any two such pixels four apart along a row or a column differ by
+/// little. (The edge the face had before changed by 58 over four pixels; the fade by about 8;
+/// the noise and the palette alone by up to 4.)
+TEST(OilGlass, LightsTheRightOfTheFaceAndFadesWithoutAnEdge) {
+  auto loaded = host::Module::load(test_modules::modulePath("Quon.Oil.gau"));
+  ASSERT_TRUE(loaded) << loaded.reason();
+  IndexedImage image;
+  std::string error;
+  ASSERT_TRUE(test_image::decodeBitmapResource((*loaded)->bitmap(4096), image, error)) << error;
+  const Point centre = kFaces[0].centre;
+  const auto brightness = [&](int x, int y) {
+    const Rgb c = image.colour(x, y);
+    return (c.r + c.g + c.b) / 3.0;
+  };
+  const auto plain = [&](int x, int y) {
+    const Rgb c = image.colour(x, y);
+    return std::max({c.r, c.g, c.b}) - std::min({c.r, c.g, c.b}) <= 25 && brightness(x, y) <= 130;
+  };
+  const auto unprinted = [&](int x, int y) {
+    if (std::hypot(x - centre.x, y - centre.y) >= 100) return false;
+    for (int dy = -1; dy <= 1; ++dy)
+      for (int dx = -1; dx <= 1; ++dx)
+        if (!plain(x + dx, y + dy)) return false;
+    return true;
+  };
+  constexpr int kApart = 4;
+  double steepest = 0;
+  for (int y = 0; y + kApart < image.height; ++y)
+    for (int x = 0; x + kApart < image.width; ++x) {
+      if (!unprinted(x, y)) continue;
+      if (unprinted(x + kApart, y)) steepest = std::max(steepest, std::abs(brightness(x + kApart, y) - brightness(x, y)));
+      if (unprinted(x, y + kApart)) steepest = std::max(steepest, std::abs(brightness(x, y + kApart) - brightness(x, y)));
+    }
+  EXPECT_LE(steepest, 16) << "an edge in the face's light";
+  // Lit at the right of the centre row, unlit at its left.
+  EXPECT_GE(brightness(245, 130), 80);
+  EXPECT_LE(brightness(70, 130), 25);
 }
 
 INSTANTIATE_TEST_SUITE_P(Dials, DialFaceTest, testing::ValuesIn(kFaces),

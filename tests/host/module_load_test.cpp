@@ -2,6 +2,9 @@
 // the host refuses it with exactly one line naming the file, the record and the field.
 #include <fstream>
 
+#include "common/file_paths.h"
+#include "module/checked_file.h"
+
 #include "module_files.h"
 
 namespace {
@@ -115,10 +118,71 @@ TEST_P(UnloadableFile, IsRefusedBeforeWindowsLoadsIt) {
 INSTANTIATE_TEST_SUITE_P(Files, UnloadableFile, testing::ValuesIn(kFiles),
                          [](const auto& info) { return std::string(info.param.name); });
 
-TEST(ModuleLoad, MissingFileIsNamed) {
-  const auto module = host::Module::load(modulePath("no.such.module.gau"));
-  EXPECT_FALSE(module.ok());
-  EXPECT_EQ(module.reason(), "no.such.module.gau: cannot load: no such file");
+// What is wrong with a module path that names no module file, said with where it was looked for.
+struct MissingCase {
+  const char* what;
+  const char* path;  // {M} stands for the module folder, {S} for a scratch folder
+  const char* error;
+};
+
+const MissingCase kMissing[] = {
+    {"no such file", "{M}/no.such.module.gau", "no.such.module.gau: cannot load: no such file (looked in {M})"},
+    {"no such folder", "{M}/no.such.folder/k.throttle.gau",
+     "k.throttle.gau: cannot load: no such file (looked in {M}/no.such.folder, a folder that is not there)"},
+    {"a folder", "{S}\\folder.gau", "folder.gau: cannot load: is a folder"},
+};
+
+std::string withFolders(std::string text) {
+  const std::pair<std::string, std::string> folders[] = {{"{M}", test_modules::moduleDir()},
+                                                         {"{S}", hosttest::scratchFolder()}};
+  for (const auto& [name, folder] : folders)
+    for (size_t at; (at = text.find(name)) != std::string::npos;) text.replace(at, name.size(), folder);
+  return text;
+}
+
+TEST(ModuleLoad, AMissingModuleSaysWhereItWasLookedFor) {
+  const std::string folder = withFolders("{S}\\folder.gau");
+  CreateDirectoryA(folder.c_str(), nullptr);
+  for (const MissingCase& c : kMissing) {
+    SCOPED_TRACE(c.what);
+    for (const auto load : {&host::Module::load, &host::Module::map}) {
+      const auto module = load(withFolders(c.path));
+      EXPECT_FALSE(module.ok());
+      EXPECT_EQ(module.reason(), withFolders(c.error));
+    }
+  }
+  RemoveDirectoryA(folder.c_str());
+}
+
+// The file the loader mapped, compared with the file the host checked: fixture.plain.gau was
+// checked; the loader is handed one file or the other, and the checked bytes kept or changed.
+struct MappedCase {
+  const char* what;
+  const char* loaded;
+  bool bytesChanged;
+  const char* error;  // "" for none; {M} stands for the module folder
+};
+
+const MappedCase kMapped[] = {
+    {"the file checked", "fixture.plain.gau", false, ""},
+    {"another file", "fixture.mouse.gau", false,
+     "the loader mapped {M}/fixture.mouse.gau, not the file the host checked, {M}/fixture.plain.gau"},
+    {"the file checked, since changed", "fixture.plain.gau", true,
+     "the loader mapped {M}/fixture.plain.gau, whose bytes are no longer those the host checked"},
+};
+
+TEST(ModuleLoad, TheFileTheLoaderMappedMustBeTheFileChecked) {
+  for (const MappedCase& c : kMapped) {
+    SCOPED_TRACE(c.what);
+    auto checked = host::readCheckedFile(host::fullPath(modulePath("fixture.plain.gau")), "fixture.plain.gau");
+    ASSERT_TRUE(checked) << checked.reason();
+    if (c.bytesChanged) checked->bytes[0x200] ^= 1;
+    const HMODULE loaded = LoadLibraryA(host::fullPath(modulePath(c.loaded)).c_str());
+    ASSERT_NE(loaded, nullptr);
+    const host::Result<void> same = host::loadedFromCheckedFile(loaded, *checked);
+    FreeLibrary(loaded);
+    EXPECT_EQ(same.reason(), withFolders(c.error));
+  }
 }
 
 TEST(ModuleLoad, GoodFixtureGivesItsTreeRootFirst) {

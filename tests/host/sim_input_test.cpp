@@ -43,7 +43,9 @@ const SettingCase kAcceptedSettings[] = {
     {"0xffffffff=0", 0xFFFFFFFF, 0.0},     // lower-case digits, the largest token
     {"4294967295=0", 0xFFFFFFFF, 0.0},     // the largest token in decimal
     {"0=0", 0, 0.0},
-    {"010=1", 8, 1.0},                     // a leading 0 reads the token as octal
+    {"010=1", 10, 1.0},                    // a leading 0 is still decimal
+    {"0089=1", 89, 1.0},                   // even with digits octal has not
+    {"0x0010=1", 16, 1.0},
     {"135=0.1", 135, 0.1},                 // the nearest double
     {"135=-5", 135, -5.0},                 // the value may carry a sign
     {"135=+5", 135, 5.0},
@@ -73,34 +75,48 @@ TEST(ParseTokenSetting, ReadsTheTokenAndTheValueExactly) {
   }
 }
 
-const char* const kRefusedSettings[] = {
-    "",
-    "135",                      // no '='
-    "=2400",                    // no token
-    "135=",                     // no value
-    "-135=2400",                // a sign before the token
-    "+135=2400",
-    " 135=2400",                // a space before the token
-    "135 =2400",                // a space after it
-    "135= 2400",                // a space before the value
-    "135=2400 ",                // a space after it
-    "135=2400x",                // junk after the value
-    "135=2400=1",               // a second '='
-    "135=x",                    // a value that is no number
-    "135=-",
-    "135=e5",
-    "x=2400",                   // a token that is no number
-    "1.5=2400",                 // a token that is not whole
-    "1e2=2400",
-    "0x=2400",                  // "0x" without digits
-    "0x8g=2400",                // a digit that is not hex
-    "4294967296=2400",          // one more than the largest token
-    "0x100000000=2400",
-    "18446744073709551616=2400",  // more than 64 bits
+// Each refused form and what is wrong with it; the form itself is named by kTokenSettingForm.
+struct RefusedSetting {
+  const char* text;
+  const char* error;
 };
 
-TEST(ParseTokenSetting, RefusesEveryOtherForm) {
-  expectRefused(parseTokenSetting, kRefusedSettings);
+const RefusedSetting kRefusedSettings[] = {
+    {"", "expected TOKEN=VALUE"},
+    {"135", "expected TOKEN=VALUE"},                      // no '='
+    {"=2400", "expected TOKEN=VALUE"},                    // no token
+    {"135=", "token 135 has no value after \"=\""},       // no value
+    {"-135=2400", "the token \"-135\" is not a whole number (decimal, or hex after 0x)"},
+    {"+135=2400", "the token \"+135\" is not a whole number (decimal, or hex after 0x)"},
+    {" 135=2400", "the token \" 135\" is not a whole number (decimal, or hex after 0x)"},
+    {"135 =2400", "the token \"135 \" is not a whole number (decimal, or hex after 0x)"},
+    {"135= 2400", "the value \" 2400\" of token 135 is not a number"},
+    {"135=2400 ", "the value \"2400 \" of token 135 is not a number (it stops being one at \" \")"},
+    {"135=2400x", "the value \"2400x\" of token 135 is not a number (it stops being one at \"x\")"},
+    {"135=12OO", "the value \"12OO\" of token 135 is not a number (it stops being one at \"OO\")"},
+    {"135=2400=1", "the value \"2400=1\" of token 135 is not a number (it stops being one at \"=1\")"},
+    {"135=x", "the value \"x\" of token 135 is not a number"},
+    {"135=-", "the value \"-\" of token 135 is not a number"},
+    {"135=e5", "the value \"e5\" of token 135 is not a number"},
+    {"x=2400", "the token \"x\" is not a whole number (decimal, or hex after 0x)"},
+    {"1.5=2400", "the token \"1.5\" is not a whole number (decimal, or hex after 0x)"},
+    {"1e2=2400", "the token \"1e2\" is not a whole number (decimal, or hex after 0x)"},
+    {"0x=2400", "the token \"0x\" is not a whole number (decimal, or hex after 0x)"},
+    {"0x8g=2400", "the token \"0x8g\" is not a whole number (decimal, or hex after 0x)"},
+    {"4294967296=2400", "the token 4294967296 is too large (the largest is 4294967295, 0xFFFFFFFF)"},
+    {"0x100000000=2400", "the token 0x100000000 is too large (the largest is 4294967295, 0xFFFFFFFF)"},
+    {"18446744073709551616=2400",  // more than 64 bits
+     "the token 18446744073709551616 is too large (the largest is 4294967295, 0xFFFFFFFF)"},
+};
+
+TEST(ParseTokenSetting, RefusesEveryOtherFormSayingWhatIsWrong) {
+  for (const RefusedSetting& c : kRefusedSettings) {
+    SCOPED_TRACE(c.text);
+    const auto r = parseTokenSetting(c.text);
+    EXPECT_FALSE(static_cast<bool>(r));
+    EXPECT_EQ(r.reason(), c.error);
+  }
+  EXPECT_STREQ(host::kTokenSettingForm, "expected TOKEN=VALUE");
 }
 
 struct PointCase {

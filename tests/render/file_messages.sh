@@ -28,6 +28,8 @@ printf '%s\n' "0 128=0" "1 128=16384" >profile.txt
 cp panel.txt unreadable.txt
 chmod 000 unreadable.txt
 touch read-only.png
+printf '%s\n' "k.throtle.gau k.throttle 0 0" >misspelt-panel.txt
+printf '%s\n' "$modules/k.throttle.gau k.throttle 0 0" "set 135=12OO" >typo-panel.txt
 
 # Makes a folder or file one the host cannot write into or over, only for as long as one case
 # runs; false when this user can all the same.
@@ -54,6 +56,12 @@ cases=(
   "panel --out is a folder||1|a-folder: cannot write: is a folder|panel panel.txt --out a-folder"
   "render --out is a folder||1|a-folder: cannot write: is a folder|render $throttle --out a-folder"
   "sweep --out is a folder||1|a-folder: cannot write: is a folder|sweep $throttle --token 128 --from 0 --to 1 --steps 2 --out a-folder"
+  "missing module||1|k.throtle.gau: cannot load: no such file (looked in $PWD)|trace k.throtle.gau"
+  "module in a missing folder||1|k.throttle.gau: cannot load: no such file (looked in $PWD/no-such-folder, a folder that is not there)|inspect no-such-folder/k.throttle.gau"
+  "module is a folder||1|a-folder: cannot load: is a folder|render a-folder --out x.png"
+  "module is a folder, named with a slash||1|a-folder/: cannot load: is a folder|inspect a-folder/"
+  "panel's module missing||1|misspelt-panel.txt:1: k.throtle.gau: cannot load: no such file (looked in $PWD)|panel misspelt-panel.txt --out x.png"
+  "panel's value not a number||1|typo-panel.txt:2: the value \"12OO\" of token 135 is not a number (it stops being one at \"OO\")|record typo-panel.txt --profile profile.txt --fps 1 --out x.png"
   "--out in a missing folder||1|no-such-folder/x.png: cannot write: no such folder|panel panel.txt --out no-such-folder/x.png"
   "--out in a read-only folder|folder|1|read-only/x.png: cannot write: permission denied|render $throttle --out read-only/x.png"
   "--out over a read-only file|file|1|read-only.png: cannot write: permission denied|panel panel.txt --out read-only.png"

@@ -15,10 +15,9 @@
 namespace render_test {
 namespace {
 
-/// "$M/" in a case stands for the folder of the built modules.
+/// "$M" in a case stands for the folder of the built modules.
 std::string withModules(std::string text) {
-  for (size_t at; (at = text.find("$M/")) != std::string::npos;)
-    text.replace(at, 3, test_modules::moduleDir() + "/");
+  for (size_t at; (at = text.find("$M")) != std::string::npos;) text.replace(at, 2, test_modules::moduleDir());
   return text;
 }
 
@@ -45,14 +44,18 @@ const PanelErrorCase kPanelErrors[] = {
     {"set without a value", "set 135\n$M/k.throttle.gau k.throttle 0 0\n", "panel.txt:1: expected set TOKEN=VALUE"},
     {"set with two settings", "$M/k.throttle.gau k.throttle 0 0\nset 135=1 154=2\n",
      "panel.txt:2: expected set TOKEN=VALUE"},
-    {"set with a bad number", "set 135=fast\n", "panel.txt:1: expected set TOKEN=VALUE"},
+    {"set with a bad number", "set 135=fast\n", "panel.txt:1: the value \"fast\" of token 135 is not a number"},
+    {"set with the letter O for a zero", "set 135=12OO\n",
+     "panel.txt:1: the value \"12OO\" of token 135 is not a number (it stops being one at \"OO\")"},
+    {"set with a token too large", "set 4294967296=1\n",
+     "panel.txt:1: the token 4294967296 is too large (the largest is 4294967295, 0xFFFFFFFF)"},
     {"only comments", "# nothing here\n\n", "panel.txt: no gauges (expected lines MODULE GAUGE X Y [W [H]])"},
     {"misspelt gauge", "$M/k.mixture.gau k.mixture 0 0\n$M/k.throttle.gau k.trottle 80 0\n",
      "panel.txt:2: gauge \"k.trottle\" not in k.throttle.gau"},
     {"gauge name in the wrong case", "$M/Quon.Oil.gau Quon.Oil 0 0\n",
      "panel.txt:1: gauge \"Quon.Oil\" not in Quon.Oil.gau"},
     {"missing module", "$M/k.throttle.gau k.throttle 0 0\n$M/no.such.gau k.throttle 0 0\n",
-     "panel.txt:2: no.such.gau: cannot load: no such file"},
+     "panel.txt:2: no.such.gau: cannot load: no such file (looked in $M)"},
 };
 
 TEST(PanelFile, BadLinesGiveTheirExactError) {
@@ -67,7 +70,7 @@ TEST(PanelFile, BadLinesGiveTheirExactError) {
       EXPECT_FALSE(picture);
       error = picture.reason();
     }
-    EXPECT_EQ(error, c.error);
+    EXPECT_EQ(error, withModules(c.error));
   }
 }
 
