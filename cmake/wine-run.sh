@@ -9,6 +9,11 @@
 #   PREFIX.runs          held shared by every program for as long as it runs
 #   PREFIX.wineserver    the server's pid and start time; its mtime is the last program's start
 #   PREFIX.wineserver.log, PREFIX.wineboot.log   what the server and the last wineboot printed
+#
+# With WINE_RUN_OWN_SERVER=1 (gaugehost's sandbox, host/gaugehost.sh.in, runs it so) the program
+# gets a wineserver of its own instead, shared by every process it starts and by no other
+# program: its /tmp, where Wine keeps the server's socket, is the sandbox's own, and the server
+# ends with the sandbox. Only making a new prefix, under PREFIX.lock, is shared with the others.
 set -euo pipefail
 
 if [ $# -lt 2 ] || [ -z "$1" ]; then
@@ -90,39 +95,79 @@ start_server() {
     fi
     sleep 0.01
   done
-  local boot=(wineboot)
-  [ -f "$prefix/system.reg" ] || boot=(wineboot -i)
-  echo "$(date '+%F %T') ${boot[*]} in $prefix" >"$wineboot_log"
-  # Wine's services, and whatever making the prefix shows, start without the program's display:
-  # they outlive it, and nothing of theirs belongs on it.
-  if ! ( unset DISPLAY; WINEDEBUG=fixme-all detached "$wineboot_log" "${boot[@]}" ); then
-    wineserver -k || true
+}
+
+# The shared server with Wine's services (or a new prefix made) before the first program.
+start_shared_server() {
+  start_server
+  local boot=()
+  [ -f "$prefix/system.reg" ] || boot=(-i)
+  run_wineboot "${boot[@]}"
+}
+
+# Runs wineboot ARGS... with its output in $wineboot_log, or stops the run naming that file.
+# Wine's services, and whatever making the prefix shows, start without the program's display:
+# they outlive it, and nothing of theirs belongs on it.
+run_wineboot() {
+  echo "$(date '+%F %T') wineboot${*:+ $*} in $prefix" >"$wineboot_log"
+  if ! ( unset DISPLAY; WINEDEBUG=fixme-all detached "$wineboot_log" wineboot "$@" ); then
+    wineserver -k 2>/dev/null || true
     rm -f "$server_file"
-    fail "${boot[*]} failed in $prefix; its output is in $wineboot_log"
+    fail "wineboot${*:+ $*} failed in $prefix; its output is in $wineboot_log"
   fi
 }
 
-mkdir -p "$prefix"
-exec 8>>"$prefix.runs" 9>>"$prefix.lock"
-flock 9
-# The server leaves once it has had no program for $persistence seconds, and a program counts
-# from when it connects. So the server is safe to use while a program runs (it stays until
-# $persistence seconds after that one ends), or when the last program started less than half that
-# time ago (it cannot have been idle for longer). Otherwise it may leave while this program
-# connects, and Wine would then start a server of its own that holds this program's output:
-# the idle server is replaced.
-if flock -n -x 8; then running=0; else running=1; fi
-flock -s 8
-last_start=$(stat -c %Y "$server_file" 2>/dev/null || echo 0)
-if ! server_alive || { [ "$running" = 0 ] && (( $(date +%s) - last_start >= persistence / 2 )); }; then
-  # With no program running, whatever server the prefix has can go: an idle one of ours, or one
-  # that Wine or an older runner started.
-  [ "$running" = 1 ] || wineserver -k 2>/dev/null || true
+# With a server of its own, the first program in a new prefix makes it, under PREFIX.lock, with
+# a server that saves the new registry as it leaves, a few seconds after wineboot ends (a server
+# that the sandbox ends would save nothing); the next program waits for it.
+make_prefix() {
+  [ ! -f "$prefix/system.reg" ] || return 0
+  run_wineboot -i
+  wineserver -w
+}
+
+# A server of this program's own, started as the shared one is and recorded in the sandbox's /tmp.
+own_server() {
+  mkdir -p "$prefix"
+  exec 9>>"$prefix.lock"
+  flock 9
+  server_file=$(mktemp /tmp/wine-run.wineserver.XXXXXX)
+  make_prefix
+  flock -u 9
+  exec 9>&- 8>/dev/null
+  server_log=$server_file.log
+  wineboot_log=$server_file.wineboot.log
   start_server
-fi
-touch "$server_file"
-flock -u 9
-exec 9>&-
+  # The program needs none of Wine's services: no service manager, so no devices and no plug
+  # and play either, which a new server would start before the program (half a second).
+  export WINEDLLOVERRIDES="$WINEDLLOVERRIDES;services.exe=d"
+}
+
+shared_server() {
+  mkdir -p "$prefix"
+  exec 8>>"$prefix.runs" 9>>"$prefix.lock"
+  flock 9
+  # The server leaves once it has had no program for $persistence seconds, and a program counts
+  # from when it connects. So the server is safe to use while a program runs (it stays until
+  # $persistence seconds after that one ends), or when the last program started less than half
+  # that time ago (it cannot have been idle for longer). Otherwise it may leave while this
+  # program connects, and Wine would then start a server of its own that holds this program's
+  # output: the idle server is replaced.
+  if flock -n -x 8; then running=0; else running=1; fi
+  flock -s 8
+  last_start=$(stat -c %Y "$server_file" 2>/dev/null || echo 0)
+  if ! server_alive || { [ "$running" = 0 ] && (( $(date +%s) - last_start >= persistence / 2 )); }; then
+    # With no program running, whatever server the prefix has can go: an idle one of ours, or one
+    # that Wine or an older runner started.
+    [ "$running" = 1 ] || wineserver -k 2>/dev/null || true
+    start_shared_server
+  fi
+  touch "$server_file"
+  flock -u 9
+  exec 9>&-
+}
+
+if [ "${WINE_RUN_OWN_SERVER:-}" = 1 ]; then own_server; else shared_server; fi
 
 # The program keeps descriptor 8, and with it its share of PREFIX.runs, until it ends.
 export WINEDEBUG=-all

@@ -19,6 +19,8 @@ packages=(
   libx11-dev                                   # and their stand-in for a window manager's close
   libgif-dev                                   # with libimagequant: record's native GIF writer
   apngdis gifsicle                             # the record tests take animations apart
+  bubblewrap                                   # the sandbox every gaugehost command runs in
+  python3                                      # the sandbox test's listener on 127.0.0.1
 )
 
 need_i386=0

@@ -4,7 +4,8 @@
 # limit is refused with one line before any frame; a recording stopped midway by SIGINT or
 # SIGTERM to the command, or by a terminal's hangup, ends with one line and status 130, and one
 # whose worker is killed midway ends with status 1; in each case, for an animated PNG and for a
-# GIF, neither the output nor any temporary file of it is left.
+# GIF, neither the output nor any temporary file of it is left. A command killed outright
+# (SIGKILL, which nothing can answer) takes every process of its sandbox with it.
 set -euo pipefail
 set -m  # background jobs keep SIGINT: a shell without job control starts them ignoring it
 modules=$1
@@ -113,3 +114,25 @@ for entry in "${stops[@]}" "${stops[@]}"; do
   fi
   [ -z "$(leftovers)" ] || fail "$how $out: left $(leftovers)"
 done
+
+# Killed outright: the worker, and with it every process of the command's sandbox, ends within
+# 10 s (a partial output is then left: nothing is there to remove it).
+out=$work/out.png
+"${gaugehost[@]}" record panel.txt --profile slow.txt --fps 5 --max-seconds 3000 --out "$out" >/dev/null 2>err.txt &
+command=$!
+# tenths N CHECK: CHECK every tenth of a second until it holds, N times at most.
+tenths() {
+  local i
+  for ((i = 0; i < $1; i++)); do
+    "$2" && return 0
+    sleep 0.1
+  done
+  return 1
+}
+worker_running() { [ -n "$(worker_pid)" ]; }
+worker_gone() { [ -z "$(worker_pid)" ]; }
+tenths 600 worker_running || fail "killed: no worker within 60 s"
+kill -KILL "$command"
+wait "$command" || true
+tenths 100 worker_gone || fail "killed: the worker outlived its command"
+rm -f "$out.part"

@@ -19,8 +19,9 @@
 # With --slow-desktop, the first window meets Wine's desktop process (explorer.exe /desktop)
 # taking 15 seconds to open the X display, longer than the 10 seconds that Wine itself waits for
 # it, and everything above holds all the same. PREFIX is then the test's own Wine prefix (the one
-# GAUGEHOST runs in), its server stopped first so that the desktop process is the one this window
-# starts, not one left running by an earlier run.
+# GAUGEHOST runs in), where the slow desktop process leaves its mark: the command's sandbox
+# writes only there (the command's own Wine server starts the desktop process that this window
+# meets).
 # Every wait is for a condition, bounded; none is a guess at how long something takes.
 set -uo pipefail
 modules=$1
@@ -83,8 +84,8 @@ if [ -n "$slow_prefix" ]; then
   # built for Wine's 32-bit processes.
   gcc -m32 -O2 -shared -fPIC -nostdlib -o slow_desktop.so "$here/../support/slow_desktop.c" \
     /lib/i386-linux-gnu/libc.so.6 || fail "cannot build the slow desktop library"
-  WINEPREFIX=$slow_prefix wineserver -k 2>/dev/null
-  slow=(env "LD_PRELOAD=$PWD/slow_desktop.so" SLOW_DESKTOP_SECONDS=15 "SLOW_DESKTOP_MARK=$PWD/slow")
+  rm -f "$slow_prefix/slow-desktop-mark"
+  slow=(env "LD_PRELOAD=$PWD/slow_desktop.so" SLOW_DESKTOP_SECONDS=15 "SLOW_DESKTOP_MARK=$slow_prefix/slow-desktop-mark")
 fi
 "${slow[@]}" "${gaugehost[@]}" window panel.txt >out.log 2>err.log &
 window_pid=$!
@@ -98,7 +99,7 @@ find_window() {
 window_open() { [ -n "$window" ] || fail "the window program ended without a window"; }
 until_true 60 find_window 'panel\.txt' || fail "no window appeared within 60 seconds"
 window_open
-[ -z "$slow_prefix" ] || [ -e slow ] || fail "the window opened before the slow desktop process came up"
+[ -z "$slow_prefix" ] || [ -e "$slow_prefix/slow-desktop-mark" ] || fail "the window opened before the slow desktop process came up"
 
 geometry() { xdotool getwindowgeometry "$window" | sed -n 's/^ *Geometry: //p'; }
 [ "$(geometry)" = "$size" ] || fail "window is $(geometry), the panel $size"

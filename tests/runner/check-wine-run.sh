@@ -76,6 +76,16 @@ case $case in
     grep -q "wineboot -i: the stand-in" "$prefix.wineboot.log" || fail "wineboot's output is not in the log"
     [ ! -e "$prefix.wineserver" ] || fail "a server is still recorded after the failed start"
     ;;
+  own_server)
+    # A program in a sandbox of its own (a private /tmp, as gaugehost's has) gets a server of its
+    # own, which ends with the sandbox: the shared server is neither started nor recorded, and a
+    # new prefix is made first.
+    WINE_RUN_OWN_SERVER=1 bwrap --dev-bind / / --tmpfs /tmp --unshare-pid --proc /proc -- \
+      "$runner" "$prefix" program.exe --flag >"$scratch/$case/out" 2>"$scratch/$case/err" && status=0 || status=$?
+    expect_ran
+    [ ! -e "$prefix.wineserver" ] || fail "the shared server was recorded"
+    grep -q "wineboot -i: the stand-in" "$prefix.wineboot.log" || fail "the new prefix was not made"
+    ;;
   *)
     fail "no such case"
     ;;
