@@ -1,6 +1,10 @@
 // The verbs' shared command line.
 #include "cli/verb_options.h"
 
+#include <cstdlib>
+
+#include "drawing/block_zoom.h"
+
 namespace cli {
 
 const std::string& optionValue(const std::vector<std::string>& args, size_t& i) {
@@ -14,6 +18,21 @@ host::TokenSetting setOption(const std::string& text) {
     throw UsageError{"--set expects TOKEN=VALUE, got \"" + text + "\""};
   if (!setting) throw UsageError{"--set " + text + ": " + setting.reason()};
   return *setting;
+}
+
+int wholeNumber(const std::string& option, const std::string& text, int largest) {
+  char* end = nullptr;
+  const long value = std::strtol(text.c_str(), &end, 10);
+  if (text.empty() || *end != 0 || value < 1 || value > largest)
+    throw UsageError{option + " expects a whole number from 1 to " + std::to_string(largest) + ", got \"" +
+                     text + "\""};
+  return static_cast<int>(value);
+}
+
+int zoomOption(const std::string& text) {
+  // The least zoom is 1, the least whole number read.
+  static_assert(host::kLeastZoom == 1);
+  return wholeNumber("--zoom", text, host::kMostZoom);
 }
 
 void readArguments(const std::vector<std::string>& args, const ArgumentForm& form,

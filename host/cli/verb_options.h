@@ -15,6 +15,10 @@ namespace cli {
 const std::string& optionValue(const std::vector<std::string>& args, size_t& i);
 /// --set TOKEN=VALUE; throws UsageError naming the text when it is not one.
 host::TokenSetting setOption(const std::string& text);
+/// A whole number from 1 to `largest` for `option`; throws UsageError naming the text.
+int wholeNumber(const std::string& option, const std::string& text, int largest);
+/// --zoom N: a whole-pixel block zoom from host::kLeastZoom to host::kMostZoom, as the window's.
+int zoomOption(const std::string& text);
 
 /// The shape of a verb's command line.
 struct ArgumentForm {

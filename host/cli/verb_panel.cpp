@@ -3,7 +3,9 @@
 
 #include "cli/traced_run.h"
 #include "cli/unread_tokens.h"
+#include "cli/verb_options.h"
 #include "cli/worker_plan.h"
+#include "drawing/block_zoom.h"
 #include "drawing/live_panel.h"
 #include "files/panel_file.h"
 #include "simulation/simulation.h"
@@ -11,11 +13,20 @@
 namespace cli {
 namespace {
 
-Arguments parse(const std::vector<std::string>& args) {
-  Arguments arguments;
-  readArguments(args, {.input = "panel file", .settings = false, .out = true}, arguments);
-  if (arguments.out.empty()) throw UsageError{"--out FILE.png is needed"};
-  return arguments;
+struct Options : Arguments {
+  int zoom = host::kLeastZoom;
+};
+
+Options parse(const std::vector<std::string>& args) {
+  Options options;
+  const auto own = [&](const std::string& arg, size_t& i) {
+    if (arg != "--zoom") return false;
+    options.zoom = zoomOption(optionValue(args, i));
+    return true;
+  };
+  readArguments(args, {.input = "panel file", .settings = false, .out = true}, options, own);
+  if (options.out.empty()) throw UsageError{"--out FILE.png is needed"};
+  return options;
 }
 
 /// The panel's modules, its picture, and a time limit that grows with the gauges.
@@ -28,7 +39,7 @@ WorkerPlan plan(const std::vector<std::string>& args) {
 }
 
 int panel(const std::vector<std::string>& args) {
-  const Arguments arguments = parse(args);
+  const Options arguments = parse(args);
   const host::Result<host::Panel> panel = host::readPanel(arguments.input);
   if (!panel) return failure(panel.reason());
   for (const host::TokenSetting& setting : panel->settings) printSetting(setting);
@@ -38,14 +49,14 @@ int panel(const std::vector<std::string>& args) {
   for (const std::string& line : report) std::printf("%s\n", line.c_str());
   if (!picture) return failure(picture.reason());
   warnUnreadTokens(*panel, nullptr, read);
-  return writePicture(arguments.out, *picture);
+  return writePicture(arguments.out, host::blockZoomed(*picture, arguments.zoom));
 }
 
 }  // namespace
 
 const Verb kPanelVerb{
     .name = "panel",
-    .usage = "PANEL.txt --out FILE.png",
+    .usage = "PANEL.txt --out FILE.png [--zoom N]",
     .summary = "draw several gauges on one panel, as a panel file lays them out",
     .details =
         "The panel file has one line per gauge, MODULE_FILE GAUGE_NAME X Y [W [H]] (the module\n"
@@ -55,7 +66,9 @@ const Verb kPanelVerb{
         "simulation state of every gauge; # starts a comment line. Each gauge runs Install,\n"
         "Initialize, Update, Draw and Kill and is drawn, scaled into its size, on a dark panel\n"
         "big enough for all gauges plus a margin. Errors name the file and line, e.g.\n"
-        "panel.txt:3: expected MODULE GAUGE X Y [W [H]].\n",
+        "panel.txt:3: expected MODULE GAUGE X Y [W [H]].\n"
+        "--zoom N  every pixel of the panel a block of N x N copies, N from 1 to 4, as the\n"
+        "          window zooms (1)\n",
     .run = panel,
     .inWorker = true,
     .plan = plan,

@@ -3,14 +3,18 @@
 #include <cstdio>
 #include <cstdlib>
 #include <memory>
+#include <optional>
 
 #include "cli/record_progress.h"
 #include "cli/unread_tokens.h"
 #include "cli/verb_options.h"
 #include "cli/worker_plan.h"
 #include "common/stop_request.h"
+#include "drawing/block_zoom.h"
 #include "drawing/live_panel.h"
 #include "files/animation_output.h"
+#include "files/partial_file.h"
+#include "files/recording_space.h"
 #include "files/panel_file.h"
 #include "files/profile_file.h"
 
@@ -29,17 +33,9 @@ struct Options : Arguments {
   std::string profile;
   int fps = 0;
   int maxSeconds = kDefaultMaxSeconds;
+  int zoom = host::kLeastZoom;
+  bool spaceCheck = true;  // --no-space-check: false
 };
-
-/// A whole number from 1 to `largest` for `option`; throws UsageError naming the text.
-int wholeNumber(const std::string& option, const std::string& text, int largest) {
-  char* end = nullptr;
-  const long value = std::strtol(text.c_str(), &end, 10);
-  if (text.empty() || *end != 0 || value < 1 || value > largest)
-    throw UsageError{option + " expects a whole number from 1 to " + std::to_string(largest) + ", got \"" +
-                     text + "\""};
-  return static_cast<int>(value);
-}
 
 Options parse(const std::vector<std::string>& args) {
   Options options;
@@ -48,6 +44,10 @@ Options parse(const std::vector<std::string>& args) {
       options.profile = optionValue(args, i);
     else if (arg == "--fps")
       options.fps = wholeNumber(arg, optionValue(args, i), kLargestFps);
+    else if (arg == "--no-space-check")
+      options.spaceCheck = false;
+    else if (arg == "--zoom")
+      options.zoom = zoomOption(optionValue(args, i));
     else if (arg == "--max-seconds")
       options.maxSeconds = wholeNumber(arg, optionValue(args, i), kLargestMaxSeconds);
     else
@@ -100,12 +100,27 @@ std::string overLimitLine(const host::Profile& profile, const Options& options) 
          " seconds (--max-seconds N sets another)";
 }
 
+/// After `frames` frames: at the end of a stretch of frames (recording_space.h), fails when the
+/// output's folder has less room than the rest is estimated to take.
+host::Result<void> roomForTheRest(const Options& options, host::RecordingSpace& space, int frames,
+                                  const host::AnimationOutput& animation) {
+  if (!options.spaceCheck) return host::success();
+  const std::optional<uint64_t> toCome = space.afterFrame(frames, animation.bytesWritten());
+  if (!toCome) return host::success();
+  const host::Result<void> room =
+      host::checkFreeSpace(options.out, *toCome, "the rest of the recording (estimated from its frames so far)");
+  if (room) return room;
+  return host::fail(room.reason() + "; --no-space-check records all the same");
+}
+
 /// Draws and writes every frame; returns the exit status (a failure's line printed).
 int recordFrames(const Options& options, const host::Profile& profile, host::LivePanel& live) {
   const int frames = frameCount(profile, options.fps);
   const std::unique_ptr<host::AnimationOutput> animation = host::animationOutputFor(options.out);
   if (const auto begun = animation->begin(options.out, options.fps, frames); !begun) return failure(begun.reason());
   RecordProgress progress(options.out, frames);
+  host::Frame zoomed;  // with --zoom: the frame at that zoom
+  host::RecordingSpace space(frames);
   for (int k = 0; k < frames && live.faults().empty(); ++k) {
     if (host::stopRequested()) {
       animation->abandon();
@@ -115,9 +130,15 @@ int recordFrames(const Options& options, const host::Profile& profile, host::Liv
     }
     live.setVariables(host::profileState(profile, static_cast<double>(k) / options.fps));
     live.frame();
-    if (const auto added = animation->add(live.picture()); !added) {
+    if (options.zoom > 1) host::blockZoom(live.picture(), options.zoom, zoomed);
+    if (const auto added = animation->add(options.zoom > 1 ? zoomed : live.picture()); !added) {
       progress.clear();
       return failure(added.reason());
+    }
+    if (const auto room = roomForTheRest(options, space, k + 1, *animation); !room) {
+      animation->abandon();
+      progress.clear();
+      return failure(room.reason());
     }
     progress.show(k + 1);
   }
@@ -143,7 +164,8 @@ int record(const std::vector<std::string>& args) {
   live.stop();
   if (status != 0) return status;
   std::printf("wrote %s (%d frames of %d x %d pixels, %d a second)\n", options.out.c_str(),
-              frameCount(profile, options.fps), live.width(), live.height(), options.fps);
+              frameCount(profile, options.fps), live.width() * options.zoom, live.height() * options.zoom,
+              options.fps);
   return 0;
 }
 
@@ -151,7 +173,8 @@ int record(const std::vector<std::string>& args) {
 
 const Verb kRecordVerb{
     .name = "record",
-    .usage = "PANEL.txt --profile FILE --fps N --out FILE.png|FILE.gif [--max-seconds S]",
+    .usage = "PANEL.txt --profile FILE --fps N --out FILE.png|FILE.gif [--zoom N] [--max-seconds S]"
+             " [--no-space-check]",
     .summary = "fly a profile on a panel and write it as an animated PNG or GIF",
     .details =
         "--profile FILE     keyframes SECONDS TOKEN=VALUE..., each token linear between the\n"
@@ -161,8 +184,14 @@ const Verb kRecordVerb{
         "--out FILE.png     the animation, played over and over: an animated PNG, or a GIF (256\n"
         "  or FILE.gif      colours a frame, by libimagequant and giflib) for a name in .gif;\n"
         "                   written as FILE.part and renamed once whole\n"
+        "--zoom N           every pixel of the panel a block of N x N copies, N from 1 to 4, as the\n"
+        "                   window zooms (1)\n"
         "--max-seconds S    the longest profile recorded, 1 to 86400 seconds (600); a longer one\n"
         "                   is refused before any frame is drawn\n"
+        "--no-space-check   records without estimating the room the rest will take: a recording\n"
+        "                   is otherwise stopped once its output grows faster than its folder\n"
+        "                   has room for (checked at frames 16, 32, 64, ...); a full disk still\n"
+        "                   fails the write, and nothing is left of the output\n"
         "The panel's gauges start (Install, Initialize) at the panel's settings and the profile's\n"
         "first state; each frame sets the profile's state and runs Update and Draw, as the panel\n"
         "verb draws. Any gauge fault ends the recording with one line and no file. On a terminal\n"

@@ -69,7 +69,7 @@ int window(const std::vector<std::string>& args) {
     // The window waits for the user, and for the display and Wine's desktop, which on a busy
     // machine can take long: its own code is not timed. Its gauges' calls are.
     const host::WaitingOutsideModuleCode withTheUser;
-    return runPanelWindow(live, flying ? &profile : nullptr, panel->name);
+    return runPanelWindow(live, flying ? &profile : nullptr, panel->name, options.input);
   }();
   live.stop();
   if (!shown) return failure(shown.reason());
@@ -95,19 +95,22 @@ const Verb kWindowVerb{
     .summary = "run the panel's gauges live in a window, with the mouse, the keys and a profile",
     .details =
         "--profile FILE  plays the profile once, in real time, from the window's opening\n"
-        "The window shows what panel draws, at 1x to 4x (every pixel a block of copies); each\n"
-        "frame runs every gauge's Update and Draw, at the display's rate while anything moves\n"
-        "and not at all while nothing does. The mouse goes to the gauges' mouse areas as --click\n"
-        "does; holding the button, moves repeat the call, and while a knob is held its variables\n"
-        "are the user's, not the profile's, until the release. The title bar shows the gauge\n"
-        "under the pointer, its help number and cursor code, the tokens it reads by name, value\n"
-        "and unit, the variable the keys change, the profile's time and the zoom.\n"
+        "The window shows what panel draws, at 1x to 4x (every pixel a block of copies), held\n"
+        "to the largest zoom whose window fits the screen, and stays on the screen; each frame\n"
+        "runs every gauge's Update and Draw, at the display's rate while anything moves and not\n"
+        "at all while nothing does. The mouse goes to the gauges' mouse areas as --click does;\n"
+        "holding the button, moves repeat the call, and while a knob is held its variables are\n"
+        "the user's, not the profile's, until the release. The title bar shows the gauge under\n"
+        "the pointer, its help number and cursor code, the tokens it reads by name, raw value\n"
+        "and what the gauge shows (degrees C, psi, RPM, lever per cent), the variable the keys\n"
+        "change, the profile's time, the zoom and the latest picture saved.\n"
         "Keys: Tab / Shift+Tab choose a variable, Up / Down step it, Page Up / Page Down ten\n"
         "steps; Space pauses and resumes the profile, R or Home restarts it (paused: at 0 s);\n"
-        "1 to 4 choose the zoom, + and - change it by one; Escape closes. On closing every\n"
-        "gauge's Kill runs and the final variables are printed; a gauge that faults is stopped\n"
-        "(shown in red), the others run on, and the exit status is then 1. Needs an X display\n"
-        "(DISPLAY).\n",
+        "1 to 4 choose the zoom, + and - change it by one; S saves what the window shows as\n"
+        "PANEL-1.png (then -2, ...) beside the panel file, never over an earlier one; Escape\n"
+        "closes. On closing every gauge's Kill runs and the final variables are printed; a\n"
+        "gauge that faults is stopped (shown in red), the others run on, and the exit status is\n"
+        "then 1. Needs an X display (DISPLAY).\n",
     .run = window,
     .inWorker = true,
     .plan = plan,

@@ -7,6 +7,7 @@
 #include <utility>
 
 #include "common/text_format.h"
+#include "simulation/token_readings.h"
 
 namespace host {
 namespace {
@@ -25,18 +26,6 @@ void addToken(std::vector<uint32_t>& tokens, uint32_t token) {
 }
 
 }  // namespace
-
-std::string variableText(uint32_t token, double value) {
-  char number[48];
-  std::snprintf(number, sizeof number, "%.1f", value);
-  std::string shown = number;
-  if (shown.size() > 2 && shown.compare(shown.size() - 2, 2, ".0") == 0) shown.resize(shown.size() - 2);
-  if (shown == "-0") shown = "0";
-  for (const GaugeVariable& known : kGaugeVariables)
-    if (known.token == token)
-      return std::string(known.name) + " (" + std::to_string(token) + ") = " + shown + " [" + known.unit + "]";
-  return "token " + std::to_string(token) + " = " + shown;
-}
 
 std::string PanelClick::text(const LivePanel& panel) const {
   if (gauge < 0)

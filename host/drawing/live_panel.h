@@ -60,11 +60,6 @@ struct PanelClick {
   std::string text(const class LivePanel& panel) const;
 };
 
-/// A variable as the live panel names it: "engine RPM (135) = 2400 [revolutions per minute]"
-/// (name and unit from kGaugeVariables, the value to a tenth), "token 999 = 0" for a token
-/// this host has no name for.
-std::string variableText(uint32_t token, double value);
-
 class LivePanel {
  public:
   LivePanel() = default;
@@ -119,7 +114,7 @@ class LivePanel {
   /// The gauge, cursor code and help number under `point` (pixels of the panel).
   PointerInfo pointerAt(gauge::PixelPoint point) const;
   /// What the pointer is on, for a status line: "k.throttle, help 40985, cursor 5 | throttle
-  /// lever (128) = 12000 [lever position, ...]", every token the gauge reads by variableText,
+  /// lever (128) = 12000 → 73 %", every token the gauge reads by variableText (token_readings.h),
   /// "; " between them; the help number left out when 0; "" on no gauge.
   std::string describe(const PointerInfo& info) const;
   /// A press at `point` (pixels of the panel): the topmost gauge under it dispatches it to its

@@ -147,11 +147,6 @@ Result<void> AnimationWriter::add(const Frame& frame) {
     if (frame.width() <= 0 || frame.height() <= 0) return failed("the picture is empty");
     if (Result<void> held = holdArea(frame, frame.area()); !held) return held;
     if (Result<void> started = writeStart(pending_); !started) return started;
-    const uint64_t perFrame = pending_.imageData.size() + 64;
-    if (Result<void> room = checkFreeSpace(path_, file_.size() + perFrame * expected_, "the recording"); !room) {
-      file_.abandon();
-      return room;
-    }
     shown_ = frame;
   } else if (frame.width() != shown_.width() || frame.height() != shown_.height()) {
     return failed("frame " + std::to_string(count_ + 1) + " has another size");

@@ -22,14 +22,14 @@ class AnimationWriter : public AnimationOutput {
   /// Starts an animation of `frames` frames, `fps` a second (1 to 1000), into `path`; fails with
   /// "<path>: cannot write: <reason>", as the other steps do with theirs.
   Result<void> begin(const std::string& path, int fps, int frames) override;
-  /// Adds the next frame; every frame must have the first one's size. With the first frame the
-  /// space the animation may need (every frame as large as the first) is checked against what
-  /// its folder has free.
+  /// Adds the next frame; every frame must have the first one's size.
   Result<void> add(const Frame& frame) override;
   /// Writes the rest and puts the animation in place.
   Result<void> finish() override;
   /// Gives the animation up: nothing of it stays.
   void abandon() override { file_.abandon(); }
+  /// The file so far and the image that waits for its length.
+  uint64_t bytesWritten() const override { return file_.size() + pending_.imageData.size(); }
 
   int frameCount() const { return count_; }
 

@@ -3,6 +3,7 @@
 // temporary name beside the output and puts the file in place only once whole.
 #pragma once
 
+#include <cstdint>
 #include <memory>
 #include <string>
 #include <vector>
@@ -24,6 +25,9 @@ class AnimationOutput {
   virtual Result<void> finish() = 0;
   /// Gives the animation up: nothing of it stays.
   virtual void abandon() = 0;
+  /// The bytes of the animation so far, as written or about to be: for the estimate of the
+  /// room the rest will take (recording_space.h).
+  virtual uint64_t bytesWritten() const = 0;
 };
 
 /// The file's name ends in ".gif" (any case).

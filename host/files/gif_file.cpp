@@ -79,6 +79,12 @@ void GifWriter::abandon() {
   started_ = false;
 }
 
+uint64_t GifWriter::bytesWritten() const {
+  WIN32_FILE_ATTRIBUTE_DATA data{};
+  if (!GetFileAttributesExA(partialName(path_).c_str(), GetFileExInfoStandard, &data)) return 0;
+  return uint64_t{data.nFileSizeHigh} << 32 | data.nFileSizeLow;
+}
+
 Result<void> GifWriter::begin(const std::string& path, int fps, int frames) {
   path_ = path;
   fps_ = fps;
@@ -151,8 +157,6 @@ Result<void> GifWriter::startWriter(const Frame& first) {
 Result<void> GifWriter::add(const Frame& frame) {
   if (count_ == 0) {
     if (frame.width() <= 0 || frame.height() <= 0) return failed("the picture is empty");
-    const uint64_t pixels = uint64_t{1} * frame.width() * frame.height();
-    if (Result<void> room = checkFreeSpace(path_, pixels * expected_ + 4096, "the recording"); !room) return room;
     if (Result<void> started = startWriter(frame); !started) return started;
   } else if (frame.width() != width_ || frame.height() != height_) {
     return failed("frame " + std::to_string(count_ + 1) + " has another size");

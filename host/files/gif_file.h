@@ -28,11 +28,12 @@ class GifWriter : public AnimationOutput {
  public:
   ~GifWriter() override { abandon(); }
   Result<void> begin(const std::string& path, int fps, int frames) override;
-  /// With the first frame the writer is started and the space the animation may need (a byte
-  /// a pixel for every frame) is checked against what the output's folder has free.
+  /// With the first frame the writer is started.
   Result<void> add(const Frame& frame) override;
   Result<void> finish() override;
   void abandon() override;
+  /// What the writer has written of the GIF so far (a frame or two behind the frames sent).
+  uint64_t bytesWritten() const override;
 
  private:
   Result<void> startWriter(const Frame& first);

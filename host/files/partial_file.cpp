@@ -15,13 +15,6 @@
 namespace host {
 namespace {
 
-/// `bytes` as megabytes with one decimal: "40.1 MB".
-std::string megabytes(uint64_t bytes) {
-  char text[32];
-  std::snprintf(text, sizeof text, "%.1f MB", static_cast<double>(bytes) / 1e6);
-  return text;
-}
-
 /// The folder that holds `path`, as a full path ending in a backslash.
 std::string folderOf(const std::string& path) {
   std::vector<char> full(MAX_PATH * 4);
@@ -35,6 +28,13 @@ std::string folderOf(const std::string& path) {
 }  // namespace
 
 std::string partialName(const std::string& path) { return path + ".part"; }
+
+std::string sizeText(uint64_t bytes) {
+  char text[32];
+  const bool giga = bytes >= 999950000;  // what would print as 1000.0 MB
+  std::snprintf(text, sizeof text, "%.1f %s", static_cast<double>(bytes) / (giga ? 1e9 : 1e6), giga ? "GB" : "MB");
+  return text;
+}
 
 PartialFile::~PartialFile() { abandon(); }
 
@@ -108,8 +108,8 @@ Result<void> checkFreeSpace(const std::string& path, uint64_t needed, const std:
   ULARGE_INTEGER available{};
   if (!GetDiskFreeSpaceExA(folderOf(path).c_str(), &available, nullptr, nullptr)) return success();
   if (available.QuadPart >= needed) return success();
-  return fail(path + ": cannot write: " + megabytes(available.QuadPart) + " free in its folder, and " + what +
-              " may need up to " + megabytes(needed));
+  return fail(path + ": cannot write: " + sizeText(available.QuadPart) + " free in its folder, and " + what +
+              " would need about " + sizeText(needed));
 }
 
 }  // namespace host

@@ -46,9 +46,13 @@ class PartialFile {
   uint64_t size_ = 0;
 };
 
-/// Fails with "<path>: cannot write: N MB free in its folder, and the recording may need up to
-/// M MB" when the folder of `path` has less than `needed` bytes free; succeeds when the free
-/// space cannot be told.
+/// `bytes` in megabytes below a gigabyte, else in gigabytes, with one decimal: "40.1 MB",
+/// "1229.6 GB" (decimal units, as disks are sold).
+std::string sizeText(uint64_t bytes);
+
+/// Fails with "<path>: cannot write: N MB free in its folder, and WHAT would need about M MB"
+/// when the folder of `path` has less than `needed` bytes free; succeeds when the free space
+/// cannot be told.
 Result<void> checkFreeSpace(const std::string& path, uint64_t needed, const std::string& what);
 
 }  // namespace host

@@ -50,9 +50,9 @@ Result<void> writeWhole(const std::string& path, const std::string& partial,
   return success();
 }
 
-}  // namespace
-
-Result<void> writePng(const std::string& path, const Frame& frame) {
+/// Encodes `frame` and writes it to `path` by way of a partial file, over a file there when
+/// `replace`, else failing with kAlreadyThere.
+Result<void> writeWholePng(const std::string& path, const Frame& frame, bool replace) {
   if (frame.width() == 0 || frame.height() == 0) return fail(path + ": cannot write: the picture is empty");
   std::vector<unsigned char> encoded;
   auto collect = [](void* context, void* data, int size) {
@@ -65,12 +65,20 @@ Result<void> writePng(const std::string& path, const Frame& frame) {
     return fail(path + ": cannot write: PNG encoding failed");
   const std::string partial = path + ".partial";
   if (const Result<void> written = writeWhole(path, partial, encoded); !written) return written;
-  if (!MoveFileExA(partial.c_str(), path.c_str(), MOVEFILE_REPLACE_EXISTING)) {
-    const std::string reason = path + ": cannot write: " + fileErrorWords(path, GetLastError());
+  if (!MoveFileExA(partial.c_str(), path.c_str(), replace ? MOVEFILE_REPLACE_EXISTING : 0)) {
+    const DWORD code = GetLastError();
+    const bool there = code == ERROR_ALREADY_EXISTS || code == ERROR_FILE_EXISTS;
+    const std::string reason = path + ": cannot write: " + (there ? kAlreadyThere : fileErrorWords(path, code));
     DeleteFileA(partial.c_str());
     return fail(reason);
   }
   return success();
 }
+
+}  // namespace
+
+Result<void> writePng(const std::string& path, const Frame& frame) { return writeWholePng(path, frame, true); }
+
+Result<void> writeNewPng(const std::string& path, const Frame& frame) { return writeWholePng(path, frame, false); }
 
 }  // namespace host

@@ -9,9 +9,13 @@
 #include "common/error_words.h"
 #include "common/stop_request.h"
 #include "common/text_format.h"
+#include "drawing/block_zoom.h"
+#include "files/saved_picture.h"
 #include "simulation/simulation.h"
+#include "simulation/token_readings.h"
 #include "window/panel_window.h"
 #include "window/wine_desktop.h"
+#include "window/zoom_fit.h"
 
 #include <algorithm>
 #include <cstdio>
@@ -26,10 +30,12 @@ namespace {
 constexpr int kDesktopLimitSeconds = 120;
 /// Frames a second when the display names no refresh rate of its own.
 constexpr int kDefaultRefresh = 60;
-/// The zoom factors the keys choose among: the client area is always zoom × the panel.
-constexpr int kLeastZoom = 1;
-constexpr int kMostZoom = 4;
-constexpr const char* kClassName = "gaugehost.panel";
+/// The zoom factors the keys choose among (block_zoom.h): the client area is always zoom × the
+/// panel, and the zoom is held to what the screen can show (zoom_fit.h).
+using host::kLeastZoom;
+using host::kMostZoom;
+/// A window of wide characters: its title is UTF-16 (°C, →), whatever the ANSI code page.
+constexpr const wchar_t* kClassName = L"gaugehost.panel";
 /// The window property in which Wine's X11 driver keeps the X window of a window it shows.
 constexpr const char* kWineXWindowProperty = "__wine_x11_whole_window";
 
@@ -51,6 +57,7 @@ struct Window {
   host::LivePanel& panel;
   const host::Profile* profile;
   std::string name;
+  std::string panelFile;  // the S key saves the window's picture beside it
   HWND hwnd = nullptr;
   HDC own = nullptr;  // the window's own DC (CS_OWNDC): kept, not fetched again each frame
   HDC memory = nullptr;
@@ -58,6 +65,8 @@ struct Window {
   HGDIOBJ former = nullptr;
   uint32_t* bits = nullptr;  // the DIB section's pixels: the panel at `zoom`, BGRA, top-down
   int zoom = kLeastZoom;
+  bool zoomHeld = false;  // the latest zoom asked for was more than the screen can show
+  std::string savedAs{};  // the latest picture the S key saved
   std::vector<uint32_t> plain{};  // above 1x: the changed parts at 1x, before they are zoomed
   bool moving = true;  // frames run
   int calmFrames = 0;  // frames in a row that changed nothing
@@ -105,8 +114,19 @@ std::string statusLine(const Window& w) {
   line += " | Up/Down: " + host::variableText(keyed, w.panel.variable(keyed));
   if (w.profile) line += " | " + profileText(w);
   line += " | zoom " + std::to_string(w.zoom) + "x";
+  if (w.zoomHeld) line += " (the most the screen shows)";
+  if (!w.savedAs.empty()) line += " | saved " + w.savedAs;
   if (!w.panel.faults().empty()) line += " | " + std::to_string(w.panel.faults().size()) + " stopped";
   return line;
+}
+
+/// UTF-8 text as UTF-16.
+std::wstring wideText(const std::string& text) {
+  std::wstring wide(text.size() + 1, L'\0');
+  const int length = MultiByteToWideChar(CP_UTF8, 0, text.c_str(), static_cast<int>(text.size()), wide.data(),
+                                         static_cast<int>(wide.size()));
+  wide.resize(static_cast<size_t>(std::max(length, 0)));
+  return wide;
 }
 
 /// Sets the title bar when its text changed; while frames run, at most four times a second.
@@ -115,7 +135,7 @@ void showStatus(Window& w, bool now) {
   if (!now && t - w.titleAt < 250) return;
   const std::string line = statusLine(w);
   if (line == w.shownTitle) return;
-  SetWindowTextA(w.hwnd, line.c_str());
+  SetWindowTextW(w.hwnd, wideText(line).c_str());
   w.shownTitle = line;
   w.titleAt = t;
 }
@@ -290,10 +310,55 @@ void restart(Window& w) {
   wake(w);
 }
 
-/// 1 to 4, + and -: the window becomes `zoom` × the panel, every pixel a block of exact copies.
-void setZoom(Window& w, int zoom) {
-  zoom = std::clamp(zoom, kLeastZoom, kMostZoom);
-  if (zoom == w.zoom) return;
+/// The part of the screen the window may take: the work area of its monitor (the screen less
+/// the task bars), within the desktop window, which under Wine is the desktop that the window's
+/// own desktop process made and may be smaller than the screen.
+ScreenBox screenFor(const Window& w) {
+  MONITORINFO monitor{};
+  monitor.cbSize = sizeof monitor;
+  RECT area{0, 0, GetSystemMetrics(SM_CXSCREEN), GetSystemMetrics(SM_CYSCREEN)};
+  if (GetMonitorInfoA(MonitorFromWindow(w.hwnd, MONITOR_DEFAULTTONEAREST), &monitor)) area = monitor.rcWork;
+  RECT desktop{};
+  if (GetWindowRect(GetDesktopWindow(), &desktop)) IntersectRect(&area, &area, &desktop);
+  return {.left = area.left, .top = area.top, .right = area.right, .bottom = area.bottom};
+}
+
+/// The window's size at each zoom, for the screen to hold.
+ZoomedWindow zoomedWindow(const Window& w) {
+  const SIZE plain = windowSize(w, 1);
+  return {.panelWidth = w.panel.width(),
+          .panelHeight = w.panel.height(),
+          .frameWidth = plain.cx - w.panel.width(),
+          .frameHeight = plain.cy - w.panel.height()};
+}
+
+/// Moves the window, the least it can be, to lie on the screen.
+void keepOnScreen(Window& w) {
+  RECT now{};
+  if (!GetWindowRect(w.hwnd, &now)) return;
+  const WindowPlace place = placeOnScreen({.left = now.left, .top = now.top}, now.right - now.left,
+                                          now.bottom - now.top, screenFor(w));
+  if (place.left != now.left || place.top != now.top)
+    SetWindowPos(w.hwnd, nullptr, place.left, place.top, 0, 0, SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
+}
+
+/// 1 to 4, + and -: the window becomes `asked` × the panel, every pixel a block of exact
+/// copies, or the largest zoom whose window fits the screen when that is less; it is then
+/// moved onto the screen.
+void setZoom(Window& w, int asked) {
+  const ScreenBox screen = screenFor(w);
+  const ZoomChoice choice = chooseZoom(asked, largestFittingZoom(zoomedWindow(w), screen));
+  w.zoomHeld = choice.held;
+  if (choice.held) {
+    std::printf("zoom %dx: %dx would not fit the screen (%d x %d free)\n", choice.zoom,
+                std::clamp(asked, kLeastZoom, kMostZoom), screen.width(), screen.height());
+    std::fflush(stdout);
+  }
+  const int zoom = choice.zoom;
+  if (zoom == w.zoom) {
+    showStatus(w, true);
+    return;
+  }
   if (!makePicture(w, zoom)) {
     std::fprintf(stderr, "gaugehost window: cannot make the window's picture at %dx (Windows error %lu)\n",
                  zoom, GetLastError());
@@ -303,8 +368,26 @@ void setZoom(Window& w, int zoom) {
   copyArea(w, {.left = 0, .top = 0, .width = w.panel.width(), .height = w.panel.height()});
   const SIZE size = windowSize(w, zoom);
   SetWindowPos(w.hwnd, nullptr, 0, 0, size.cx, size.cy, SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
+  keepOnScreen(w);
   InvalidateRect(w.hwnd, nullptr, FALSE);
-  std::printf("zoom %dx\n", zoom);
+  if (!choice.held) std::printf("zoom %dx\n", zoom);
+  std::fflush(stdout);
+  showStatus(w, true);
+}
+
+/// S: what the window shows (the panel at the window's zoom) saved as a PNG beside the panel
+/// file, under a name no earlier save has; the name goes to the title and stdout, a failure to
+/// stderr.
+void savePicture(Window& w) {
+  const host::Result<std::string> saved = host::savePictureBeside(w.panelFile, host::blockZoomed(w.panel.picture(), w.zoom));
+  if (!saved) {
+    std::fprintf(stderr, "%s\n", saved.reason().c_str());
+    std::fflush(stderr);
+    return;
+  }
+  w.savedAs = *saved;
+  std::printf("saved %s (%d x %d pixels, zoom %dx)\n", saved->c_str(), w.panel.width() * w.zoom,
+              w.panel.height() * w.zoom, w.zoom);
   std::fflush(stdout);
   showStatus(w, true);
 }
@@ -314,6 +397,7 @@ void typed(Window& w, WPARAM character) {
   switch (character) {
     case ' ': pauseOrResume(w); return;
     case 'r': case 'R': restart(w); return;
+    case 's': case 'S': savePicture(w); return;
     case '+': case '=': setZoom(w, w.zoom + 1); return;
     case '-': case '_': setZoom(w, w.zoom - 1); return;
   }
@@ -345,7 +429,7 @@ gauge::PixelPoint panelPoint(const Window& w, LPARAM lParam) {
 
 LRESULT CALLBACK windowProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {
   Window* w = current;
-  if (!w || !w->memory) return DefWindowProcA(hwnd, message, wParam, lParam);
+  if (!w || !w->memory) return DefWindowProcW(hwnd, message, wParam, lParam);
   const gauge::PixelPoint point = panelPoint(*w, lParam);
   switch (message) {
     case WM_PAINT: {
@@ -414,7 +498,7 @@ LRESULT CALLBACK windowProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lPara
       PostQuitMessage(0);
       return 0;
   }
-  return DefWindowProcA(hwnd, message, wParam, lParam);
+  return DefWindowProcW(hwnd, message, wParam, lParam);
 }
 
 /// Why CreateWindow failed, in words. Under Wine a window on a desktop whose desktop process
@@ -429,19 +513,19 @@ std::string windowErrorWords(DWORD code) {
 /// picture is copied into.
 host::Result<void> openWindow(Window& w, const char* display) {
   HINSTANCE instance = GetModuleHandleA(nullptr);
-  WNDCLASSA windowClass{};
+  WNDCLASSW windowClass{};
   windowClass.style = CS_OWNDC;
   windowClass.lpfnWndProc = windowProc;
   windowClass.hInstance = instance;
   windowClass.hCursor = LoadCursor(nullptr, IDC_ARROW);
   windowClass.lpszClassName = kClassName;
-  RegisterClassA(&windowClass);
+  RegisterClassW(&windowClass);
 
   const DWORD style = WS_OVERLAPPED | WS_CAPTION | WS_SYSMENU | WS_MINIMIZEBOX;
   RECT frame{0, 0, w.panel.width(), w.panel.height()};
   AdjustWindowRect(&frame, style, FALSE);
   current = &w;
-  w.hwnd = CreateWindowA(kClassName, w.name.c_str(), style, CW_USEDEFAULT, CW_USEDEFAULT,
+  w.hwnd = CreateWindowW(kClassName, wideText(w.name).c_str(), style, CW_USEDEFAULT, CW_USEDEFAULT,
                          frame.right - frame.left, frame.bottom - frame.top, nullptr, nullptr,
                          instance, nullptr);
   if (!w.hwnd) {
@@ -496,10 +580,10 @@ void runFrames(Window& w) {
     const DWORD waitingForStop = stop && !w.closeAsked ? 1 : 0;
     if (wait) MsgWaitForMultipleObjectsEx(waitingForStop, &stop, wait, QS_ALLINPUT, MWMO_INPUTAVAILABLE);
     bool quit = false;
-    while (PeekMessageA(&message, nullptr, 0, 0, PM_REMOVE)) {
+    while (PeekMessageW(&message, nullptr, 0, 0, PM_REMOVE)) {
       if (message.message == WM_QUIT) quit = true;
       TranslateMessage(&message);
-      DispatchMessageA(&message);
+      DispatchMessageW(&message);
     }
     if (quit) break;
     closeWhenDone(w);
@@ -518,13 +602,14 @@ void runFrames(Window& w) {
 
 host::Result<WindowStats> runPanelWindow(host::LivePanel& panel,
                                          const host::Profile* profile,
-                                         const std::string& title) {
+                                         const std::string& title,
+                                         const std::string& panelFile) {
   char display[256] = {};
   const DWORD length = GetEnvironmentVariableA("DISPLAY", display, sizeof display);
   if (length == 0 || length >= sizeof display) return host::fail("gaugehost window: no display (DISPLAY is not set)");
   const auto desktop = useOwnWineDesktop(kDesktopLimitSeconds, display);
   if (!desktop) return desktop.failure();
-  Window w{.panel = panel, .profile = profile, .name = title};
+  Window w{.panel = panel, .profile = profile, .name = title, .panelFile = panelFile};
   if (const auto made = openWindow(w, display); !made) return made.failure();
   const double opened = nowMs();
   if (profile) {
@@ -532,6 +617,7 @@ host::Result<WindowStats> runPanelWindow(host::LivePanel& panel,
     w.profileStart = opened;
   }
   step(w);
+  keepOnScreen(w);
   ShowWindow(w.hwnd, SW_SHOW);
   showStatus(w, true);
   runFrames(w);

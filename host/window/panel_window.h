@@ -2,7 +2,8 @@
 // client area is always the zoom (1x to 4x) times the panel's size and shows exactly the
 // picture that the live panel composes (live_panel.h), every pixel as a zoom x zoom block of
 // copies: the window only copies it into its DIB section and blits it. The window has no sizing
-// border; the keys choose the zoom, and the window's size follows.
+// border; the keys choose the zoom, held to the largest whose window fits the screen's work
+// area, and the window's size follows; the window is kept on the screen (zoom_fit.h).
 //
 // Frames run at the display's refresh rate (60 a second when the display names none) while
 // anything may move: a profile playing, a knob held under the mouse, a variable just changed;
@@ -18,12 +19,14 @@
 // sets them again after the release.
 //
 // The title bar is the status line: the gauge under the pointer, its parent area's help number
-// and cursor code, and the tokens it reads by name, value and unit; the variable the keys
-// change; the profile's time; the zoom.
+// and cursor code, and the tokens it reads by name, raw value and what the gauge shows of it
+// (token_readings.h); the variable the keys change; the profile's time; the zoom; the latest
+// picture saved.
 //
 // Keys: Tab / Shift+Tab choose a variable (135, 154, 147, 148, 128, 130); Up / Down step it,
 // Page Up / Page Down ten steps; Space pauses and resumes the profile, R or Home restarts it
 // (a paused one stays paused, at 0 s); 1 to 4 choose the zoom, + and - change it by one;
+// S saves what the window shows as PANEL-N.png beside the panel file (saved_picture.h);
 // Escape closes the window.
 #pragma once
 
@@ -49,8 +52,10 @@ struct WindowStats {
 /// window's opening, in real time. Prints each mouse call, each key's change (a variable, the
 /// profile, the zoom) and each gauge's fault as it happens. Returns how the window spent its
 /// time; fails when no window can be opened.
+/// `panelFile` names the panel file, beside which the S key saves the window's picture.
 host::Result<WindowStats> runPanelWindow(host::LivePanel& panel,
                                          const host::Profile* profile,
-                                         const std::string& title);
+                                         const std::string& title,
+                                         const std::string& panelFile);
 
 }  // namespace cli

@@ -86,6 +86,15 @@ bool desktopHasDriver() {
   return driver || !error;
 }
 
+/// Makes Wine read the screen afresh for the desktop to come. Wine keeps its record of the
+/// screens (their sizes, the desktop's with them) under the volatile key HARDWARE\DEVICEMAP\VIDEO
+/// and refreshes it from the display driver only when the key is missing (a new Wine server)
+/// or the X server reports a change: a record made by a program without a display (Wine's
+/// stand-in screen of 1024 x 768) or on another screen stays while the server runs, and sizes
+/// every desktop made meanwhile. With the key gone, the desktop process rebuilds the record
+/// from its X display before it sizes the desktop.
+void forgetWineScreenRecord() { RegDeleteTreeA(HKEY_LOCAL_MACHINE, "HARDWARE\\DEVICEMAP\\VIDEO"); }
+
 /// One try: a new desktop of this thread's own, its desktop process started and come up.
 host::Result<host::ChildProcess> makeDesktop(int limitSeconds, const std::string& display) {
   // Wine hands out process ids again as soon as a process ends, and a desktop of an earlier
@@ -123,6 +132,7 @@ host::Result<WineDesktop> useOwnWineDesktop(int limitSeconds, const std::string&
   // so before this process loads a driver of its own: such a desktop is left for a new one.
   for (int attempt = 0; attempt < kDesktopAttempts; ++attempt) {
     if (attempt > 0) Sleep(kDesktopRetryMs);
+    forgetWineScreenRecord();
     auto made = makeDesktop(limitSeconds, display);
     if (!made) return made.failure();
     // A desktop given up ends as every other: its process asked to close, then stopped.

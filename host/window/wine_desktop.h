@@ -9,7 +9,10 @@
 // started by a program without a display, one whose process belongs to a command that is ending.
 // So the window makes a desktop of its own, starts its desktop process itself, as Wine would, and
 // waits for it as long as it takes, before its first use of a desktop. The desktop process runs
-// in the command's job and ends with it.
+// in the command's job and ends with it. The desktop is as large as Wine's record of the
+// screen, which the desktop process is made to read afresh from its X display (a record kept
+// from a display-less program or another screen would make it smaller); the window still holds
+// its zoom to the desktop's size, since no part of it past the desktop is drawn (zoom_fit.h).
 #pragma once
 
 #include <string>

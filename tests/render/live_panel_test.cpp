@@ -215,12 +215,10 @@ struct DescribeCase {
 
 const DescribeCase kDescriptions[] = {
     {"on the throttle's knob area", {340, 125},
-     "k.throttle, help 40985, cursor 5 | throttle lever (128) = 12000 [lever position, 0 (pulled out) to "
-     "16384 (pushed in)]"},
+     "k.throttle, help 40985, cursor 5 | throttle lever (128) = 12000 → 73 %"},
     {"on the dial", {150, 150},
-     "VELK_TORVANE_RPM, help 40992, cursor -1 | engine RPM (135) = 2400.5 [revolutions per minute]; RPM "
-     "gauge scale (154) = 65536 [1/65536: the gauge reads token 135 x token 154 / 65536; 65536 reads "
-     "unscaled]"},
+     "VELK_TORVANE_RPM, help 40992, cursor -1 | engine RPM (135) = 2401 RPM; RPM gauge scale (154) = 65536 → "
+     "100 %"},
     {"on the bare panel", {305, 20}, ""},
 };
 
@@ -234,8 +232,6 @@ TEST(LivePanel, DescribesTheGaugeUnderThePointerAndTheTokensItReads) {
     SCOPED_TRACE(c.what);
     EXPECT_EQ(live.describe(live.pointerAt(c.point)), c.text);
   }
-  EXPECT_EQ(host::variableText(999, -0.04), "token 999 = 0");
-  EXPECT_EQ(host::variableText(147, 8190), "oil temperature (147) = 8190 [1/117 degree Celsius]");
 }
 
 TEST(LivePanel, WhileAKnobIsHeldTheUsersLeverBeatsTheProfileUntilRelease) {

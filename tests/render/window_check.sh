@@ -8,9 +8,14 @@
 # the knob's area) and moves the knob; presses outside every child area change nothing; at 2x
 # the window is twice the panel, every pixel a 2 x 2 block of the 1x picture, and the same drag
 # with every point doubled makes the same calls and moves the knob the same way; + and - zoom
-# by one, up to 4x, and the window's size is fixed for a window manager; the keys step the chosen variable and
+# by one, up to 3x, the most whose window fits the screen (4 and + beyond it are held there,
+# the title says so, and the 3x window shows the panel whole, on the screen); S saves what the
+# window shows beside the panel file as panel-1.png, then panel-2.png; the window's size is
+# fixed for a window manager; the keys step the chosen variable and
 # the window shows it as panel draws it; Escape closes the window, every gauge's Kill runs and
-# the exit status is 0. Then a profile: the title shows its time; while the knob is held the
+# the exit status is 0. Then a profile, on a larger screen (1600 x 1320) than the one the
+# prefix's Wine server saw first: 4x fits it and the window is drawn to its far corner; the
+# title shows its time; while the knob is held the
 # user's lever wins over the profile's, which wins again after the release; Space pauses, and
 # the window then shows the paused state as panel draws it and holds it, and Space lets the
 # profile run on; R and Home restart it (paused: at 0 s). Then a gauge that crashes in a
@@ -137,14 +142,19 @@ until_true 20 shows start.ppm || fail "the window does not show what panel draws
 # Over the knob: the title names the throttle, its help number, the child's cursor code, the
 # lever it reads, the variable the keys change (token 135 first) and the zoom. Over the dial:
 # the parent's cursor code, and the two tokens the dial reads.
-title() { xdotool getwindowname "$window"; }
+# The title as a window manager shows it: _NET_WM_NAME, in UTF-8 (WM_NAME is in the X
+# locale's encoding, which may have no arrow or degree sign).
+title() {
+  LC_ALL=C.UTF-8 xprop -notype -id "$window" _NET_WM_NAME 2>/dev/null |
+    sed -n 's/^_NET_WM_NAME = "\(.*\)"$/\1/p' | sed 's/\\"/"/g'
+}
 titled() { title | grep -qF -- "$1"; }
-lever="throttle lever (128) = 12000 [lever position, 0 (pulled out) to 16384 (pushed in)]"
+lever="throttle lever (128) = 12000 → 73 %"
 xdotool mousemove --window "$window" 340 125
-until_true 20 titled "panel.txt | k.throttle, help 40985, cursor 5 | $lever | Up/Down: engine RPM (135) = 2400 [revolutions per minute] | zoom 1x" ||
+until_true 20 titled "panel.txt | k.throttle, help 40985, cursor 5 | $lever | Up/Down: engine RPM (135) = 2400 RPM | zoom 1x" ||
   fail "title over the knob: $(title)"
 xdotool mousemove --window "$window" 150 150
-until_true 20 titled "| VELK_TORVANE_RPM, help 40992, cursor -1 | engine RPM (135) = 2400 [revolutions per minute]; RPM gauge scale (154) = 65536 [1/65536: the gauge reads token 135 x token 154 / 65536; 65536 reads unscaled] |" ||
+until_true 20 titled "| VELK_TORVANE_RPM, help 40992, cursor -1 | engine RPM (135) = 2400 RPM; RPM gauge scale (154) = 65536 → 100 % |" ||
   fail "title over the dial: $(title)"
 
 # Press 10 rows into the knob's area, drag to 40 rows in, let go.
@@ -182,19 +192,38 @@ until_true 20 said_times 2 "at (30,40), flags 0x00800000, returned 0; token 128 
 fixed 2 || fail "at 2x the window manager may resize the window: $(xprop -id "$window" WM_NORMAL_HINTS)"
 until_true 20 shows dragged-2x.ppm || fail "at 2x the drag did not move the knob to lever 7384"
 until_true 20 titled "| zoom 2x" || fail "title at 2x: $(title)"
-# + and - by one, 4x the most.
+# S saves what the window shows beside the panel file, each time under a new name.
+xdotool key --window "$window" s
+until_true 20 said "saved panel-1.png (" || fail "S did not save the picture"
+pngtopnm panel-1.png | cmp -s - dragged-2x.ppm || fail "the saved picture is not what the window shows at 2x"
+until_true 20 titled "| saved panel-1.png" || fail "the title does not say where the picture went: $(title)"
+# + and - by one. 4x would not fit the 1280 x 1024 screen: held to 3x, which the window shows
+# whole, on the screen, and the title says so.
 xdotool key --window "$window" plus
 until_true 20 sized 3 || fail "+ did not make the window 3x: $(geometry)"
 xdotool key --window "$window" minus
 until_true 20 sized 2 || fail "- did not make the window 2x: $(geometry)"
 xdotool key --window "$window" 4 plus
-until_true 20 said "zoom 4x" || fail "4 did not zoom"
-until_true 20 sized 4 || fail "4 did not make the window 4x: $(geometry)"
+until_true 20 said_times 2 "zoom 3x: 4x would not fit the screen (1280 x 1024 free)" || fail "4 was not held to 3x"
+until_true 20 sized 3 || fail "4 did not make the window 3x: $(geometry)"
+until_true 20 titled "| zoom 3x (the most the screen shows)" || fail "title at 4x held to 3x: $(title)"
+pamenlarge 3 dragged.ppm >dragged-3x.ppm
+until_true 20 shows dragged-3x.ppm || fail "at 3x the window does not show the panel whole: $(differs dragged-3x.ppm)"
+on_screen() {
+  local x y
+  eval "$(xdotool getwindowgeometry --shell "$window")"
+  x=$X y=$Y
+  [ "$x" -ge 0 ] && [ "$y" -ge 0 ] && [ $((x + WIDTH)) -le 1280 ] && [ $((y + HEIGHT)) -le 1024 ]
+}
+on_screen || fail "at 3x the window runs off the screen: $(xdotool getwindowgeometry "$window")"
 xdotool key --window "$window" 1
 until_true 20 said "zoom 1x" || fail "1 did not zoom"
 until_true 20 sized 1 || fail "1 did not make the window 1x: $(geometry)"
 until_true 20 shows dragged.ppm || fail "back at 1x the window does not show what panel draws"
-[ "$(grep -c '^zoom ' out.log)" = 5 ] || fail "zoom lines: $(grep '^zoom ' out.log | tr '\n' ' ')"
+[ "$(grep -c '^zoom ' out.log)" = 6 ] || fail "zoom lines: $(grep '^zoom ' out.log | tr '\n' ' ')"
+xdotool key --window "$window" S
+until_true 20 said "saved panel-2.png (" || fail "S did not save a second picture"
+pngtopnm panel-2.png | cmp -s - dragged.ppm || fail "the second saved picture is not what the window shows at 1x"
 fixed 1 || fail "at 1x the window manager may resize the window: $(xprop -id "$window" WM_NORMAL_HINTS)"
 
 # Keys: Up steps token 135 (chosen first) by 50; four Tabs choose 128, Down steps it by 512.
@@ -221,12 +250,29 @@ done
   echo "0 128=2000 135=0"
   for i in $(seq 1 60); do echo "$((i * 10)) 135=$(((i % 2) * 3500))"; done
 } >swing.txt
+# A larger screen than the one this prefix's Wine server first saw, on an X server of its own:
+# the window's desktop is made for it all the same, so 4x fits where the 1280 x 1024 screen held
+# the zoom to 3x, and is drawn to its far corner.
+stop_own_display
+own_display_screen=1600x1320x24 start_own_display || fail "no free X display from :100 to :199"
+export WINE_RUN_DISPLAY=$DISPLAY
 "${gaugehost[@]}" window panel.txt --profile swing.txt >out.log 2>err.log &
 window_pid=$!
 until_true 60 find_window 'panel\.txt' || fail "no window appeared within 60 seconds"
 window_open
 playing() { title | grep -qE '\| profile [0-9]+\.[0-9] s of 600 s \|'; }
 until_true 20 playing || fail "the title does not show the profile's time: $(title)"
+xdotool key --window "$window" 4
+until_true 20 said "zoom 4x" || fail "4x on the 1600 x 1320 screen: $(grep '^zoom' out.log)"
+until_true 20 sized 4 || fail "4 did not make the window 4x: $(geometry)"
+far_corner() {
+  xwd -id "$window" -silent 2>/dev/null | xwdtopnm 2>/dev/null |
+    pamcut -left $((width * 4 - 1)) -top $((height * 4 - 1)) -width 1 -height 1 | pnmtoplainpnm | tr -s ' \n' ' '
+}
+drawn_whole() { [ "$(far_corner)" = "P3 1 1 255 30 32 36 " ]; }  # the panel's colour, not black
+until_true 20 drawn_whole || fail "at 4x the window's far corner is $(far_corner), not the panel"
+xdotool key --window "$window" 1
+until_true 20 sized 1 || fail "1 did not make the window 1x: $(geometry)"
 # The throttle's part of the panel, right of the dial.
 throttle() { pamcut -left 305 -top 0 -width $((width - 305)) -height "$height" "$@"; }
 for picture in pressed dragged profile-start; do throttle "$picture.ppm" >"$picture-throttle.ppm"; done

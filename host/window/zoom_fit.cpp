@@ -1,0 +1,30 @@
+// The zoom the screen can show and the window's place on it (zoom_fit.h).
+#include "window/zoom_fit.h"
+
+#include <algorithm>
+
+#include "drawing/block_zoom.h"
+
+namespace cli {
+
+int largestFittingZoom(const ZoomedWindow& window, const ScreenBox& screen) {
+  for (int zoom = host::kMostZoom; zoom > host::kLeastZoom; --zoom)
+    if (window.width(zoom) <= screen.width() && window.height(zoom) <= screen.height()) return zoom;
+  return host::kLeastZoom;
+}
+
+ZoomChoice chooseZoom(int asked, int largest) {
+  const int offered = std::clamp(asked, host::kLeastZoom, host::kMostZoom);
+  const int most = std::clamp(largest, host::kLeastZoom, host::kMostZoom);
+  return {.zoom = std::min(offered, most), .held = offered > most};
+}
+
+WindowPlace placeOnScreen(WindowPlace place, int width, int height, const ScreenBox& screen) {
+  const auto along = [](int at, int size, int first, int end) {
+    return std::max(first, std::min(at, end - size));
+  };
+  return {.left = along(place.left, width, screen.left, screen.right),
+          .top = along(place.top, height, screen.top, screen.bottom)};
+}
+
+}  // namespace cli
