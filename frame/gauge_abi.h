@@ -226,6 +226,11 @@ struct FailureEntry {
 };
 static_assert(sizeof(FailureEntry) == 8);
 
+/// The one failure the dial gauges list, and the action they ask of the host for it: the host's
+/// numbers, which it may act on as it likes.
+constexpr uint32_t kDialFailureKey = 1;
+constexpr uint32_t kDialFailureAction = 2;
+
 /// One point of a needle's scale: where the needle points for `value`.
 struct NonlinearityRow {
   PixelPoint point;  // on the background, at the outer end of a printed mark
@@ -258,6 +263,23 @@ static_assert(offsetof(ElementHeader, gauge) == 32);
 static_assert(offsetof(ElementHeader, children) == 40);
 static_assert(offsetof(ElementHeader, failures) == 44);
 static_assert(offsetof(ElementHeader, imageFlags) == 48);
+
+/// Bits of `ElementHeader::imageFlags`, the host's codes; no other bit is set. Every element
+/// carries kImageDrawn, every needle and slider kImageMoving too, and every element of a dial
+/// gauge (the tachometer, the oil gauge) kImageDialGauge.
+constexpr uint32_t kImageDrawn = 1u << 0;  // the element's bitmap is drawn
+constexpr uint32_t kImageMoving = 1u << 1;  // the element moves: the host redraws it every frame
+constexpr uint32_t kImageDialGauge = 1u << 14;  // kept as built; the host gives it no meaning
+
+/// The name of one image flag bit, for dumps; nullptr for a bit no record sets.
+constexpr const char* imageFlagName(uint32_t bit) {
+  switch (bit) {
+    case kImageDrawn: return "Drawn";
+    case kImageMoving: return "Moving";
+    case kImageDialGauge: return "DialGauge";
+  }
+  return nullptr;
+}
 
 /// The background bitmap; the root of every gauge's tree.
 struct StaticImageElement {
@@ -328,13 +350,38 @@ enum class MouseAreaKind : uint32_t {
 /// corner and valid only during the call; `flags` are the host's bits for the event.
 using MouseFunction = int32_t(HOSTCALL*)(PixelPoint* point, uint32_t flags);
 
+/// Codes of `MouseArea::cursor`, the host's: which cursor it shows over the area.
+constexpr int32_t kCursorNone = -1;  // none of the record's own: every record but a Child's
+constexpr int32_t kCursorUpDown = 5;  // up-down arrows, over a knob that is pushed and pulled
+
+/// The name of a cursor code, for dumps; nullptr for a code no record holds.
+constexpr const char* cursorName(int32_t code) {
+  switch (code) {
+    case kCursorNone: return "None";
+    case kCursorUpDown: return "UpDown";
+  }
+  return nullptr;
+}
+
+/// Bits of `MouseArea::mouseFlags`, the host's: which mouse input a Child's function is called
+/// for. The host hands the Child's flags on to the function as its flag word.
+constexpr uint32_t kMouseDrag = 1u << 23;  // a press, and every move while the button is held
+
+/// The name of one mouse flag bit, for dumps; nullptr for a bit no record sets.
+constexpr const char* mouseFlagName(uint32_t bit) {
+  switch (bit) {
+    case kMouseDrag: return "Drag";
+  }
+  return nullptr;
+}
+
 /// One record of a mouse-area list: Parent, its Children, ParentEnd, then ListEnd.
 struct MouseArea {
   MouseAreaKind kind;
   PixelBox box;  // all zero except in a Child
-  int32_t cursor;  // the host's cursor code; -1 outside children
+  int32_t cursor;  // the host's cursor code; kCursorNone outside children
   uint32_t helpId;  // the host's help-text number, in the Parent
-  uint32_t mouseFlags;  // the host's mouse bits, in a Child
+  uint32_t mouseFlags;  // the host's mouse bits, in a Child; 0 elsewhere
   uint32_t eventId;  // 0; never read by gauge code
   MouseFunction function;  // a Child's function, else NULL
   uint32_t reserved0;

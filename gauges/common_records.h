@@ -9,7 +9,7 @@ namespace gauge {
 /// The dial gauges' one failure list: failure 1 with action 2, ended by all-zero entries. Every
 /// element of a dial gauge points to this list; the host reads it and never writes it.
 inline constinit FailureEntry standardFailures[] = {
-    {.failureKey = 1, .failureAction = 2},
+    {.failureKey = kDialFailureKey, .failureAction = kDialFailureAction},
     {.failureKey = 0, .failureAction = 0},
     {.failureKey = 0, .failureAction = 0},
 };
@@ -20,7 +20,7 @@ constexpr MouseArea gaugeArea(uint32_t helpId) {
   return {
       .kind = MouseAreaKind::Parent,
       .box = {.x = 0, .y = 0, .width = 0, .height = 0},
-      .cursor = -1,
+      .cursor = kCursorNone,
       .helpId = helpId,
       .mouseFlags = 0,
       .eventId = 0,
@@ -33,7 +33,7 @@ constexpr MouseArea gaugeArea(uint32_t helpId) {
 constexpr MouseArea gaugeAreaEnd{
     .kind = MouseAreaKind::ParentEnd,
     .box = {.x = 0, .y = 0, .width = 0, .height = 0},
-    .cursor = -1,
+    .cursor = kCursorNone,
     .helpId = 0,
     .mouseFlags = 0,
     .eventId = 0,
@@ -45,7 +45,7 @@ constexpr MouseArea gaugeAreaEnd{
 constexpr MouseArea mouseAreaListEnd{
     .kind = MouseAreaKind::ListEnd,
     .box = {.x = 0, .y = 0, .width = 0, .height = 0},
-    .cursor = -1,
+    .cursor = kCursorNone,
     .helpId = 0,
     .mouseFlags = 0,
     .eventId = 0,

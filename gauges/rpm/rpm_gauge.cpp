@@ -49,7 +49,7 @@ constinit NeedleElement rpmNeedle{
                .gauge = &moduleGauge,
                .children = nullptr,
                .failures = standardFailures,
-               .imageFlags = 0x4003},
+               .imageFlags = kImageDrawn | kImageMoving | kImageDialGauge},
     .variable = {.token = 135},
     .valueCallback = RpmValue,
     .needlePoint = {15, 15},
@@ -69,7 +69,7 @@ constinit StaticImageElement dialFace{
                .gauge = &moduleGauge,
                .children = dialChildren,
                .failures = standardFailures,
-               .imageFlags = 0x4001},
+               .imageFlags = kImageDrawn | kImageDialGauge},
     .image = nullptr,
 };
 

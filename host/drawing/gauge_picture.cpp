@@ -9,7 +9,6 @@
 namespace host {
 namespace {
 
-constexpr uint32_t kDrawnFlag = 1u << 0;
 constexpr double kFarthestOffset = 1000000.0;
 
 /// floor() for sampling coordinates, inline: the C library's is a slow call under Wine.
@@ -33,7 +32,7 @@ Failure elementFailure(const GaugeRun& host, const gauge::ElementHeader* element
 /// Whether a draw with the default options draws the element's bitmap: the root's sizes the
 /// picture, drawn or not; every other element's is drawn when its flag says so.
 bool drawnByDefault(size_t index, const gauge::ElementHeader* element) {
-  return index == 0 || (element->imageFlags & kDrawnFlag);
+  return index == 0 || (element->imageFlags & gauge::kImageDrawn);
 }
 
 /// The image record of an element that is drawn, which must name a bitmap the module has.
@@ -208,7 +207,7 @@ Result<void> GaugePicture::plan(const GaugeRun& host, const PictureOptions& opti
     const gauge::ElementHeader* element = elements[i];
     Layer& layer = next_[i];
     layer.needle = false;
-    const bool flagged = element->imageFlags & kDrawnFlag;
+    const bool flagged = element->imageFlags & gauge::kImageDrawn;
     const bool moving = element->kind == gauge::ElementKind::Needle ||
                         element->kind == gauge::ElementKind::Slider;
     // The root's bitmap sizes the picture, drawn or not.

@@ -61,7 +61,7 @@ bool skipSubBlocks(const std::vector<unsigned char>& bytes, size_t& at) {
 }  // namespace
 
 std::vector<std::string> gifTemporaries(const std::string& path) {
-  return {partialName(path), statusName(path), statusName(path) + ".tmp", pipeName(path)};
+  return {partialName(path), statusName(path), statusName(path) + ".tmp", pipeName(path), pipeName(path) + ".new"};
 }
 
 Failure GifWriter::failed(const std::string& why) {
@@ -123,19 +123,18 @@ Result<void> GifWriter::startWriter(const Frame& first) {
     return "{ printf '1 %s\\n' " + shellQuoted(reason) + " >" + shellQuoted(status + ".tmp") + " && mv " +
            shellQuoted(status + ".tmp") + " " + shellQuoted(status) + "; exit 1; }";
   };
-  // The writer must be there before the pipe is: the host opens the pipe once it appears, and
-  // that open waits for a reader.
+  // The writer makes the pipe, and puts it in place only once it holds the reading end: the
+  // host opens the pipe once it appears, and that open does not wait for a reader.
   const std::string script =
       "[ -x " + shellQuoted(program) + " ] || " + failing(std::string(kGifWriterName) + " is not installed (" +
                                                         program + ": no such program)") +
-      "\nmkfifo " + shellQuoted(pipe) + " 2>/dev/null || " + failing("cannot make the pipe for the frames") +
       "\nexec " + shellQuoted(program) + " " + shellQuoted(unixPath(partialName(path_))) + " " +
       shellQuoted(status) + " " + shellQuoted(pipe) + " " + std::to_string(width_) + " " +
       std::to_string(height_) + " " + std::to_string(fps_) + " " + std::to_string(expected_) + "\n";
   const auto shell = startProcess({.args = {"/bin/sh", "-c", script}});
   if (!shell) return failed("cannot start /bin/sh (" + shell.reason() + ")");
-  // The pipe is there once the shell has made it; the writer opens it at once, without
-  // waiting for this end (Windows calls see no named pipe of Linux but by opening it).
+  // The pipe is there once the writer holds its reading end, so whatever is written into it
+  // waits for the writer (Windows calls see no named pipe of Linux but by opening it).
   const WaitingOutsideModuleCode waiting;
   const ULONGLONG started = GetTickCount64();
   while (true) {

@@ -52,7 +52,7 @@ class GifWriter : public AnimationOutput {
 };
 
 /// The writer's temporary files for the GIF at `path`: the partial output, the status file
-/// and its own temporary, the pipe.
+/// and its own temporary, the pipe and the name it is made under.
 std::vector<std::string> gifTemporaries(const std::string& path);
 
 /// Walks the GIF's blocks: its size, its images and each one's delay; fails when the file is

@@ -58,8 +58,9 @@ Result<void> closingRecord(const MouseArea& area, const std::string& name) {
     return fail(name + ".box: (" + std::to_string(b.x) + ", " + std::to_string(b.y) + ", " +
                 std::to_string(b.width) + ", " + std::to_string(b.height) +
                 "), expected all zero in a closing record");
-  if (area.cursor != -1)
-    return fail(expected(name + ".cursor", std::to_string(area.cursor), "-1 in a closing record"));
+  if (area.cursor != gauge::kCursorNone)
+    return fail(expected(name + ".cursor", std::to_string(area.cursor),
+                         std::to_string(gauge::kCursorNone) + " in a closing record"));
   const std::pair<uint32_t, const char*> rest[] = {{area.helpId, "helpId"},
                                                    {area.mouseFlags, "mouseFlags"},
                                                    {area.eventId, "eventId"},

@@ -30,6 +30,24 @@ std::string point(const gauge::PixelPoint& p) {
 
 std::string hex32(uint32_t value) { return formatHex(value, 8); }
 
+/// "Drawn | Moving | DialGauge (0x00004003)": each bit by its name, or in hex where it has none,
+/// then the whole word; a word without bits is its hex alone.
+std::string namedFlags(uint32_t flags, const char* (*nameOf)(uint32_t)) {
+  std::string names;
+  for (uint32_t bit = 1; bit != 0; bit <<= 1) {
+    if (!(flags & bit)) continue;
+    const char* name = nameOf(bit);
+    names += (names.empty() ? "" : " | ") + (name ? std::string(name) : hex32(bit));
+  }
+  return names.empty() ? hex32(flags) : names + " (" + hex32(flags) + ")";
+}
+
+/// "UpDown (5)", or the bare code where it has no name.
+std::string namedCursor(int32_t code) {
+  const char* name = gauge::cursorName(code);
+  return name ? std::string(name) + " (" + std::to_string(code) + ")" : std::to_string(code);
+}
+
 /// Bytes of a record that only its reserved fields hold: where they start, how many.
 struct ReservedBytes {
   size_t offset;
@@ -129,7 +147,7 @@ void dumpElement(Lines& out, Module& module, ElementHeader* element) {
     failures += std::string(i ? ", " : "") + "end]";
   }
   out.add(name + ".failures", failures);
-  out.add(name + ".imageFlags", hex32(h.imageFlags));
+  out.add(name + ".imageFlags", namedFlags(h.imageFlags, gauge::imageFlagName));
   switch (h.kind) {
     case ElementKind::StaticImage: {
       const auto& s = *reinterpret_cast<const gauge::StaticImageElement*>(element);
@@ -247,9 +265,9 @@ std::string dumpMouseAreas(const GaugeRun& run) {
     out.add(name + ".kind", std::string(kindName ? kindName : "unknown") + " (" + std::to_string(kind) + ")");
     out.add(name + ".box", "(" + std::to_string(a.box.x) + ", " + std::to_string(a.box.y) + ", " +
                                std::to_string(a.box.width) + ", " + std::to_string(a.box.height) + ")");
-    out.add(name + ".cursor", std::to_string(a.cursor));
+    out.add(name + ".cursor", namedCursor(a.cursor));
     out.add(name + ".helpId", std::to_string(a.helpId));
-    out.add(name + ".mouseFlags", hex32(a.mouseFlags));
+    out.add(name + ".mouseFlags", namedFlags(a.mouseFlags, gauge::mouseFlagName));
     out.add(name + ".eventId", std::to_string(a.eventId));
     out.add(name + ".function", addr(module, reinterpret_cast<const void*>(a.function)));
     out.add(name + ".reserved0", std::to_string(a.reserved0));

@@ -6,6 +6,8 @@
 #include <windows.h>
 #include <windowsx.h>
 
+#include "gauge_abi.h"
+
 #include "common/error_words.h"
 #include "common/stop_request.h"
 #include "common/text_format.h"
@@ -47,8 +49,10 @@ double nowMs() {
   return count.QuadPart * 1000.0 / frequency.QuadPart;
 }
 
+/// The up-down arrows for a knob, the hand for any other code that is not negative, else (for
+/// kCursorNone) the arrow.
 HCURSOR cursorFor(int32_t code) {
-  if (code == 5) return LoadCursor(nullptr, IDC_SIZENS);
+  if (code == gauge::kCursorUpDown) return LoadCursor(nullptr, IDC_SIZENS);
   if (code >= 0) return LoadCursor(nullptr, IDC_HAND);
   return LoadCursor(nullptr, IDC_ARROW);
 }

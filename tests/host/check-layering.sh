@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # check-layering.sh HOST_FOLDER
 # The stand-in host's parts depend on each other one way only: each part includes headers of its
-# own folder and of the parts below it, never of a part above it or beside it.
+# own folder and of the parts below it, never of a part above it or beside it, however the
+# include is written ("cli/verbs.h", <cli/verbs.h>, or "../cli/verbs.h" from the including file).
 set -u
 host=$1
 declare -A below=(
@@ -15,18 +16,34 @@ declare -A below=(
   [window]="common module simulation run drawing files"
   [cli]="common module simulation run drawing files worker window"
 )
+# The part of host/ that an include line of PART names: the folder it starts with, "run" for
+# "run/gauge_run.h", or for a path written from the including file's folder ("../cli/verbs.h",
+# "./x.h") the folder it leads to; nothing for a header outside host/.
+included_part() {
+  local path
+  path=$(sed -nE 's/^[[:space:]]*#[[:space:]]*include[[:space:]]*["<]([^">]*)[">].*/\1/p' <<<"$2")
+  case $path in
+    ./* | ../*)
+      path=$(realpath -m "$host/$1/$path")
+      [[ "$path" == "$host_real"/* ]] || return 0
+      path=${path#"$host_real"/}
+      ;;
+  esac
+  [[ "$path" == */* ]] && echo "${path%%/*}"
+}
+host_real=$(realpath -m "$host")
 fail=0
 for part in "${!below[@]}"; do
   [ -d "$host/$part" ] || { echo "no folder host/$part" >&2; fail=1; continue; }
   allowed=" $part ${below[$part]} "
   while IFS=: read -r file line text; do
-    used=$(sed -E 's/.*#include "([a-z]+)\/.*/\1/' <<<"$text")
-    [ -n "${below[$used]+x}" ] || continue
+    used=$(included_part "$part" "$text")
+    [ -n "$used" ] && [ -n "${below[$used]+x}" ] || continue
     case "$allowed" in
       *" $used "*) ;;
       *) echo "host/$part/${file##*/}:$line includes $used/, which lies above or beside $part" >&2; fail=1 ;;
     esac
-  done < <(grep -n '#include "[a-z]*/' "$host/$part"/*.h "$host/$part"/*.cpp /dev/null 2>/dev/null)
+  done < <(grep -nE '^[[:space:]]*#[[:space:]]*include' "$host/$part"/*.h "$host/$part"/*.cpp /dev/null 2>/dev/null)
 done
 for folder in "$host"/*/; do
   name=$(basename "$folder")

@@ -29,7 +29,7 @@ TEST(Inspect, NeedleDumpListsEveryField) {
       "NeedleElement[1].gauge: " + at(&module->gauge()) + "\n"
       "NeedleElement[1].children: NULL\n"
       "NeedleElement[1].failures: " + at(needle.header.failures) + " [(1, 2), end]\n"
-      "NeedleElement[1].imageFlags: 0x00004003\n"
+      "NeedleElement[1].imageFlags: Drawn | Moving | DialGauge (0x00004003)\n"
       "NeedleElement[1].variable.token: 135\n"
       "NeedleElement[1].variable.currentValue: 0\n"
       "NeedleElement[1].variable.reserved: zero\n"
@@ -74,14 +74,14 @@ TEST(Inspect, MouseAreasAreKnownAfterInstall) {
   EXPECT_EQ(section(dump, "MouseArea[2].kind", "MouseArea[3].kind"),
             "MouseArea[2].kind: ParentEnd (3)\n"
             "MouseArea[2].box: (0, 0, 0, 0)\n"
-            "MouseArea[2].cursor: -1\n"
+            "MouseArea[2].cursor: None (-1)\n"
             "MouseArea[2].helpId: 0\n"
             "MouseArea[2].mouseFlags: 0x00000000\n"
             "MouseArea[2].eventId: 0\n"
             "MouseArea[2].function: NULL\n"
             "MouseArea[2].reserved0: 0\n");
   EXPECT_EQ(section(dump, "MouseArea[1].mouseFlags", "MouseArea[1].eventId"),
-            "MouseArea[1].mouseFlags: 0x00800000\n");
+            "MouseArea[1].mouseFlags: Drag (0x00800000)\n");
 }
 
 }  // namespace

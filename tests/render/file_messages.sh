@@ -3,30 +3,39 @@
 # The one line and the exit status of each way a verb's input or output file can fail, through
 # the built gaugehost: a table of cases, each a command and its exact stderr. The read-only
 # cases need a folder and a file the host cannot write: made immutable (chattr +i, as root) or
-# without write permission (as another user) while the case runs; where neither holds, and for
-# the unreadable panel where this user reads every file (root), they are skipped, and the
-# script says so.
+# without write permission (as another user) while the case runs. The unreadable panel is a file
+# without read permission; root reads any such file, so for root it is a link to a kernel
+# setting that can only be written (/proc/sys/vm/drop_caches: the kernel holds root to its
+# owner's write-only bits, and opening it for reading does nothing). A case whose need this
+# machine cannot meet is skipped, and the script says so and exits 77, which ctest reports as
+# skipped.
 set -uo pipefail
-modules=$1
+source "$(dirname "${BASH_SOURCE[0]}")/../support/gaugehost_check.sh"
 work=$2
-shift 3
-gaugehost=("$@")
 
 # Undoes make_read_only on both read-only cases, wherever the script stops.
 cleanup() {
   chattr -i "$work/read-only" "$work/read-only.png" 2>/dev/null
-  chmod u+w "$work/read-only" "$work/read-only.png" "$work/unreadable.txt" 2>/dev/null
+  chmod u+w "$work/read-only" "$work/read-only.png" 2>/dev/null
 }
-cleanup
-rm -rf "$work"
-mkdir -p "$work/a-folder" "$work/read-only"
+cleanup  # of an earlier run, so that its folder can be removed
+start_check "$@"
+mkdir -p a-folder read-only
 trap cleanup EXIT
 trap 'exit 1' INT TERM HUP
-cd "$work"
 printf '%s\n' "$modules/k.throttle.gau k.throttle 0 0" >panel.txt
 printf '%s\n' "0 128=0" "1 128=16384" >profile.txt
 cp panel.txt unreadable.txt
 chmod 000 unreadable.txt
+if (: <unreadable.txt) 2>/dev/null; then
+  rm unreadable.txt
+  for setting in /proc/sys/vm/drop_caches /proc/sys/vm/compact_memory; do
+    if [ -e "$setting" ] && ! (: <"$setting") 2>/dev/null; then
+      ln -s "$setting" unreadable.txt
+      break
+    fi
+  done
+fi
 touch read-only.png
 printf '%s\n' "k.throtle.gau k.throttle 0 0" >misspelt-panel.txt
 printf '%s\n' "$modules/k.throttle.gau k.throttle 0 0" "set 135=12OO" >typo-panel.txt
@@ -76,7 +85,7 @@ for entry in "${cases[@]}"; do
   case $needs in
     folder) make_read_only read-only || skip="this user can write into any folder" ;;
     file) make_read_only read-only.png || skip="this user can replace any file" ;;
-    unreadable) [ ! -r unreadable.txt ] || skip="this user can read any file" ;;
+    unreadable) [ -e unreadable.txt ] && ! (: <unreadable.txt) 2>/dev/null || skip="this user can read any file" ;;
   esac
   if [ -n "$skip" ]; then
     cleanup
@@ -100,4 +109,5 @@ done
 [ ! -e x.png ] || { echo "FAILED: a picture was written though every case fails" >&2; fail=1; }
 [ -z "$(find . -name '*.partial')" ] || { echo "FAILED: a partial file was left behind" >&2; fail=1; }
 echo "of ${#cases[@]} cases: $passed as expected, $skipped skipped"
+[ "$fail" = 0 ] && [ "$skipped" != 0 ] && exit 77
 exit $fail

@@ -8,19 +8,9 @@
 # (SIGKILL, which nothing can answer) takes every process of its sandbox with it.
 set -euo pipefail
 set -m  # background jobs keep SIGINT: a shell without job control starts them ignoring it
-modules=$1
-work=$2
-shift 3
-gaugehost=("$@")
-rm -rf "$work"
-mkdir -p "$work"
-cd "$work"
+source "$(dirname "${BASH_SOURCE[0]}")/../support/gaugehost_check.sh"
+start_check "$@"
 out=$work/out.png
-
-fail() {
-  echo "$*" >&2
-  exit 1
-}
 # Anything of the output: the file or its temporaries.
 leftovers() { ls -A "$work" | grep -E '^out\.' || true; }
 

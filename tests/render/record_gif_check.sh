@@ -7,21 +7,10 @@
 # 256 colours: a PSNR of 40 dB or more (netpbm's pnmpsnr, on luminance and both colour
 # differences). Nothing but the GIF is left beside it; without the writer program, nothing at all.
 set -euo pipefail
-modules=$1
-work=$2
-shift 3
-gaugehost=("$@")
-rm -rf "$work"
-mkdir -p "$work"
-cd "$work"
+source "$(dirname "${BASH_SOURCE[0]}")/../support/gaugehost_check.sh"
+start_check "$@"
 
-fail() {
-  echo "$*" >&2
-  exit 1
-}
-
-printf '%s\n' "$modules/VELK_TORVANE_RPM.gau VELK_TORVANE_RPM 0 0" \
-  "$modules/k.throttle.gau k.throttle 310 100" "set 154=65536" "set 135=0" "set 128=0" >panel.txt
+rpm_and_throttle_panel "set 135=0" "set 128=0" >panel.txt
 # 135 from 0 to 1000 in the first second, then held; 128 from 0 to 16384 over two seconds;
 # nothing moves in the third.
 printf '%s\n' "0 135=0 128=0" "1 135=1000" "2 128=16384" "3 135=1000" >profile.txt

@@ -14,6 +14,7 @@
 
 #include "dial_marks.h"
 #include "drawing/needle_direction.h"
+#include "files/panel_file.h"
 #include "files/profile_file.h"
 #include "indexed_image.h"
 #include "module/module_image.h"
@@ -67,7 +68,9 @@ double redBarRpm() {
   return low;
 }
 
-/// The shipped profile files: the *.txt files of panels/ and profiles/ that read as profiles.
+/// The shipped profile files: the *.txt files of panels/ and profiles/ that are no panel files.
+/// A file that reads as neither fails the test with the profile reader's reason: a shipped
+/// profile that no longer parses is never left out unseen.
 std::vector<std::string> shippedProfiles() {
   std::vector<std::string> found;
   for (const char* folder : {"/panels/", "/profiles/"}) {
@@ -76,7 +79,12 @@ std::vector<std::string> shippedProfiles() {
     const HANDLE search = FindFirstFileA((where + "*.txt").c_str(), &entry);
     if (search == INVALID_HANDLE_VALUE) continue;
     do {
-      if (host::readProfile(where + entry.cFileName)) found.push_back(where + entry.cFileName);
+      const std::string path = where + entry.cFileName;
+      const host::Result<host::Profile> profile = host::readProfile(path);
+      if (profile)
+        found.push_back(path);
+      else if (!host::readPanel(path))
+        ADD_FAILURE() << path << " reads as no panel, and as a profile: " << profile.reason();
     } while (FindNextFileA(search, &entry));
     FindClose(search);
   }

@@ -6,13 +6,8 @@
 # on; a token the gauges read, whether through an element's variable or a module variable (the
 # tachometer's scale, 154), gives none. Each case: a command, its exit status, its whole stderr.
 set -uo pipefail
-modules=$1
-work=$2
-shift 3
-gaugehost=("$@")
-rm -rf "$work"
-mkdir -p "$work"
-cd "$work"
+source "$(dirname "${BASH_SOURCE[0]}")/../support/gaugehost_check.sh"
+start_check "$@"
 
 printf '%s\n' "$modules/k.throttle.gau k.throttle 0 0" "set 99999=5" "set 136=1" "set 128=8000" \
   "# the engine's RPM: no gauge here shows it" "set 135=2400" "set 99999=6" >throttle.txt

@@ -29,20 +29,14 @@
 # meets).
 # Every wait is for a condition, bounded; none is a guess at how long something takes.
 set -uo pipefail
-modules=$1
-work=$2
-shift 2
-slow_prefix=""
-if [ "$1" = --slow-desktop ]; then
-  slow_prefix=$2
-  shift 2
-fi
-shift
-gaugehost=("$@")
-rm -rf "$work"
-mkdir -p "$work"
 here=$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)
-cd "$work" || exit 1
+source "$here/../support/gaugehost_check.sh"
+slow_prefix=""
+if [ "${3:-}" = --slow-desktop ]; then
+  slow_prefix=$4
+  set -- "$1" "$2" "${@:5}"
+fi
+start_check "$@"
 
 fail() {
   echo "window: $*" >&2
@@ -64,10 +58,7 @@ start_own_display || fail "no free X display from :100 to :199"
 export WINE_RUN_DISPLAY=$DISPLAY
 
 # The RPM gauge and the throttle; the throttle's knob area is (0,15) to (59,105) of the gauge.
-panel() {
-  printf '%s\n' "$modules/VELK_TORVANE_RPM.gau VELK_TORVANE_RPM 0 0" \
-    "$modules/k.throttle.gau k.throttle 310 100" "set 135=2400" "set 154=65536" "$@"
-}
+panel() { rpm_and_throttle_panel "set 135=2400" "$@"; }
 panel "set 128=12000" >panel.txt
 panel "set 128=7384" >dragged.txt  # 16384 - 225 x 40
 panel "set 128=6872" "set 135=2450" >keyed.txt  # then Up on 135, Down on 128

@@ -13,14 +13,9 @@ set -uo pipefail
 # Background commands get SIGINT as from a terminal (without job control, bash has them
 # ignore it).
 set -m
-modules=$1
-work=$2
-shift 3
-gaugehost=("$@")
-rm -rf "$work"
-mkdir -p "$work"
 here=$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)
-cd "$work" || exit 1
+source "$here/../support/gaugehost_check.sh"
+start_check "$@"
 
 source "$here/../support/own_display.sh"
 window_pid=""

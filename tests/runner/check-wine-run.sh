@@ -80,7 +80,7 @@ case $case in
     # A program in a sandbox of its own (a private /tmp, as gaugehost's has) gets a server of its
     # own, which ends with the sandbox: the shared server is neither started nor recorded, and a
     # new prefix is made first.
-    WINE_RUN_OWN_SERVER=1 bwrap --dev-bind / / --tmpfs /tmp --unshare-pid --proc /proc -- \
+    WINE_RUN_OWN_SERVER=1 bwrap --dev-bind / / --tmpfs /tmp --unshare-pid --as-pid-1 --die-with-parent --proc /proc -- \
       "$runner" "$prefix" program.exe --flag >"$scratch/$case/out" 2>"$scratch/$case/err" && status=0 || status=$?
     expect_ran
     [ ! -e "$prefix.wineserver" ] || fail "the shared server was recorded"

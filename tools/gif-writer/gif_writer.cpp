@@ -8,7 +8,11 @@
 // own by libimagequant and written as an image by giflib; a run of equal frames is one image
 // shown that much longer. Played over and over.
 //
-// The pipe is removed once the first frame has come, or after a minute without one. When every frame has come and the
+// The writer makes the pipe itself, under FRAMES_PIPE.new, and renames it into place only once it
+// holds the pipe's reading end: the host opens the pipe as soon as it sees it, and Wine's open
+// does not wait for a reader, so frames written into a pipe that nobody held yet would be lost
+// when the host closed it. The pipe is removed once the first frame has come, or after a minute
+// without one; one that cannot be made is said in STATUS. When every frame has come and the
 // file is whole, STATUS is written (through STATUS.tmp, renamed): "0", or "1 REASON" when the
 // file could not be written (OUT then removed). A pipe that closes early means the recording
 // was given up: OUT is removed and nothing is said. A failure still reads the pipe to its end,
@@ -17,6 +21,7 @@
 #include <gif_lib.h>
 #include <libimagequant.h>
 #include <poll.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <cctype>
@@ -52,11 +57,22 @@ bool readWhole(int fd, unsigned char* into, size_t size) {
   return true;
 }
 
-/// Opens the pipe and waits for the host's first frame; -1 when none comes within
-/// kStartSeconds (the host gave up or was stopped before it opened the pipe).
-int openFrames(const char* path) {
-  const int fd = open(path, O_RDONLY | O_NONBLOCK);
-  if (fd < 0) return -1;
+/// Makes the pipe at `path`, its reading end open before the pipe is there to be seen; -1 when
+/// it cannot be made.
+int makeFrames(const std::string& path) {
+  const std::string made = path + ".new";
+  unlink(made.c_str());
+  if (mkfifo(made.c_str(), 0600) != 0) return -1;
+  const int fd = open(made.c_str(), O_RDONLY | O_NONBLOCK);
+  if (fd >= 0 && rename(made.c_str(), path.c_str()) == 0) return fd;
+  if (fd >= 0) close(fd);
+  unlink(made.c_str());
+  return -1;
+}
+
+/// Waits for the host's first frame on the pipe `fd`; -1 when none comes within kStartSeconds
+/// (the host gave up or was stopped before it opened the pipe).
+int firstFrame(int fd) {
   pollfd ready{.fd = fd, .events = POLLIN, .revents = 0};
   // A pipe that never had a writer reports nothing: poll waits for the first frame's bytes.
   if (poll(&ready, 1, kStartSeconds * 1000) <= 0 || !(ready.revents & POLLIN)) {
@@ -264,7 +280,12 @@ int main(int argc, char** argv) {
   const std::string status = argv[2];
   const int width = std::atoi(argv[4]), height = std::atoi(argv[5]), fps = std::atoi(argv[6]);
   const long frames = std::atol(argv[7]);
-  const int pipe = openFrames(argv[3]);
+  const int made = makeFrames(argv[3]);
+  if (made < 0) {
+    say(status, "cannot make the pipe for the frames");
+    return 1;
+  }
+  const int pipe = firstFrame(made);
   unlink(argv[3]);
   if (pipe < 0) return 1;
   if (width <= 0 || height <= 0 || width > 65535 || height > 65535 || fps <= 0 || frames <= 0) {
