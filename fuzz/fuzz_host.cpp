@@ -51,7 +51,7 @@
 #include "cli/verbs.h"
 #include "common/child_process.h"
 #include "common/win32_handle.h"
-#include "module/module_image.h"
+#include "module/image.h"
 #include "worker/worker.h"
 #include "worker/worker_message.h"
 

@@ -8,10 +8,10 @@
 #include "cli/unread_tokens.h"
 #include "cli/verb_options.h"
 #include "cli/worker_plan.h"
+#include "common/module_calls.h"
 #include "drawing/live_panel.h"
 #include "files/panel_file.h"
 #include "files/profile_file.h"
-#include "module/module_calls.h"
 #include "simulation/simulation.h"
 #include "window/panel_window.h"
 

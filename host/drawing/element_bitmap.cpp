@@ -5,7 +5,7 @@
 #include <cstring>
 #include <utility>
 
-#include "module/module_image.h"
+#include "module/image.h"
 
 namespace host {
 namespace {

@@ -16,9 +16,9 @@
 #include "common/child_process.h"
 #include "common/error_words.h"
 #include "common/file_paths.h"
+#include "common/module_calls.h"
 #include "files/changed_area.h"
 #include "files/partial_file.h"
-#include "module/module_calls.h"
 
 namespace host {
 namespace {

@@ -8,7 +8,7 @@
 #include <windows.h>
 
 #include "common/file_paths.h"
-#include "module/windows_message.h"
+#include "common/windows_message.h"
 
 namespace host {
 namespace {

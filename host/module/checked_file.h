@@ -11,9 +11,20 @@
 
 #include "common/result.h"
 #include "common/win32_handle.h"
-#include "module/module_image.h"
+#include "module/image.h"
+#include "pe/file_check.h"
 
 namespace host {
+
+/// What the host asks of a gauge module's file beyond a sound 32-bit DLL: bounds that every
+/// real gauge module lies far inside, base relocations (the module must run wherever the
+/// system maps it), and native code.
+inline constexpr FileDemands kGaugeModuleFile{
+    .maxImageSize = 64u << 20,
+    .maxSections = 96,
+    .movable = "a gauge module must be movable from its base",
+    .native = "a gauge module is native code, not a .NET assembly",
+};
 
 /// A file's identity on its volume, as Windows gives it for an open file.
 struct FileIdentity {

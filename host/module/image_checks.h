@@ -7,7 +7,7 @@
 #include <string>
 
 #include "common/result.h"
-#include "module/module_image.h"
+#include "module/image.h"
 
 namespace host {
 

@@ -5,8 +5,8 @@
 
 #include "common/text_format.h"
 #include "module/field_checks.h"
+#include "module/image.h"
 #include "module/image_checks.h"
-#include "module/module_image.h"
 #include "module/record_names.h"
 
 namespace host {

@@ -4,7 +4,7 @@
 #include <cmath>
 #include <limits>
 
-#include "module/module_calls.h"
+#include "common/module_calls.h"
 #include "run/call_guard.h"
 #include "run/host_services.h"
 

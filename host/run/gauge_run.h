@@ -20,7 +20,7 @@
 #include <vector>
 
 #include "common/result.h"
-#include "module/module_image.h"
+#include "module/image.h"
 #include "module/record_names.h"
 #include "run/mouse_area.h"
 #include "simulation/sim_input.h"

@@ -11,8 +11,8 @@
 #include <cstdio>
 #include <cstring>
 
+#include "common/module_calls.h"
 #include "common/stop_request.h"
-#include "module/module_calls.h"
 #include "run/crash_text.h"
 #include "run/exception_names.h"
 #include "run/fault_origin.h"

@@ -7,14 +7,15 @@ set -u
 host=$1
 declare -A below=(
   [common]=""
-  [module]="common"
+  [pe]="common"
+  [module]="common pe"
   [simulation]="common"
-  [run]="common module simulation"
-  [drawing]="common module simulation run"
-  [files]="common module simulation run drawing"
-  [worker]="common module simulation run"
-  [window]="common module simulation run drawing files"
-  [cli]="common module simulation run drawing files worker window"
+  [run]="common pe module simulation"
+  [drawing]="common pe module simulation run"
+  [files]="common pe module simulation run drawing"
+  [worker]="common pe module simulation run"
+  [window]="common pe module simulation run drawing files"
+  [cli]="common pe module simulation run drawing files worker window"
 )
 # The part of host/ that an include line of PART names: the folder it starts with, "run" for
 # "run/gauge_run.h", or for a path written from the including file's folder ("../cli/verbs.h",

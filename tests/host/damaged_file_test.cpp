@@ -7,10 +7,12 @@
 #include <fstream>
 
 #include "common/text_format.h"
-#include "module/module_image.h"
-#include "module/module_mapping.h"
-#include "module/windows_message.h"
+#include "common/windows_message.h"
+#include "module/checked_file.h"
+#include "module/image.h"
 #include "module_files.h"
+#include "pe/file_check.h"
+#include "pe/mapping.h"
 
 namespace {
 
@@ -384,7 +386,8 @@ TEST(DamagedFile, TheMapperAloneBoundsTheRelocations) {
     PeFile damaged = good;
     damaged.moveTo(kTakenBase);
     patch(damaged);
-    const auto mapped = host::HandMappedImage::map(host::PeView(damaged.bytes));
+    const auto mapped =
+        host::HandMappedImage::map(host::PeView(damaged.bytes), host::kGaugeModuleFile.maxImageSize);
     EXPECT_FALSE(mapped.ok());
     EXPECT_EQ(mapped.reason(), error);
   }
@@ -592,6 +595,32 @@ TEST(FileCheck, WindowsMessagesNameTheFile) {
   EXPECT_EQ(host::windowsMessage(ERROR_BAD_EXE_FORMAT, "bad.gau"),
             "Bad EXE format for bad.gau (Windows error 193)");
   EXPECT_EQ(host::windowsMessage(ERROR_FILE_NOT_FOUND, "bad.gau"), "no such file");
+}
+
+// The PE reader asks of a file only what its reader demands: what the gauge module's demands
+// refuse as no gauge module, a reader that asks only for the bounds takes; and the bounds are
+// the reader's own.
+TEST(FileCheck, AsksOnlyWhatItsReaderDemands) {
+  const PeFile good{hosttest::readFile(modulePath("k.throttle.gau"))};
+  constexpr host::FileDemands kBoundsOnly{.maxImageSize = host::kGaugeModuleFile.maxImageSize,
+                                          .maxSections = host::kGaugeModuleFile.maxSections};
+  const std::pair<const char*, void (*)(PeFile&)> kinds[] = {
+      {"relocations stripped", [](PeFile& f) { f.put16(f.characteristicsAt(), 0x230F); }},
+      {"no base relocations", [](PeFile& f) { f.setDirectory(5, 0, 0); }},
+      {"a .NET descriptor", [](PeFile& f) { f.setDirectory(14, 0x4000, 0x48); }},
+  };
+  for (const auto& [kind, patch] : kinds) {
+    SCOPED_TRACE(kind);
+    PeFile other = good;
+    patch(other);
+    EXPECT_FALSE(host::checkPeFile(host::PeView(other.bytes), host::kGaugeModuleFile).ok());
+    EXPECT_EQ(host::checkPeFile(host::PeView(other.bytes), kBoundsOnly).reason(), "");
+  }
+  const host::PeView file(good.bytes);
+  EXPECT_EQ(host::checkPeFile(file, {.maxImageSize = 0x4000, .maxSections = 96}).reason(),
+            "OptionalHeader.SizeOfImage: 0x8000, expected 1 to 0x4000 bytes");
+  EXPECT_EQ(host::checkPeFile(file, {.maxImageSize = 0x8000, .maxSections = 2}).reason(),
+            "FileHeader.NumberOfSections: 5, expected 1 to 2");
 }
 
 TEST(FileCheck, EveryBuiltModulePasses) {

@@ -14,9 +14,9 @@
 #include <span>
 #include <vector>
 
-#include "module/pe_format.h"
-#include "module/pe_view.h"
 #include "module_files.h"
+#include "pe/format.h"
+#include "pe/view.h"
 
 namespace {
 

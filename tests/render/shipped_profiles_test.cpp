@@ -17,7 +17,7 @@
 #include "files/panel_file.h"
 #include "files/profile_file.h"
 #include "indexed_image.h"
-#include "module/module_image.h"
+#include "module/image.h"
 #include "module_folder.h"
 #include "simulation/simulation.h"
 

@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "module/module_calls.h"
+#include "common/module_calls.h"
 #include "worker/worker.h"
 #include "worker/worker_board.h"
 #include "worker/worker_message.h"

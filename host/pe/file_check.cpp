@@ -1,17 +1,17 @@
-// The file check: a module file is read the way a loader reads it, in the same order (headers,
+// The file check: a PE file is read the way a loader reads it, in the same order (headers,
 // section table, entry point, then each data directory), and each read is bounded first, so a
 // damaged file gets one line naming the header or directory field instead of a loader crash.
 // Each data directory must lie inside one section's bytes in the file and outside the code;
 // the directories a loader walks are then walked in full (directory_walks.h).
-#include "module/module_file_check.h"
+#include "pe/file_check.h"
 
 #include <algorithm>
 #include <cstddef>
 #include <string>
 
-#include "module/directory_walks.h"
-#include "module/file_reader.h"
-#include "module/pe_format.h"
+#include "pe/directory_walks.h"
+#include "pe/file_reader.h"
+#include "pe/format.h"
 
 namespace host {
 namespace {
@@ -26,8 +26,8 @@ bool powerOfTwo(uint32_t value) { return value != 0 && (value & (value - 1)) == 
 
 class FileCheck {
  public:
-  explicit FileCheck(const PeView& file)
-      : file_(file), reader_(file), h_(file.fileHeader()), o_(file.optionalHeader()) {}
+  FileCheck(const PeView& file, const FileDemands& demands)
+      : file_(file), demands_(demands), reader_(file), h_(file.fileHeader()), o_(file.optionalHeader()) {}
 
   Result<void> run() const {
     using Step = Result<void> (FileCheck::*)() const;
@@ -67,9 +67,9 @@ class FileCheck {
     if (!(h_.Characteristics & pe::kFileExecutableImage))
       return fail("FileHeader.Characteristics: " + hex(h_.Characteristics) +
                   ", not marked as an executable image");
-    if (h_.Characteristics & pe::kFileRelocsStripped)
+    if (demands_.movable && (h_.Characteristics & pe::kFileRelocsStripped))
       return fail("FileHeader.Characteristics: " + hex(h_.Characteristics) +
-                  ", relocations stripped, but a gauge module must be movable from its base");
+                  ", relocations stripped, but " + demands_.movable);
     return success();
   }
 
@@ -105,9 +105,9 @@ class FileCheck {
     if (o_.ImageBase == 0 || o_.ImageBase % 0x10000 != 0)
       return fail("OptionalHeader.ImageBase: " + hex(o_.ImageBase) +
                   ", expected a nonzero multiple of 0x10000");
-    if (o_.SizeOfImage == 0 || o_.SizeOfImage > kMaxModuleImageSize)
+    if (o_.SizeOfImage == 0 || o_.SizeOfImage > demands_.maxImageSize)
       return fail("OptionalHeader.SizeOfImage: " + hex(o_.SizeOfImage) + ", expected 1 to " +
-                  hex(kMaxModuleImageSize) + " bytes");
+                  hex(demands_.maxImageSize) + " bytes");
     if (o_.SizeOfImage % o_.SectionAlignment != 0)
       return fail("OptionalHeader.SizeOfImage: " + hex(o_.SizeOfImage) +
                   ", not a multiple of the section alignment " + hex(o_.SectionAlignment));
@@ -135,9 +135,9 @@ class FileCheck {
   }
 
   Result<void> sectionCount() const {
-    if (h_.NumberOfSections == 0 || h_.NumberOfSections > kMaxModuleSections)
+    if (h_.NumberOfSections == 0 || h_.NumberOfSections > demands_.maxSections)
       return fail("FileHeader.NumberOfSections: " + std::to_string(h_.NumberOfSections) +
-                  ", expected 1 to " + std::to_string(kMaxModuleSections));
+                  ", expected 1 to " + std::to_string(demands_.maxSections));
     // A file cut short is named as such before any section is judged.
     uint64_t needed = 0;
     for (const PeSection& s : file_.sections())
@@ -213,8 +213,8 @@ class FileCheck {
     const std::string field = pe::kDirectoryNames[index];
     const pe::DataDirectoryEntry entry = file_.directory(index);
     const uint32_t rva = entry.VirtualAddress, size = entry.Size;
-    if (index == pe::kBaseRelocationDirectory && size == 0 && rva == 0)
-      return fail(field + ": none, but a gauge module must be movable from its base");
+    if (demands_.movable && index == pe::kBaseRelocationDirectory && size == 0 && rva == 0)
+      return fail(field + ": none, but " + demands_.movable);
     if (rva == 0 && size == 0) return success();
     if (rva == 0) return fail(field + ".VirtualAddress: 0 with Size " + hex(size));
     if (size == 0) return fail(field + ".Size: 0 with VirtualAddress " + hex(rva));
@@ -224,7 +224,8 @@ class FileCheck {
       case pe::kReservedDirectory:
         return fail(field + ": " + hex(rva) + " (Size " + hex(size) + "), expected none");
       case pe::kComDescriptorDirectory:
-        return fail(field + ": " + hex(rva) + ", but a gauge module is native code, not a .NET assembly");
+        if (!demands_.native) break;
+        return fail(field + ": " + hex(rva) + ", but " + demands_.native);
       case pe::kSecurityDirectory: return certificates(field, rva, size);
       default: break;
     }
@@ -264,6 +265,7 @@ class FileCheck {
   }
 
   const PeView& file_;
+  const FileDemands& demands_;
   const FileReader reader_;
   const pe::FileHeader& h_;
   const pe::OptionalHeader32& o_;
@@ -271,6 +273,8 @@ class FileCheck {
 
 }  // namespace
 
-Result<void> checkModuleFile(const PeView& file) { return FileCheck(file).run(); }
+Result<void> checkPeFile(const PeView& file, const FileDemands& demands) {
+  return FileCheck(file, demands).run();
+}
 
 }  // namespace host

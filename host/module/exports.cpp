@@ -7,7 +7,7 @@
 #include <vector>
 
 #include "module/image_checks.h"
-#include "module/module_loader.h"
+#include "module/loader.h"
 
 namespace host {
 namespace {

@@ -1,8 +1,8 @@
 // The headers of a 32-bit PE module, located once in a span of bytes (a module file, or the
 // header pages of a mapped image): each part is bounded by the span before it is copied out,
-// and every later read of the headers goes through the view. What the headers must hold to be
-// a gauge module, and the one-line errors, are the readers' part: the view says only how far
-// the headers lie inside the bytes.
+// and every later read of the headers goes through the view. What the headers must hold, and
+// the one-line errors, are the readers' part: the view says only how far the headers lie
+// inside the bytes.
 #pragma once
 
 #include <cstdint>
@@ -10,7 +10,7 @@
 #include <string>
 #include <vector>
 
-#include "module/pe_format.h"
+#include "pe/format.h"
 
 namespace host {
 

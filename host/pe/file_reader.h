@@ -10,7 +10,7 @@
 #include <string>
 
 #include "common/result.h"
-#include "module/pe_view.h"
+#include "pe/view.h"
 
 namespace host {
 

@@ -1,12 +1,12 @@
 // The resource walk. A sound tree reaches each table through one entry and its tables' entries
 // never share bytes, so a walk that meets a table twice, or reads more entries in all than
 // the directory's bytes hold, has met a damaged directory and stops there.
-#include "module/resource_tree.h"
+#include "pe/resource_tree.h"
 
 #include <cstring>
 #include <vector>
 
-#include "module/file_reader.h"
+#include "pe/file_reader.h"
 
 namespace host {
 namespace {
@@ -126,6 +126,11 @@ Result<pe::ResourceDataEntry> ResourceTree::data(uint32_t offset, const std::str
     return fail(path + ".OffsetToData: " + hex(offset) + ", a data entry outside the directory of " +
                 hex(size()) + " bytes");
   return at<pe::ResourceDataEntry>(offset);
+}
+
+std::string ResourceName::text() const {
+  if (!name.empty()) return "\"" + name + "\"";
+  return std::to_string(id);
 }
 
 Result<ResourceName> ResourceTree::name(uint32_t raw, const std::string& path) const {

@@ -7,7 +7,7 @@
 #include <vector>
 
 #include "common/result.h"
-#include "module/file_reader.h"
+#include "pe/file_reader.h"
 
 namespace host {
 

@@ -1,5 +1,5 @@
 // The file check's bounded reads.
-#include "module/file_reader.h"
+#include "pe/file_reader.h"
 
 #include <algorithm>
 #include <cstdio>
@@ -7,7 +7,7 @@
 namespace host {
 namespace {
 
-// A string a loader follows to its end stops here: far beyond any name in a gauge module.
+// A string a loader follows to its end stops here: far beyond any name a module holds.
 constexpr uint32_t kMaxStringLength = 4096;
 
 }  // namespace

@@ -5,8 +5,8 @@
 #include <span>
 
 #include "module/image_checks.h"
-#include "module/module_loader.h"
-#include "module/resource_tree.h"
+#include "module/loader.h"
+#include "pe/resource_tree.h"
 
 namespace host {
 namespace {
@@ -72,11 +72,6 @@ Result<BitmapInfo> Module::bitmapInfo(const std::vector<uint8_t>& bytes) {
   info.paletteEntries = header.biClrUsed;
   if (info.paletteEntries == 0 && header.biBitCount <= 8) info.paletteEntries = 1u << header.biBitCount;
   return info;
-}
-
-std::string ResourceName::text() const {
-  if (!name.empty()) return "\"" + name + "\"";
-  return std::to_string(id);
 }
 
 }  // namespace host

@@ -1,5 +1,5 @@
 // The one listener to module calls.
-#include "module/module_calls.h"
+#include "common/module_calls.h"
 
 namespace host {
 namespace {

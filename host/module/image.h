@@ -10,7 +10,8 @@
 
 #include "common/result.h"
 #include "gauge_abi.h"
-#include "module/pe_view.h"
+#include "pe/resource_tree.h"
+#include "pe/view.h"
 
 /// The type behind <windows.h>'s HMODULE, named here without that header.
 struct HINSTANCE__;
@@ -19,21 +20,6 @@ namespace host {
 
 /// A module handle as the loader gives it (an HMODULE): the base of a loaded module.
 using ModuleHandle = HINSTANCE__*;
-
-/// A resource of the module, as its resource directory lists it. A name is either a number or
-/// a string (then `id` is 0 and `name` holds it).
-struct ResourceName {
-  uint32_t id = 0;
-  std::string name;
-  std::string text() const;  // "4096" or "\"NAME\""
-};
-
-struct ResourceEntry {
-  ResourceName type;
-  ResourceName id;
-  uint16_t language = 0;
-  uint32_t size = 0;
-};
 
 /// The fixed part of a bitmap resource (a BITMAPINFOHEADER and what follows it).
 struct BitmapInfo {
@@ -59,7 +45,7 @@ class Module {
   /// LoadLibraryA and validation; a failure's one line names the file, the record and the
   /// field, e.g. "bad.gau: NeedleElement[1].rowCount: 0 rows".
   static Result<std::unique_ptr<Module>> load(const std::string& path);
-  /// The same checks on an image the host maps itself (module_mapping.h): no loader and no
+  /// The same checks on an image the host maps itself (pe/mapping.h): no loader and no
   /// module code runs, and handle() is nullptr. This is the module that inspect reads; it is
   /// read-only, so no GaugeRun may drive it.
   static Result<std::unique_ptr<Module>> map(const std::string& path);

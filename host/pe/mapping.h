@@ -9,17 +9,17 @@
 #include <string>
 
 #include "common/result.h"
-#include "module/pe_view.h"
+#include "pe/view.h"
 
 namespace host {
 
 class HandMappedImage {
  public:
-  /// Maps the module file `file` views, which must have passed checkModuleFile: at its
-  /// preferred base when that address range is free, else wherever the system places it,
-  /// relocated to there. Fails when no memory can be had, or with the field when the layout
-  /// or a relocation would reach past the file or the image.
-  static Result<std::unique_ptr<HandMappedImage>> map(const PeView& file);
+  /// Maps the module file `file` views, which must have passed checkPeFile: at its preferred
+  /// base when that address range is free, else wherever the system places it, relocated to
+  /// there. Fails when no memory can be had, when the image is larger than `maxImageSize`, or
+  /// with the field when the layout or a relocation would reach past the file or the image.
+  static Result<std::unique_ptr<HandMappedImage>> map(const PeView& file, uint32_t maxImageSize);
   ~HandMappedImage();
   HandMappedImage(const HandMappedImage&) = delete;
   HandMappedImage& operator=(const HandMappedImage&) = delete;

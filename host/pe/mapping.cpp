@@ -1,9 +1,9 @@
-// The host's own mapper. checkModuleFile has already bounded the layout, but the mapper does
+// The host's own mapper. checkPeFile has already bounded the layout, but the mapper does
 // not lean on that: every copy is bounded by the file and the image, and the relocation data
 // is read once, from the file's bytes before any word is relocated, each block bounded by the
 // directory and each word by the page the block names and by the image. A word inside the
 // relocation data itself is refused, so that no block can change the blocks after it.
-#include "module/module_mapping.h"
+#include "pe/mapping.h"
 
 #ifndef NOMINMAX
 #define NOMINMAX
@@ -14,8 +14,7 @@
 #include <string>
 #include <vector>
 
-#include "module/file_reader.h"
-#include "module/module_file_check.h"
+#include "pe/file_reader.h"
 
 namespace host {
 namespace {
@@ -28,11 +27,11 @@ bool inside(uint64_t offset, uint64_t size, uint64_t whole) { return offset <= w
 
 }  // namespace
 
-Result<std::unique_ptr<HandMappedImage>> HandMappedImage::map(const PeView& file) {
+Result<std::unique_ptr<HandMappedImage>> HandMappedImage::map(const PeView& file, uint32_t maxImageSize) {
   const pe::OptionalHeader32& optional = file.optionalHeader();
-  if (optional.SizeOfImage == 0 || optional.SizeOfImage > kMaxModuleImageSize)
+  if (optional.SizeOfImage == 0 || optional.SizeOfImage > maxImageSize)
     return fail("OptionalHeader.SizeOfImage: " + hex(optional.SizeOfImage) + ", expected 1 to " +
-                hex(kMaxModuleImageSize) + " bytes");
+                hex(maxImageSize) + " bytes");
   std::unique_ptr<HandMappedImage> image(new HandMappedImage);
   image->preferredBase_ = optional.ImageBase;
   image->size_ = optional.SizeOfImage;

@@ -12,10 +12,24 @@
 #include <string>
 
 #include "common/result.h"
-#include "module/module_image.h"
-#include "module/pe_format.h"
+#include "pe/format.h"
 
 namespace host {
+
+/// A resource as a resource directory lists it. A name is either a number or a string (then
+/// `id` is 0 and `name` holds it).
+struct ResourceName {
+  uint32_t id = 0;
+  std::string name;
+  std::string text() const;  // "4096" or "\"NAME\""
+};
+
+struct ResourceEntry {
+  ResourceName type;
+  ResourceName id;
+  uint16_t language = 0;
+  uint32_t size = 0;
+};
 
 class ResourceTree {
  public:

@@ -7,7 +7,7 @@
 #include "common/text_format.h"
 #include "module/field_checks.h"
 #include "module/image_checks.h"
-#include "module/module_loader.h"
+#include "module/loader.h"
 #include "module/record_names.h"
 
 namespace host {

@@ -1,6 +1,6 @@
 // Locating the headers: the DOS header, the PE signature at e_lfanew, the file header, the
 // optional header and the section table, each only when the bytes hold the one before it.
-#include "module/pe_view.h"
+#include "pe/view.h"
 
 #include <algorithm>
 #include <cstring>

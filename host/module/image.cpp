@@ -1,6 +1,6 @@
 // The checked module image: how it is opened and let go of, and the bounds by which the host
 // checks every address that module code hands it.
-#include "module/module_image.h"
+#include "module/image.h"
 
 #ifndef NOMINMAX
 #define NOMINMAX
@@ -9,9 +9,9 @@
 
 #include <algorithm>
 
-#include "module/module_calls.h"
-#include "module/module_loader.h"
-#include "module/module_mapping.h"
+#include "common/module_calls.h"
+#include "module/loader.h"
+#include "pe/mapping.h"
 
 namespace host {
 namespace {

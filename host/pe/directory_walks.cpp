@@ -1,17 +1,17 @@
 // The directory walks. A loader follows every list here to its end, so each list must end
 // inside the bytes it is read from.
-#include "module/directory_walks.h"
+#include "pe/directory_walks.h"
 
 #include <algorithm>
 #include <string>
 #include <utility>
 
-#include "module/resource_tree.h"
+#include "pe/resource_tree.h"
 
 namespace host {
 namespace {
 
-// Walks of lists a loader follows to their end stop here: far beyond any gauge module.
+// Walks of lists a loader follows to their end stop here: far beyond any module the host reads.
 constexpr uint32_t kMaxListEntries = 0x10000;
 
 std::string hex(uint64_t value) { return fileHex(value); }
@@ -84,7 +84,7 @@ class RelocationWalk {
       const PeSection* s = file_.sectionOf(target, 4);
       if (!s || target + 4 > s->fileEnd())
         return fail(en + ": " + hex(target) + " is not in the bytes of one section");
-      // Every word a gauge module relocates is an address in its own image: a base that
+      // Every word a module relocates is an address in its own image: a base that
       // does not match them means the file's base or its relocations are wrong.
       const uint32_t value = file_.at<uint32_t>(s->rawPointer + (target - s->rva));
       if (value < base || value > end)

@@ -1,5 +1,5 @@
 // Windows' own text for a code, made one line and given the file's name.
-#include "module/windows_message.h"
+#include "common/windows_message.h"
 
 #ifndef NOMINMAX
 #define NOMINMAX

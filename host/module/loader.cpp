@@ -1,10 +1,10 @@
 // Loading a module: the file is read by its full path and checked from its bytes first
-// (module_file_check.h), so that the loader is only handed a file it maps cleanly; then
+// (pe/file_check.h), so that the loader is only handed a file it maps cleanly; then
 // LoadLibraryA maps it by that full path (running its entry point) and the file it mapped is
 // compared with the file checked (checked_file.h), or the host maps it itself without running
 // anything; then the image's headers, export directory and records are checked before anything
 // else of the module is touched.
-#include "module/module_loader.h"
+#include "module/loader.h"
 
 #ifndef NOMINMAX
 #define NOMINMAX
@@ -15,14 +15,14 @@
 #include <vector>
 
 #include "common/file_paths.h"
+#include "common/module_calls.h"
 #include "common/win32_handle.h"
+#include "common/windows_message.h"
 #include "module/checked_file.h"
-#include "module/directory_walks.h"
-#include "module/file_reader.h"
-#include "module/module_calls.h"
-#include "module/module_file_check.h"
-#include "module/module_mapping.h"
-#include "module/windows_message.h"
+#include "pe/directory_walks.h"
+#include "pe/file_check.h"
+#include "pe/file_reader.h"
+#include "pe/mapping.h"
 
 namespace host {
 namespace {
@@ -52,7 +52,7 @@ Result<ModuleHandle> loadLibrary(const std::string& path, const std::string& fil
 Result<void> ModuleLoader::mapFile(Module& module, const CheckedFile& checked, const PeView& file,
                                    bool byHand) {
   if (byHand) {
-    auto mapped = HandMappedImage::map(file);
+    auto mapped = HandMappedImage::map(file, kGaugeModuleFile.maxImageSize);
     if (!mapped) return mapped.failure();
     module.mapped_ = std::move(*mapped);
     module.base_ = module.mapped_->base();
@@ -90,7 +90,7 @@ Result<std::unique_ptr<Module>> ModuleLoader::open(const std::string& path, bool
   if (!checked) return fail(name + ": cannot load: " + checked.reason());
   // The loader is only ever handed a file whose headers and directories are sound.
   const PeView file(checked->bytes);
-  if (auto sound = checkModuleFile(file); !sound) return fail(name + ": " + sound.reason());
+  if (auto sound = checkPeFile(file, kGaugeModuleFile); !sound) return fail(name + ": " + sound.reason());
   module->preferredBase_ = file.optionalHeader().ImageBase;
   const pe::DataDirectoryEntry relocations = file.directory(pe::kBaseRelocationDirectory);
   auto words = relocatedWords(FileReader(file), relocations.VirtualAddress, relocations.Size);
