@@ -175,10 +175,14 @@ export WINEDEBUG=-all
 # into Ctrl+C, which the program can answer. So this script stays the program's parent and
 # passes each of the three on as SIGINT; the program ends in its own time and its exit status
 # is this script's. (A terminal's Ctrl+C reaches the program directly as well.) A terminal
-# that closes sends SIGHUP to every process of the command at once: the program runs with
-# SIGHUP ignored (an ignored signal stays ignored across exec, and Wine leaves that one alone),
-# so it hears of the hangup only from this script, as Ctrl+C, and cleans up as it does then.
-pass_on() { kill -INT "$program" 2>/dev/null || true; }
+# that closes sends SIGHUP to every process of the command at once, and a kill of the command's
+# process group SIGTERM: the program runs with both ignored (an ignored signal stays ignored
+# across exec, and Wine leaves those alone), so it hears of them only from this script, as
+# Ctrl+C, and cleans up as it does then.
+pass_on() {
+  kill -INT "$program" 2>/dev/null || true
+  interrupted=1
+}
 trap pass_on TERM HUP INT
 if [ -n "${DISPLAY:-}" ]; then
   # As its display goes away, the X library has every Wine process on it (the program's window,
@@ -191,18 +195,24 @@ if [ -n "${DISPLAY:-}" ]; then
     -e 'XIO:  fatal IO error [0-9]+ \(.*\) on X server ".*"'$'\r''?' \
     -e '      after [0-9]+ requests \([0-9]+ known processed\) with [0-9]+ events remaining\.'$'\r''?' >&2)
   filter=$!
-  (trap '' HUP; exec wine "$@") <&0 2>&7 7>&- &
+  (trap '' HUP TERM; exec wine "$@") <&0 2>&7 7>&- &
   program=$!
   exec 7>&-
 else
   filter=
-  (trap '' HUP; exec wine "$@") <&0 &
+  (trap '' HUP TERM; exec wine "$@") <&0 &
   program=$!
 fi
+# A wait cut short by a signal returns 128 + the signal at once, whether or not the program has
+# ended meanwhile: the wait is made again, which gives the program's own status once it has
+# ended (127: it was given already, just before the signal came).
+status=1
 while :; do
-  wait "$program" && status=0 || status=$?
-  # A wait cut short by a signal returns at once; the program may still run.
-  kill -0 "$program" 2>/dev/null || break
+  interrupted=0
+  wait "$program" && got=0 || got=$?
+  [ "$got" = 127 ] && break
+  status=$got
+  [ "$interrupted" = 1 ] || break
 done
 # The filter ends once every Wine process that holds its other end has.
 [ -z "$filter" ] || wait "$filter" 2>/dev/null || true

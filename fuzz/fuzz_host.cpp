@@ -535,18 +535,7 @@ std::string judge(const std::string& mode, const std::string& path, const std::s
   // The worker inherits these as its standard output and error.
   std::freopen(out.c_str(), "wb", stdout);
   std::freopen(err.c_str(), "wb", stderr);
-  int status;
-  if (verb.inWorker) {
-    status = cli::superviseVerb(verb, args);
-  } else {
-    try {
-      status = verb.run(args);
-    } catch (const cli::UsageError& e) {
-      status = 2;
-    } catch (const std::exception& e) {
-      status = cli::failure(std::string("gaugehost: ") + e.what());
-    }
-  }
+  const int status = verb.inWorker ? cli::superviseVerb(verb, args) : cli::runVerb(verb, args);
   std::fflush(stdout);
   std::fflush(stderr);
   std::freopen("NUL", "wb", stdout);

@@ -7,6 +7,12 @@
 
 namespace cli {
 
+int usageError(const Verb& verb, const std::string& message) {
+  std::fprintf(stderr, "gaugehost %s: %s\nusage: gaugehost %s %s\n", verb.name, message.c_str(), verb.name,
+               verb.usage);
+  return 2;
+}
+
 int runVerb(const Verb& verb, const std::vector<std::string>& args) {
   for (const std::string& arg : args)
     if (arg == "--help" || arg == "-h") {
@@ -21,18 +27,10 @@ int runVerb(const Verb& verb, const std::vector<std::string>& args) {
         std::printf("%s", verb.timeLimit);
       return 0;
     }
-  try {
-    const int status = verb.run(args);
-    std::fflush(stdout);
-    return status;
-  } catch (const UsageError& e) {
-    std::fflush(stdout);
-    std::fprintf(stderr, "gaugehost %s: %s\nusage: gaugehost %s %s\n", verb.name,
-                 e.message.c_str(), verb.name, verb.usage);
-    return 2;
-  } catch (const std::exception& e) {
-    return failure(std::string("gaugehost: ") + e.what());
-  }
+  const VerbStatus status = verb.run(args);
+  std::fflush(stdout);
+  if (!status) return usageError(verb, status.reason());
+  return *status;
 }
 
 }  // namespace cli

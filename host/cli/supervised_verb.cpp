@@ -14,18 +14,10 @@
 namespace cli {
 namespace {
 
-/// The verb's plan; for arguments the verb refuses, a plan with no files and the least time
-/// limit (the worker prints the usage error itself).
-WorkerPlan planOf(const Verb& verb, const std::vector<std::string>& args) {
-  const WorkerPlan fallback{.watch = {.overallSeconds = host::overallLimitSeconds(0)}};
-  if (!verb.plan) return fallback;
-  try {
-    return verb.plan(args);
-  } catch (const UsageError&) {
-    return fallback;
-  } catch (const std::exception&) {
-    return fallback;
-  }
+/// The verb's plan; a verb without one is watched by the least overall time limit.
+host::Result<WorkerPlan> planOf(const Verb& verb, const std::vector<std::string>& args) {
+  if (!verb.plan) return WorkerPlan{.watch = {.overallUnits = 0}};
+  return verb.plan(args);
 }
 
 }  // namespace
@@ -40,13 +32,19 @@ std::vector<std::string> panelModuleFiles(const std::string& path) {
 }
 
 int superviseVerb(const Verb& verb, const std::vector<std::string>& args) {
-  const WorkerPlan plan = planOf(verb, args);
+  // The plan reads the arguments as the verb does: bad usage is refused here, and no worker
+  // starts for it.
+  const host::Result<WorkerPlan> planned = planOf(verb, args);
+  if (!planned) return usageError(verb, planned.reason());
+  const WorkerPlan& plan = *planned;
+  // The call limit is the command's, read once here and handed down.
+  const unsigned callLimit = host::readCallLimitSeconds();
   // From here Ctrl+C and the signals the runner passes on ask the worker to stop, and the
   // command sees that through.
   host::listenForStopRequests();
   std::vector<std::string> job{verb.name};
   job.insert(job.end(), args.begin(), args.end());
-  const int status = host::superviseWorker(job, plan.watch);
+  const int status = host::superviseWorker(job, plan.watch, callLimit);
   if (status != 0) {
     for (const std::string& leftover : plan.leftovers) std::remove(leftover.c_str());
     return status;

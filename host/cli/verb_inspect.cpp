@@ -10,9 +10,9 @@
 namespace cli {
 namespace {
 
-int inspect(const std::vector<std::string>& args) {
-  if (args.size() != 1) throw UsageError{args.empty() ? "no module given" : "one module at a time"};
-  if (!args[0].empty() && args[0][0] == '-') throw UsageError{"unknown option \"" + args[0] + "\""};
+VerbStatus inspect(const std::vector<std::string>& args) {
+  if (args.size() != 1) return host::fail(args.empty() ? "no module given" : "one module at a time");
+  if (!args[0].empty() && args[0][0] == '-') return host::fail("unknown option \"" + args[0] + "\"");
   {
     // Everything but what Install hands over comes from the file and an image the host maps
     // itself: no module code runs for it.
@@ -24,7 +24,7 @@ int inspect(const std::vector<std::string>& args) {
   // What is known is out before any module code runs.
   std::fflush(stdout);
   std::string dump;
-  const host::Result<void> installed = host::installedRecords(args[0], dump);
+  const host::Result<void> installed = host::installedRecords(args[0], dump, host::readCallLimitSeconds());
   std::fputs(dump.c_str(), stdout);
   if (!installed) return failure(installed.reason());
   return 0;
@@ -49,8 +49,8 @@ const Verb kInstalledRecordsJob{
     .usage = "MODULE.gau",
     .summary = "the worker's job: Install, the image records and the mouse-area list, Kill",
     .details = "",
-    .run = [](const std::vector<std::string>& args) {
-      if (args.size() != 1) throw UsageError{"one module"};
+    .run = [](const std::vector<std::string>& args) -> VerbStatus {
+      if (args.size() != 1) return host::fail("one module");
       // inspect refuses what a draw would refuse: a drawn element whose bitmap is missing or
       // does not decode.
       return host::installedRecordsJob(args[0], host::checkInstalledImages);

@@ -7,54 +7,77 @@
 
 namespace cli {
 
-const std::string& optionValue(const std::vector<std::string>& args, size_t& i) {
-  if (i + 1 >= args.size()) throw UsageError{args[i] + " needs a value"};
+host::Result<std::string> optionValue(const std::vector<std::string>& args, size_t& i) {
+  if (i + 1 >= args.size()) return host::fail(args[i] + " needs a value");
   return args[++i];
 }
 
-host::TokenSetting setOption(const std::string& text) {
+host::Result<host::TokenSetting> setOption(const std::string& text) {
   const auto setting = host::parseTokenSetting(text);
   if (!setting && setting.reason() == host::kTokenSettingForm)
-    throw UsageError{"--set expects TOKEN=VALUE, got \"" + text + "\""};
-  if (!setting) throw UsageError{"--set " + text + ": " + setting.reason()};
+    return host::fail("--set expects TOKEN=VALUE, got \"" + text + "\"");
+  if (!setting) return host::fail("--set " + text + ": " + setting.reason());
   return *setting;
 }
 
-int wholeNumber(const std::string& option, const std::string& text, int largest) {
+host::Result<int> wholeNumber(const std::vector<std::string>& args, size_t& i, int largest) {
+  const std::string& option = args[i];
+  const host::Result<std::string> text = optionValue(args, i);
+  if (!text) return text.failure();
   char* end = nullptr;
-  const long value = std::strtol(text.c_str(), &end, 10);
-  if (text.empty() || *end != 0 || value < 1 || value > largest)
-    throw UsageError{option + " expects a whole number from 1 to " + std::to_string(largest) + ", got \"" +
-                     text + "\""};
+  const long value = std::strtol(text->c_str(), &end, 10);
+  if (text->empty() || *end != 0 || value < 1 || value > largest)
+    return host::fail(option + " expects a whole number from 1 to " + std::to_string(largest) + ", got \"" +
+                      *text + "\"");
   return static_cast<int>(value);
 }
 
-int zoomOption(const std::string& text) {
+host::Result<int> zoomOption(const std::vector<std::string>& args, size_t& i) {
   // The least zoom is 1, the least whole number read.
   static_assert(host::kLeastZoom == 1);
-  return wholeNumber("--zoom", text, host::kMostZoom);
+  return wholeNumber(args, i, host::kMostZoom);
 }
 
-void readArguments(const std::vector<std::string>& args, const ArgumentForm& form,
-                   Arguments& into, const OwnOptions& own) {
-  const std::string input = form.input;
-  for (size_t i = 0; i < args.size(); ++i) {
-    const std::string& arg = args[i];
-    if (own && own(arg, i)) {
-      continue;
-    } else if (form.settings && arg == "--set") {
-      into.settings.push_back(setOption(optionValue(args, i)));
-    } else if (form.out && arg == "--out") {
-      into.out = optionValue(args, i);
-    } else if (!arg.empty() && arg[0] == '-') {
-      throw UsageError{"unknown option \"" + arg + "\""};
-    } else if (into.input.empty()) {
-      into.input = arg;
-    } else {
-      throw UsageError{"one " + input + " at a time"};
-    }
+namespace {
+
+/// One argument of the shared options or the plain one.
+host::Result<void> readShared(const std::vector<std::string>& args, size_t& i, const ArgumentForm& form,
+                              Arguments& into) {
+  const std::string& arg = args[i];
+  if (form.settings && arg == "--set") {
+    const host::Result<std::string> text = optionValue(args, i);
+    if (!text) return text.failure();
+    const host::Result<host::TokenSetting> setting = setOption(*text);
+    if (!setting) return setting.failure();
+    into.settings.push_back(*setting);
+  } else if (form.out && arg == "--out") {
+    const host::Result<std::string> out = optionValue(args, i);
+    if (!out) return out.failure();
+    into.out = *out;
+  } else if (!arg.empty() && arg[0] == '-') {
+    return host::fail("unknown option \"" + arg + "\"");
+  } else if (into.input.empty()) {
+    into.input = arg;
+  } else {
+    return host::fail(std::string("one ") + form.input + " at a time");
   }
-  if (into.input.empty()) throw UsageError{"no " + input + " given"};
+  return host::success();
+}
+
+}  // namespace
+
+host::Result<void> readArguments(const std::vector<std::string>& args, const ArgumentForm& form,
+                                 Arguments& into, const OwnOptions& own) {
+  for (size_t i = 0; i < args.size(); ++i) {
+    if (own) {
+      const host::Result<OptionTaken> taken = own(args[i], i);
+      if (!taken) return taken.failure();
+      if (*taken == OptionTaken::Yes) continue;
+    }
+    if (const host::Result<void> read = readShared(args, i, form, into); !read) return read;
+  }
+  if (into.input.empty()) return host::fail(std::string("no ") + form.input + " given");
+  return host::success();
 }
 
 }  // namespace cli

@@ -1,24 +1,43 @@
 // The command line the verbs share: one plain argument (the module, or the panel file), the
-// options --set TOKEN=VALUE and --out FILE, and each verb's own options beside them.
+// options --set TOKEN=VALUE and --out FILE, and each verb's own options beside them. Every
+// reader returns a Result whose failure is the usage error, the line printed before the verb's
+// usage (verbs.h).
 #pragma once
 
 #include <functional>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "cli/verbs.h"
+#include "common/result.h"
 #include "simulation/sim_input.h"
 
 namespace cli {
 
-/// The value after an option; throws UsageError when it is missing.
-const std::string& optionValue(const std::vector<std::string>& args, size_t& i);
-/// --set TOKEN=VALUE; throws UsageError naming the text when it is not one.
-host::TokenSetting setOption(const std::string& text);
-/// A whole number from 1 to `largest` for `option`; throws UsageError naming the text.
-int wholeNumber(const std::string& option, const std::string& text, int largest);
-/// --zoom N: a whole-pixel block zoom from host::kLeastZoom to host::kMostZoom, as the window's.
-int zoomOption(const std::string& text);
+/// The value after the option args[i], moving i onto it; "--set needs a value" when it has none.
+host::Result<std::string> optionValue(const std::vector<std::string>& args, size_t& i);
+/// --set TOKEN=VALUE; the failure names the text when it is not one.
+host::Result<host::TokenSetting> setOption(const std::string& text);
+/// The whole number from 1 to `largest` after the option args[i]; the failure names the text.
+host::Result<int> wholeNumber(const std::vector<std::string>& args, size_t& i, int largest);
+/// --zoom N after args[i]: a whole-pixel block zoom from host::kLeastZoom to host::kMostZoom,
+/// as the window's.
+host::Result<int> zoomOption(const std::vector<std::string>& args, size_t& i);
+
+/// What a verb's own options made of an argument.
+enum class OptionTaken {
+  Yes,  // one of them: read, with its value
+  No,  // none of them: the shared options come next
+};
+
+/// Puts a read value into the verb's options: Yes, or the value's usage error.
+template <typename T, typename Read>
+host::Result<OptionTaken> take(host::Result<Read> read, T& into) {
+  if (!read) return read.failure();
+  into = std::move(*read);
+  return OptionTaken::Yes;
+}
 
 /// The shape of a verb's command line.
 struct ArgumentForm {
@@ -34,14 +53,13 @@ struct Arguments {
   std::string out;  // empty: no --out
 };
 
-/// A verb's own options: when args[i] is one, takes it (moving i past its value) and returns
-/// true; false when args[i] is none of them.
-using OwnOptions = std::function<bool(const std::string& arg, size_t& i)>;
+/// A verb's own options: when args[i] is one, reads it (moving i past its value).
+using OwnOptions = std::function<host::Result<OptionTaken>(const std::string& arg, size_t& i)>;
 
 /// Reads `args` into `into`: each argument goes first to `own`, then to the options the form
-/// names; any other argument starting with '-' is an unknown option. Throws UsageError for
-/// that, for a second plain argument and for none.
-void readArguments(const std::vector<std::string>& args, const ArgumentForm& form,
-                   Arguments& into, const OwnOptions& own = {});
+/// names; any other argument starting with '-' is an unknown option. Fails with the first
+/// usage error: an option's own, an unknown option, a second plain argument, or none.
+host::Result<void> readArguments(const std::vector<std::string>& args, const ArgumentForm& form,
+                                 Arguments& into, const OwnOptions& own = {});
 
 }  // namespace cli

@@ -17,29 +17,33 @@ struct Options : Arguments {
   int zoom = host::kLeastZoom;
 };
 
-Options parse(const std::vector<std::string>& args) {
+host::Result<Options> parse(const std::vector<std::string>& args) {
   Options options;
-  const auto own = [&](const std::string& arg, size_t& i) {
-    if (arg != "--zoom") return false;
-    options.zoom = zoomOption(optionValue(args, i));
-    return true;
+  const auto own = [&](const std::string& arg, size_t& i) -> host::Result<OptionTaken> {
+    if (arg == "--zoom") return take(zoomOption(args, i), options.zoom);
+    return OptionTaken::No;
   };
-  readArguments(args, {.input = "panel file", .settings = false, .out = true}, options, own);
-  if (options.out.empty()) throw UsageError{"--out FILE.png is needed"};
+  const host::Result<void> read = readArguments(args, {.input = "panel file", .settings = false, .out = true}, options, own);
+  if (!read) return read.failure();
+  if (options.out.empty()) return host::fail("--out FILE.png is needed");
   return options;
 }
 
 /// The panel's modules, its picture, and a time limit that grows with the gauges.
-WorkerPlan plan(const std::vector<std::string>& args) {
-  const Arguments arguments = parse(args);
-  std::vector<std::string> modules = panelModuleFiles(arguments.input);
+host::Result<WorkerPlan> plan(const std::vector<std::string>& args) {
+  const host::Result<Options> parsed = parse(args);
+  if (!parsed) return parsed.failure();
+  const Options& options = *parsed;
+  std::vector<std::string> modules = panelModuleFiles(options.input);
   const unsigned units = static_cast<unsigned>(modules.size());
-  return {.watch = {.moduleFiles = std::move(modules), .overallSeconds = host::overallLimitSeconds(units)},
-          .picture = arguments.out};
+  return WorkerPlan{.watch = {.moduleFiles = std::move(modules), .overallUnits = units},
+                    .picture = options.out};
 }
 
-int panel(const std::vector<std::string>& args) {
-  const Options arguments = parse(args);
+VerbStatus panel(const std::vector<std::string>& args) {
+  const host::Result<Options> parsed = parse(args);
+  if (!parsed) return parsed.failure();
+  const Options& arguments = *parsed;
   const host::Result<host::Panel> panel = host::readPanel(arguments.input);
   if (!panel) return failure(panel.reason());
   for (const host::TokenSetting& setting : panel->settings) printSetting(setting);

@@ -25,9 +25,6 @@ constexpr int kLargestFps = 100;
 /// The longest recording, in seconds of profile time, unless --max-seconds says otherwise.
 constexpr int kDefaultMaxSeconds = 600;
 constexpr int kLargestMaxSeconds = 86400;
-/// The exit status of a recording stopped on request (Ctrl+C or a signal): 128 + SIGINT, as a
-/// shell reports a program that SIGINT ended.
-constexpr int kStoppedStatus = 130;
 
 struct Options : Arguments {
   std::string profile;
@@ -37,27 +34,22 @@ struct Options : Arguments {
   bool spaceCheck = true;  // --no-space-check: false
 };
 
-Options parse(const std::vector<std::string>& args) {
+host::Result<Options> parse(const std::vector<std::string>& args) {
   Options options;
-  const auto own = [&](const std::string& arg, size_t& i) {
-    if (arg == "--profile")
-      options.profile = optionValue(args, i);
-    else if (arg == "--fps")
-      options.fps = wholeNumber(arg, optionValue(args, i), kLargestFps);
-    else if (arg == "--no-space-check")
-      options.spaceCheck = false;
-    else if (arg == "--zoom")
-      options.zoom = zoomOption(optionValue(args, i));
-    else if (arg == "--max-seconds")
-      options.maxSeconds = wholeNumber(arg, optionValue(args, i), kLargestMaxSeconds);
-    else
-      return false;
-    return true;
+  const auto own = [&](const std::string& arg, size_t& i) -> host::Result<OptionTaken> {
+    if (arg == "--profile") return take(optionValue(args, i), options.profile);
+    if (arg == "--fps") return take(wholeNumber(args, i, kLargestFps), options.fps);
+    if (arg == "--zoom") return take(zoomOption(args, i), options.zoom);
+    if (arg == "--max-seconds") return take(wholeNumber(args, i, kLargestMaxSeconds), options.maxSeconds);
+    if (arg != "--no-space-check") return OptionTaken::No;
+    options.spaceCheck = false;
+    return OptionTaken::Yes;
   };
-  readArguments(args, {.input = "panel file", .settings = false, .out = true}, options, own);
-  if (options.profile.empty()) throw UsageError{"--profile FILE is needed"};
-  if (options.fps == 0) throw UsageError{"--fps N is needed"};
-  if (options.out.empty()) throw UsageError{"--out FILE.png is needed"};
+  const host::Result<void> read = readArguments(args, {.input = "panel file", .settings = false, .out = true}, options, own);
+  if (!read) return read.failure();
+  if (options.profile.empty()) return host::fail("--profile FILE is needed");
+  if (options.fps == 0) return host::fail("--fps N is needed");
+  if (options.out.empty()) return host::fail("--out FILE.png is needed");
   return options;
 }
 
@@ -73,13 +65,15 @@ int frameCount(const host::Profile& profile, int fps) {
 
 /// The panel's modules, the animation and its frames, a time limit that grows with the frames
 /// and the gauges, and the temporary files to remove when the worker does not finish.
-WorkerPlan plan(const std::vector<std::string>& args) {
-  const Options options = parse(args);
+host::Result<WorkerPlan> plan(const std::vector<std::string>& args) {
+  const host::Result<Options> parsed = parse(args);
+  if (!parsed) return parsed.failure();
+  const Options& options = *parsed;
   const host::Result<host::Profile> profile = host::readProfile(options.profile);
   std::vector<std::string> modules = panelModuleFiles(options.input);
   const int frames = profile && withinLimit(*profile, options) ? frameCount(*profile, options.fps) : 0;
   const unsigned units = static_cast<unsigned>(frames) + static_cast<unsigned>(modules.size());
-  return {.watch = {.moduleFiles = std::move(modules), .overallSeconds = host::overallLimitSeconds(units)},
+  return WorkerPlan{.watch = {.moduleFiles = std::move(modules), .overallUnits = units, .stopGraceSeconds = 5},
           .picture = options.out,
           .frames = frames,
           .fps = options.fps,
@@ -126,7 +120,7 @@ int recordFrames(const Options& options, const host::Profile& profile, host::Liv
       animation->abandon();
       progress.clear();
       std::fprintf(stderr, "%s: recording stopped on request; nothing written\n", options.out.c_str());
-      return kStoppedStatus;
+      return host::kStoppedOnRequestStatus;
     }
     live.setVariables(host::profileState(profile, static_cast<double>(k) / options.fps));
     live.frame();
@@ -148,8 +142,10 @@ int recordFrames(const Options& options, const host::Profile& profile, host::Liv
   return 0;
 }
 
-int record(const std::vector<std::string>& args) {
-  const Options options = parse(args);
+VerbStatus record(const std::vector<std::string>& args) {
+  const host::Result<Options> parsed = parse(args);
+  if (!parsed) return parsed.failure();
+  const Options& options = *parsed;
   const host::Result<host::Panel> panel = host::readPanel(options.input);
   if (!panel) return failure(panel.reason());
   const host::Result<host::Profile> read = host::readProfile(options.profile);

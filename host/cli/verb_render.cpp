@@ -12,31 +12,41 @@ struct Options : Arguments {
   std::vector<gauge::PixelPoint> clicks;
 };
 
-Options parse(const std::vector<std::string>& args) {
+/// --click X,Y.
+host::Result<gauge::PixelPoint> clickOption(const std::vector<std::string>& args, size_t& i) {
+  const host::Result<std::string> text = optionValue(args, i);
+  if (!text) return text.failure();
+  const auto point = host::parsePoint(*text);
+  if (!point) return host::fail("--click expects X,Y, got \"" + *text + "\"");
+  return *point;
+}
+
+host::Result<Options> parse(const std::vector<std::string>& args) {
   Options options;
-  const auto own = [&](const std::string& arg, size_t& i) {
-    if (arg != "--click") return false;
-    const std::string& text = optionValue(args, i);
-    const auto point = host::parsePoint(text);
-    if (!point) throw UsageError{"--click expects X,Y, got \"" + text + "\""};
-    options.clicks.push_back(*point);
-    return true;
+  const auto own = [&](const std::string& arg, size_t& i) -> host::Result<OptionTaken> {
+    if (arg != "--click") return OptionTaken::No;
+    return take(clickOption(args, i), options.clicks.emplace_back());
   };
-  readArguments(args, {.input = "module", .settings = true, .out = true}, options, own);
-  if (options.out.empty()) throw UsageError{"--out FILE.png is needed"};
+  const host::Result<void> read = readArguments(args, {.input = "module", .settings = true, .out = true}, options, own);
+  if (!read) return read.failure();
+  if (options.out.empty()) return host::fail("--out FILE.png is needed");
   return options;
 }
 
 /// The module, its picture, and a time limit that grows with the clicks.
-WorkerPlan plan(const std::vector<std::string>& args) {
-  const Options options = parse(args);
+host::Result<WorkerPlan> plan(const std::vector<std::string>& args) {
+  const host::Result<Options> parsed = parse(args);
+  if (!parsed) return parsed.failure();
+  const Options& options = *parsed;
   const unsigned units = 1 + static_cast<unsigned>(options.clicks.size());
-  return {.watch = {.moduleFiles = {options.input}, .overallSeconds = host::overallLimitSeconds(units)},
+  return WorkerPlan{.watch = {.moduleFiles = {options.input}, .overallUnits = units},
           .picture = options.out};
 }
 
-int render(const std::vector<std::string>& args) {
-  const Options options = parse(args);
+VerbStatus render(const std::vector<std::string>& args) {
+  const host::Result<Options> parsed = parse(args);
+  if (!parsed) return parsed.failure();
+  const Options& options = *parsed;
   return runGauge(options, [&](host::GaugeRun& host, bool ok) {
     for (size_t i = 0; ok && i < options.clicks.size(); ++i) {
       const host::Click click = host.click(options.clicks[i]);

@@ -23,55 +23,78 @@ struct Options : Arguments {
   long steps = 0;
 };
 
-double number(const std::string& option, const std::string& text) {
+/// The finite number after the option args[i].
+host::Result<double> number(const std::vector<std::string>& args, size_t& i) {
+  const std::string& option = args[i];
+  const host::Result<std::string> text = optionValue(args, i);
+  if (!text) return text.failure();
   char* end = nullptr;
-  const double value = std::strtod(text.c_str(), &end);
-  if (text.empty() || *end != 0 || !std::isfinite(value))
-    throw UsageError{option + " expects a finite number, got \"" + text + "\""};
+  const double value = std::strtod(text->c_str(), &end);
+  if (text->empty() || *end != 0 || !std::isfinite(value))
+    return host::fail(option + " expects a finite number, got \"" + *text + "\"");
   return value;
 }
 
-Options parse(const std::vector<std::string>& args) {
+/// --token T.
+host::Result<uint32_t> tokenOption(const std::vector<std::string>& args, size_t& i) {
+  const host::Result<std::string> text = optionValue(args, i);
+  if (!text) return text.failure();
+  const auto setting = host::parseTokenSetting(*text + "=0");
+  if (!setting) return host::fail("--token expects a token number, got \"" + *text + "\"");
+  return setting->token;
+}
+
+/// --steps N: a count from 1 to kMostSteps.
+host::Result<long> stepsOption(const std::vector<std::string>& args, size_t& i) {
+  const host::Result<std::string> text = optionValue(args, i);
+  if (!text) return text.failure();
+  char* end = nullptr;
+  errno = 0;
+  const long steps = std::strtol(text->c_str(), &end, 10);
+  if (text->empty() || *end != 0 || errno != 0 || steps < 1 || steps > kMostSteps)
+    return host::fail("--steps expects a count from 1 to " + std::to_string(kMostSteps) + ", got \"" + *text +
+                      "\"");
+  return steps;
+}
+
+/// The option read, and marked as given.
+template <typename T, typename Read>
+host::Result<OptionTaken> given(host::Result<Read> read, T& into, bool& have) {
+  have = read.ok();
+  return take(std::move(read), into);
+}
+
+/// The options sweep needs, all given: "" or the usage error for the first one missing.
+const char* missingOption(const Options& options) {
+  if (!options.haveToken) return "--token T is needed";
+  if (!options.haveFrom || !options.haveTo) return "--from A and --to B are needed";
+  if (options.steps == 0) return "--steps N is needed";
+  if (options.out.empty()) return "--out FILE.png is needed";
+  return "";
+}
+
+host::Result<Options> parse(const std::vector<std::string>& args) {
   Options options;
-  const auto own = [&](const std::string& arg, size_t& i) {
-    if (arg == "--token") {
-      const std::string& text = optionValue(args, i);
-      const auto setting = host::parseTokenSetting(text + "=0");
-      if (!setting) throw UsageError{"--token expects a token number, got \"" + text + "\""};
-      options.token = setting->token;
-      options.haveToken = true;
-    } else if (arg == "--from") {
-      options.from = number(arg, optionValue(args, i));
-      options.haveFrom = true;
-    } else if (arg == "--to") {
-      options.to = number(arg, optionValue(args, i));
-      options.haveTo = true;
-    } else if (arg == "--steps") {
-      const std::string& text = optionValue(args, i);
-      char* end = nullptr;
-      errno = 0;
-      options.steps = std::strtol(text.c_str(), &end, 10);
-      if (text.empty() || *end != 0 || errno != 0 || options.steps < 1 || options.steps > kMostSteps)
-        throw UsageError{"--steps expects a count from 1 to " + std::to_string(kMostSteps) +
-                         ", got \"" + text + "\""};
-    } else {
-      return false;
-    }
-    return true;
+  const auto own = [&](const std::string& arg, size_t& i) -> host::Result<OptionTaken> {
+    if (arg == "--token") return given(tokenOption(args, i), options.token, options.haveToken);
+    if (arg == "--from") return given(number(args, i), options.from, options.haveFrom);
+    if (arg == "--to") return given(number(args, i), options.to, options.haveTo);
+    if (arg == "--steps") return take(stepsOption(args, i), options.steps);
+    return OptionTaken::No;
   };
-  readArguments(args, {.input = "module", .settings = true, .out = true}, options, own);
-  if (!options.haveToken) throw UsageError{"--token T is needed"};
-  if (!options.haveFrom || !options.haveTo) throw UsageError{"--from A and --to B are needed"};
-  if (options.steps == 0) throw UsageError{"--steps N is needed"};
-  if (options.out.empty()) throw UsageError{"--out FILE.png is needed"};
+  const host::Result<void> read = readArguments(args, {.input = "module", .settings = true, .out = true}, options, own);
+  if (!read) return read.failure();
+  if (const std::string missing = missingOption(options); !missing.empty()) return host::fail(missing);
   return options;
 }
 
 /// The module, its sheet, and a time limit that grows with the steps.
-WorkerPlan plan(const std::vector<std::string>& args) {
-  const Options options = parse(args);
+host::Result<WorkerPlan> plan(const std::vector<std::string>& args) {
+  const host::Result<Options> parsed = parse(args);
+  if (!parsed) return parsed.failure();
+  const Options& options = *parsed;
   const unsigned units = static_cast<unsigned>(options.steps);
-  return {.watch = {.moduleFiles = {options.input}, .overallSeconds = host::overallLimitSeconds(units)},
+  return WorkerPlan{.watch = {.moduleFiles = {options.input}, .overallUnits = units},
           .picture = options.out};
 }
 
@@ -82,8 +105,10 @@ std::string label(double value) {
   return text;
 }
 
-int sweep(const std::vector<std::string>& args) {
-  const Options options = parse(args);
+VerbStatus sweep(const std::vector<std::string>& args) {
+  const host::Result<Options> parsed = parse(args);
+  if (!parsed) return parsed.failure();
+  const Options& options = *parsed;
   return runGauge(options, [&](host::GaugeRun& host, bool ok) {
     if (ok)
       warnUnreadToken(host.module().fileName(), "--token " + std::to_string(options.token), options.token,

@@ -12,33 +12,40 @@ struct Options : Arguments {
   unsigned updates = 1;
 };
 
-Options parse(const std::vector<std::string>& args) {
+/// --updates N: a count from 0 to a million.
+host::Result<unsigned> updateCount(const std::vector<std::string>& args, size_t& i) {
+  const host::Result<std::string> count = optionValue(args, i);
+  if (!count) return count.failure();
+  char* end = nullptr;
+  const long n = std::strtol(count->c_str(), &end, 10);
+  if (count->empty() || *end != 0 || n < 0 || n > 1000000)
+    return host::fail("--updates expects a count, got \"" + *count + "\"");
+  return static_cast<unsigned>(n);
+}
+
+host::Result<Options> parse(const std::vector<std::string>& args) {
   Options options;
-  const auto own = [&](const std::string& arg, size_t& i) {
-    if (arg == "--updates") {
-      const std::string& count = optionValue(args, i);
-      char* end = nullptr;
-      const long n = std::strtol(count.c_str(), &end, 10);
-      if (count.empty() || *end != 0 || n < 0 || n > 1000000)
-        throw UsageError{"--updates expects a count, got \"" + count + "\""};
-      options.updates = static_cast<unsigned>(n);
-    } else {
-      return false;
-    }
-    return true;
+  const auto own = [&](const std::string& arg, size_t& i) -> host::Result<OptionTaken> {
+    if (arg == "--updates") return take(updateCount(args, i), options.updates);
+    return OptionTaken::No;
   };
-  readArguments(args, {.input = "module", .settings = true, .out = false}, options, own);
+  const host::Result<void> read = readArguments(args, {.input = "module", .settings = true, .out = false}, options, own);
+  if (!read) return read.failure();
   return options;
 }
 
 /// The module, and a time limit that grows with the updates.
-WorkerPlan plan(const std::vector<std::string>& args) {
-  const Options options = parse(args);
-  return {.watch = {.moduleFiles = {options.input}, .overallSeconds = host::overallLimitSeconds(options.updates + 1)}};
+host::Result<WorkerPlan> plan(const std::vector<std::string>& args) {
+  const host::Result<Options> parsed = parse(args);
+  if (!parsed) return parsed.failure();
+  const Options& options = *parsed;
+  return WorkerPlan{.watch = {.moduleFiles = {options.input}, .overallUnits = options.updates + 1}};
 }
 
-int trace(const std::vector<std::string>& args) {
-  const Options options = parse(args);
+VerbStatus trace(const std::vector<std::string>& args) {
+  const host::Result<Options> parsed = parse(args);
+  if (!parsed) return parsed.failure();
+  const Options& options = *parsed;
   std::vector<host::Routine> routines(options.updates, host::Routine::Update);
   routines.push_back(host::Routine::Draw);
   routines.push_back(host::Routine::Kill);

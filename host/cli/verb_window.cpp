@@ -22,14 +22,14 @@ struct Options : Arguments {
   std::string profile;
 };
 
-Options parse(const std::vector<std::string>& args) {
+host::Result<Options> parse(const std::vector<std::string>& args) {
   Options options;
-  const auto own = [&](const std::string& arg, size_t& i) {
-    if (arg != "--profile") return false;
-    options.profile = optionValue(args, i);
-    return true;
+  const auto own = [&](const std::string& arg, size_t& i) -> host::Result<OptionTaken> {
+    if (arg == "--profile") return take(optionValue(args, i), options.profile);
+    return OptionTaken::No;
   };
-  readArguments(args, {.input = "panel file", .settings = false, .out = false}, options, own);
+  const host::Result<void> read = readArguments(args, {.input = "panel file", .settings = false, .out = false}, options, own);
+  if (!read) return read.failure();
   return options;
 }
 
@@ -42,14 +42,20 @@ std::string displayGoneLine() {
 }
 
 /// The panel's modules; no overall time limit: the window waits for its user.
-WorkerPlan plan(const std::vector<std::string>& args) {
-  return {.watch = {.moduleFiles = panelModuleFiles(parse(args).input),
-                    .overallSeconds = 0,
+host::Result<WorkerPlan> plan(const std::vector<std::string>& args) {
+  const host::Result<Options> parsed = parse(args);
+  if (!parsed) return parsed.failure();
+  const Options& options = *parsed;
+  return WorkerPlan{.watch = {.moduleFiles = panelModuleFiles(options.input),
+                    .overallUnits = std::nullopt,
+                    .stopGraceSeconds = 8,
                     .endedWhileWaiting = displayGoneLine()}};
 }
 
-int window(const std::vector<std::string>& args) {
-  const Options options = parse(args);
+VerbStatus window(const std::vector<std::string>& args) {
+  const host::Result<Options> parsed = parse(args);
+  if (!parsed) return parsed.failure();
+  const Options& options = *parsed;
   const host::Result<host::Panel> panel = host::readPanel(options.input);
   if (!panel) return failure(panel.reason());
   const bool flying = !options.profile.empty();
@@ -65,15 +71,15 @@ int window(const std::vector<std::string>& args) {
                                 : std::vector<host::TokenSetting>{});
   if (!started) return failure(started.reason());
   warnUnreadTokens(*panel, flying ? &profile : nullptr, live.simulation().tokensRead());
-  const host::Result<WindowStats> shown = [&] {
+  const host::Result<host::WindowStats> shown = [&] {
     // The window waits for the user, and for the display and Wine's desktop, which on a busy
     // machine can take long: its own code is not timed. Its gauges' calls are.
     const host::WaitingOutsideModuleCode withTheUser;
-    return runPanelWindow(live, flying ? &profile : nullptr, panel->name, options.input);
+    return host::runPanelWindow(live, flying ? &profile : nullptr, panel->name, options.input);
   }();
   live.stop();
   if (!shown) return failure(shown.reason());
-  const WindowStats& stats = *shown;
+  const host::WindowStats& stats = *shown;
   for (size_t i = 0; i < live.gaugeCount(); ++i)
     std::printf("%s: %s\n", live.gaugeName(static_cast<int>(i)).c_str(),
                 live.killed(static_cast<int>(i)) ? "killed" : "stopped by a fault, not killed");

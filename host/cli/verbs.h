@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "common/result.h"
 #include "worker/worker.h"
 
 namespace cli {
@@ -22,17 +23,20 @@ struct WorkerPlan {
   std::vector<std::string> leftovers = {};
 };
 
+/// What running a verb comes to: its exit status (0 done, 1 failed after one line on stderr), or,
+/// as the Result's failure, a usage error: the line runVerb prints before the verb's usage.
+using VerbStatus = host::Result<int>;
+
 struct Verb {
   const char* name;
   const char* usage;  // the arguments after the verb, e.g. "MODULE.gau"
   const char* summary;  // one line for the verb list
   const char* details;  // further lines for --help, each ending in '\n'; may be ""
-  /// Returns the exit code: 0 done, 1 failed (after one line on stderr).
-  int (*run)(const std::vector<std::string>& args);
+  VerbStatus (*run)(const std::vector<std::string>& args);
   /// The verb runs module code: the command runs it in a supervised worker process.
   bool inWorker = false;
-  /// For a verb run in a worker, its plan; throws UsageError as `run` does for bad usage.
-  WorkerPlan (*plan)(const std::vector<std::string>& args) = nullptr;
+  /// For a verb run in a worker, its plan; fails with the usage error `run` would give.
+  host::Result<WorkerPlan> (*plan)(const std::vector<std::string>& args) = nullptr;
   /// For --help: the verb's overall time limit, lines each ending in '\n'.
   const char* timeLimit = "";
 };
@@ -44,10 +48,9 @@ int runVerb(const Verb& verb, const std::vector<std::string>& args);
 /// to write: returns its exit status, or 1 after printing the one line that says what failed.
 int superviseVerb(const Verb& verb, const std::vector<std::string>& args);
 
-/// Bad usage of a verb: main prints the message and the verb's usage and exits with 2.
-struct UsageError {
-  std::string message;
-};
+/// Bad usage of a verb: prints "gaugehost VERB: MESSAGE" and the verb's usage line to stderr,
+/// and returns the exit code for it, 2.
+int usageError(const Verb& verb, const std::string& message);
 
 /// Prints one line to stderr and returns the exit code for a failure, 1.
 using host::failure;

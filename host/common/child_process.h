@@ -47,6 +47,9 @@ struct ProcessStart {
   std::optional<StandardHandles> standardHandles = {};
   /// The child inherits every inheritable handle of this process.
   bool inheritHandles = false;
+  /// With inheritHandles: the child inherits these handles (each inheritable, the standard
+  /// handles among them) and no other; empty: every inheritable one.
+  std::vector<void*> inheritOnly = {};
   /// The child's first thread waits until ChildProcess::resume.
   bool suspended = false;
   /// A console program gets no console window of its own.

@@ -14,7 +14,8 @@ struct Words {
   const char* words;
 };
 
-// The failures a user meets with files, folders and the display, in the words a shell uses.
+// The failures a user meets with files, folders and the display, in the words a shell uses:
+// every line of the host that puts a Windows code in words takes them from here.
 constexpr Words kWords[] = {
     {ERROR_FILE_NOT_FOUND, "no such file"},
     {ERROR_PATH_NOT_FOUND, "no such folder"},
@@ -52,9 +53,14 @@ std::string windowsText(uint32_t code) {
   return message;
 }
 
-std::string errorWords(uint32_t code) {
+const char* plainWords(uint32_t code) {
   for (const Words& entry : kWords)
     if (entry.code == code) return entry.words;
+  return nullptr;
+}
+
+std::string errorWords(uint32_t code) {
+  if (const char* words = plainWords(code)) return words;
   std::string text = windowsText(code);
   // Read inside a line: "cannot write: the pipe is being closed", not "...: The pipe".
   if (text.size() >= 2 && text[0] >= 'A' && text[0] <= 'Z' && !(text[1] >= 'A' && text[1] <= 'Z'))

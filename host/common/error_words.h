@@ -7,9 +7,12 @@
 
 namespace host {
 
-/// A few plain words for `code`: "permission denied", "no such folder", "disk full". A code
-/// without words of its own gives Windows' text for it and the number: "the pipe is being
-/// closed (Windows error 232)".
+/// The host's own words for `code`, from its one table of them: "permission denied", "no such
+/// folder", "disk full"; nullptr for a code without words of its own.
+const char* plainWords(uint32_t code);
+
+/// plainWords for `code`; a code without words of its own gives Windows' text for it and the
+/// number: "the pipe is being closed (Windows error 232)".
 std::string errorWords(uint32_t code);
 
 /// errorWords for a failure on the file or folder at `path`: where Windows says "access denied"

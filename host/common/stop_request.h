@@ -21,6 +21,10 @@ void* stopRequestEvent();
 /// Asks for a stop from inside, as Ctrl+C does (a window closed by its user, a test).
 void requestStop();
 
+/// The exit status of a command stopped on request: 128 + SIGINT, as a shell reports a program
+/// that SIGINT ended.
+inline constexpr int kStoppedOnRequestStatus = 130;
+
 /// The environment variable that hands the request down to a worker.
 inline constexpr const char* kStopRequestVariable = "GAUGEHOST_STOP_REQUEST";
 

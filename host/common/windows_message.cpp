@@ -29,12 +29,7 @@ void fillInserts(std::string& message, const std::string& fileName) {
 }  // namespace
 
 std::string windowsMessage(uint32_t code, const std::string& fileName) {
-  switch (code) {
-    case ERROR_FILE_NOT_FOUND:
-    case ERROR_PATH_NOT_FOUND: return "no such file";
-    case ERROR_ACCESS_DENIED: return "permission denied";
-    default: break;
-  }
+  if (const char* words = plainWords(code)) return words;
   std::string message = windowsText(code);
   fillInserts(message, fileName);
   // Codes with the top bit set are status codes, which read in hex (0xC0000096).

@@ -96,7 +96,7 @@ Result<void> GifWriter::begin(const std::string& path, int fps, int frames) {
   return probe.open(path);
 }
 
-Result<std::string> GifWriter::writerStatus(unsigned seconds) const {
+Result<void> GifWriter::writerVerdict(unsigned seconds) const {
   const WaitingOutsideModuleCode waiting;
   const ULONGLONG started = GetTickCount64();
   while (GetTickCount64() - started < seconds * 1000ull) {
@@ -104,7 +104,9 @@ Result<std::string> GifWriter::writerStatus(unsigned seconds) const {
     std::string text((std::istreambuf_iterator<char>(file)), std::istreambuf_iterator<char>());
     if (!text.empty()) {
       while (!text.empty() && (text.back() == '\n' || text.back() == '\r')) text.pop_back();
-      return text == "0" ? std::string() : text.substr(text.find(' ') == std::string::npos ? 0 : text.find(' ') + 1);
+      if (text == "0") return success();
+      // "1 REASON": the reason, after the status.
+      return fail(text.substr(text.find(' ') == std::string::npos ? 0 : text.find(' ') + 1));
     }
     Sleep(10);
   }
@@ -124,9 +126,12 @@ Result<void> GifWriter::startWriter(const Frame& first) {
            shellQuoted(status + ".tmp") + " " + shellQuoted(status) + "; exit 1; }";
   };
   // The writer makes the pipe, and puts it in place only once it holds the reading end: the
-  // host opens the pipe once it appears, and that open does not wait for a reader.
+  // host opens the pipe once it appears, and that open does not wait for a reader. It ignores
+  // the signals a terminal or a stop sends the whole process group (Ctrl+C, a hangup, SIGTERM to
+  // the group): the command hears of them and ends the recording by closing the pipe, and the
+  // writer ends with it, removing what it wrote.
   const std::string script =
-      "[ -x " + shellQuoted(program) + " ] || " + failing(std::string(kGifWriterName) + " is not installed (" +
+      "trap '' INT TERM HUP\n[ -x " + shellQuoted(program) + " ] || " + failing(std::string(kGifWriterName) + " is not installed (" +
                                                         program + ": no such program)") +
       "\nexec " + shellQuoted(program) + " " + shellQuoted(unixPath(partialName(path_))) + " " +
       shellQuoted(status) + " " + shellQuoted(pipe) + " " + std::to_string(width_) + " " +
@@ -143,8 +148,8 @@ Result<void> GifWriter::startWriter(const Frame& first) {
     const DWORD code = GetLastError();
     if (code != ERROR_FILE_NOT_FOUND && code != ERROR_PATH_NOT_FOUND) return failed(errorWords(code));
     if (exists(statusName(path_))) {
-      const Result<std::string> said = writerStatus(1);
-      return failed(said ? *said : said.reason());
+      // A writer that ends before it holds the pipe has failed, whatever it said.
+      return failed(writerVerdict(1).reason());
     }
     if (GetTickCount64() - started >= kGifWriterLimitSeconds * 1000ull)
       return failed(std::string(kGifWriterName) + " did not start within " +
@@ -194,9 +199,7 @@ Result<void> GifWriter::finish() {
   if (count_ == 0) return failed("no frames");
   if (count_ != expected_) return failed(std::to_string(count_) + " frames of " + std::to_string(expected_));
   pipe_.close();
-  const Result<std::string> said = writerStatus(kGifWriterLimitSeconds);
-  if (!said) return failed(said.reason());
-  if (!said->empty()) return failed(*said);
+  if (const Result<void> verdict = writerVerdict(kGifWriterLimitSeconds); !verdict) return failed(verdict.reason());
   if (!MoveFileExA(partialName(path_).c_str(), path_.c_str(), MOVEFILE_REPLACE_EXISTING))
     return failed(fileErrorWords(path_, GetLastError()));
   removeTemporaries();

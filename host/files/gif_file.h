@@ -39,8 +39,9 @@ class GifWriter : public AnimationOutput {
   Result<void> startWriter(const Frame& first);
   /// Sends the frame's `area` (empty: nothing changed) down the pipe.
   Result<void> send(const Frame& frame, const Rect& area);
-  /// Waits for the writer's status file: "" when it said 0, its reason otherwise.
-  Result<std::string> writerStatus(unsigned seconds) const;
+  /// Waits for the writer's verdict in its status file: success when it said 0; else the
+  /// failure it said, or that it did not finish within `seconds`.
+  Result<void> writerVerdict(unsigned seconds) const;
   Failure failed(const std::string& why);
   void removeTemporaries() const;
 

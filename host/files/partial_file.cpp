@@ -80,7 +80,7 @@ Result<void> PartialFile::writeAt(uint64_t offset, const void* data, size_t size
   return written;
 }
 
-Result<void> PartialFile::commit() {
+Result<void> PartialFile::commit(Existing existing) {
   if (!file_) return fail(path_ + ": cannot write: the file is closed");
   if (!FlushFileBuffers(file_.get())) {
     const DWORD code = GetLastError();
@@ -88,9 +88,12 @@ Result<void> PartialFile::commit() {
     return failed(code);
   }
   file_.close();
-  if (!MoveFileExA(partialName(path_).c_str(), path_.c_str(), MOVEFILE_REPLACE_EXISTING)) {
-    const Failure why = fail(path_ + ": cannot write: " + fileErrorWords(path_, GetLastError()));
-    DeleteFileA(partialName(path_).c_str());
+  if (!MoveFileExA(partialName(path_).c_str(), path_.c_str(),
+                   existing == Existing::Replace ? MOVEFILE_REPLACE_EXISTING : 0)) {
+    const DWORD code = GetLastError();
+    const bool there = code == ERROR_ALREADY_EXISTS || code == ERROR_FILE_EXISTS;
+    const Failure why = fail(path_ + ": cannot write: " + (there ? kAlreadyThere : fileErrorWords(path_, code)));
+    abandon();
     return why;
   }
   path_.clear();

@@ -15,6 +15,15 @@ namespace host {
 /// The temporary name the file at `path` is written under until it is whole.
 std::string partialName(const std::string& path);
 
+/// The words for a file that a commit which keeps what is there finds already there.
+inline constexpr const char* kAlreadyThere = "a file of that name is already there";
+
+/// What a commit does with a file already at the path.
+enum class Existing {
+  Replace,  // the new file takes its place
+  Keep,  // it stays as it was, and the commit fails with kAlreadyThere
+};
+
 class PartialFile {
  public:
   PartialFile() = default;
@@ -29,8 +38,9 @@ class PartialFile {
   Result<void> write(const void* data, size_t size);
   /// Writes `size` bytes over what was written at `offset`; later writes still append.
   Result<void> writeAt(uint64_t offset, const void* data, size_t size);
-  /// Closes the file and renames it into place, over any file there.
-  Result<void> commit();
+  /// Closes the file and renames it into place, over any file there unless `existing` keeps it;
+  /// a commit that fails leaves no temporary file.
+  Result<void> commit(Existing existing = Existing::Replace);
   /// Closes and removes the temporary file; nothing at `path` is touched.
   void abandon();
 

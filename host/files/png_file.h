@@ -5,6 +5,7 @@
 
 #include "common/result.h"
 #include "drawing/frame.h"
+#include "files/partial_file.h"
 
 namespace host {
 
@@ -12,11 +13,8 @@ namespace host {
 /// be written. The path is used as given (under Wine an absolute Linux path works).
 Result<void> writePng(const std::string& path, const Frame& frame);
 
-/// The words for a file that writeNewPng finds already there.
-inline constexpr const char* kAlreadyThere = "a file of that name is already there";
-
 /// The same for a file that must not replace another: fails with "<path>: cannot write: a file
-/// of that name is already there" when one is, and leaves it as it was.
+/// of that name is already there" (kAlreadyThere) when one is, and leaves it as it was.
 Result<void> writeNewPng(const std::string& path, const Frame& frame);
 
 }  // namespace host

@@ -100,7 +100,11 @@ LONG CALLBACK crashGuard(EXCEPTION_POINTERS* pointers) {
   CrashFacts facts = crashFacts(record);
   facts.cause = crashCause(
       *pointers, [&](uint32_t address) { return module.executable(address); },
-      [&](uint32_t address) { return module.readable(address, 1); }, true);
+      [&](uint32_t address) { return module.readable(address, 1); },
+      {.moduleCallRunning = true,
+       .serviceRunning = frame->servicesRunning > 0,
+       .nested = frame->previous != nullptr,
+       .calledModuleCode = module.executable(static_cast<uint32_t>(reinterpret_cast<uintptr_t>(frame->callee)))});
   writeCrashText(frame->exceptionText, sizeof frame->exceptionText, facts);
   // Resume in the thunk's abort path, on a stack that is known to be sound.
   CONTEXT& context = *pointers->ContextRecord;

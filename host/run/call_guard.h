@@ -44,6 +44,10 @@ struct GuardFrame {
   GaugeRun* host;
   const char* what;  // the routine, callback or function being called
   char exceptionText[200];  // written by the exception handler: "" when there was none
+  /// The host's services running inside this call now (serve, services.cpp): host code that runs
+  /// while none does was reached from module code, not called through a service.
+  int32_t servicesRunning;
+  const void* callee;  // the function called
 };
 static_assert(offsetof(GuardFrame, espBefore) == 16);
 static_assert(offsetof(GuardFrame, st0) == 32);
@@ -66,6 +70,12 @@ extern GuardFrame* gaugehost_current_frame;
 uint32_t gaugehost_guarded_call(GuardFrame* frame, const void* function, const uint32_t* args,
                                 uint32_t argc);
 }
+
+/// Whether a host service runs inside the innermost guarded call now.
+inline bool serviceRunning() { return gaugehost_current_frame && gaugehost_current_frame->servicesRunning > 0; }
+
+/// Whether guarded calls are nested now (a callback the host made from inside a service).
+inline bool nestedModuleCalls() { return gaugehost_current_frame && gaugehost_current_frame->previous; }
 
 /// Abandons the innermost guarded call. The fault must already be recorded, and the caller must
 /// hold no object with a destructor: its frame is skipped. Returns only outside a guarded call.

@@ -22,6 +22,7 @@ constexpr CauseWord kCauseWords[] = {
     {CrashCause::ReturnedNowhere, "returned-nowhere"},
     {CrashCause::WroteOwnCode, "wrote-own-code"},
     {CrashCause::WroteOwnData, "wrote-own-data"},
+    {CrashCause::ReachedHostCode, "reached-host"},
     {CrashCause::HostCode, "host"},
     {CrashCause::CannotTell, "cannot-tell"},
 };
@@ -78,6 +79,9 @@ void writeCrashText(char* text, size_t size, const CrashFacts& facts) {
     case CrashCause::WroteOwnData:
       return append(text, size, "the module's code wrote to its own read-only data at 0x%08X",
                     facts.target);
+    case CrashCause::ReachedHostCode:
+      append(text, size, "the module's code called or jumped into the host's code, which is no service ");
+      return appendException(text, size, facts);
     case CrashCause::HostCode:
       append(text, size, "the host crashed ");
       return appendException(text, size, facts);

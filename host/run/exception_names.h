@@ -33,9 +33,12 @@ inline const char* exceptionName(uint32_t code) {
 }
 
 /// Notifications that are not failures: debug output and thread names, which the system's own
-/// code raises and handles. Every other exception raised in module code is a failure.
+/// code raises and handles, and Ctrl+C and Ctrl+Break, which it raises on a thread of its own
+/// before it calls the console's handlers (a stop request, stop_request.h), whatever module code
+/// runs meanwhile. Every other exception raised in module code is a failure.
 inline bool isNotification(uint32_t code) {
-  return code == 0x40010006 || code == 0x4001000A || code == 0x406D1388;
+  return code == 0x40010005 || code == 0x40010006 || code == 0x40010008 || code == 0x4001000A ||
+         code == 0x406D1388;
 }
 
 }  // namespace host

@@ -28,6 +28,7 @@ enum class CrashCause : uint8_t {
   ReturnedNowhere,  // the module's code returned to where no code lies
   WroteOwnCode,  // the module's code stored into its own read-only code
   WroteOwnData,  // the module's code stored into its own read-only data
+  ReachedHostCode,  // in the host's code or a system library while a module call ran and no service did
   HostCode,  // the faulting instruction lies in the host's code or a system library
   CannotTell,
 };
@@ -81,12 +82,29 @@ bool inHostImage(uint32_t address);
 /// The exception, address and access of the fault, with no cause yet.
 CrashFacts crashFacts(const EXCEPTION_RECORD& record);
 
+/// What runs when a fault is judged.
+struct RunningCalls {
+  bool moduleCallRunning = false;
+  /// A host service runs inside the innermost module call: host code then runs for the module
+  /// by a call the calling convention allows.
+  bool serviceRunning = false;
+  /// Module calls are nested (a callback the host made from inside a service).
+  bool nested = false;
+  /// The innermost module call called the module's code: when it did not (the host called a
+  /// function of its own as a module's), what runs is the host's.
+  bool calledModuleCode = true;
+};
+
 /// What made the fault, given the module's code and image (`inCode`, `inImage`, each taking an
-/// address) and whether a module call is running. With none running, what is not the module's
-/// is the host's. Makes no allocation: exception handlers call it.
+/// address) and what runs. With no module call running, what is not the module's is the host's;
+/// with one running and no service, host code that faults was reached from module code (a call
+/// through a host pointer it found in a register, a jump into the host's image), and a stack
+/// that overflows while module calls nest overflowed by the module's recursion. Makes no
+/// allocation: exception handlers call it.
 template <class InCode, class InImage>
 CrashCause crashCause(const EXCEPTION_POINTERS& pointers, InCode inCode, InImage inImage,
-                      bool moduleCallRunning) {
+                      RunningCalls running) {
+  const bool moduleCallRunning = running.moduleCallRunning;
   const EXCEPTION_RECORD& record = *pointers.ExceptionRecord;
   const CONTEXT& context = *pointers.ContextRecord;
   const CrashFacts facts = crashFacts(record);
@@ -101,7 +119,11 @@ CrashCause crashCause(const EXCEPTION_POINTERS& pointers, InCode inCode, InImage
   if (executed && inImage(at)) return CrashCause::JumpedIntoData;
   const uint32_t from = wildCallReturnAddress(record, context);
   if (from != 0 && inCode(from)) return CrashCause::JumpedNowhere;
-  if (!moduleCallRunning || inHostImage(at)) return CrashCause::HostCode;
+  if (moduleCallRunning && running.nested && record.ExceptionCode == EXCEPTION_STACK_OVERFLOW)
+    return CrashCause::ModuleCode;
+  if (!moduleCallRunning) return CrashCause::HostCode;
+  if (inHostImage(at))
+    return running.serviceRunning || !running.calledModuleCode ? CrashCause::HostCode : CrashCause::ReachedHostCode;
   if (inImage(at)) return CrashCause::ModuleCode;
   if (codeLiesAt(at)) return CrashCause::CannotTell;
   if (!executed) return CrashCause::ModuleNoCode;

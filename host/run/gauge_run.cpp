@@ -45,6 +45,7 @@ bool GaugeRun::guardedCall(const char* what, const void* function, const uint32_
   frame.previous = gaugehost_current_frame;
   frame.host = this;
   frame.what = what;
+  frame.callee = function;
   if (st0) *st0 = std::numeric_limits<double>::quiet_NaN();
   if (eax) *eax = 0;
   if (function == nullptr) {

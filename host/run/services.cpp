@@ -83,6 +83,10 @@ void serve(ServiceSlot slot, std::initializer_list<uint32_t> args, Body&& body) 
     return;
   }
   bool ok = false;
+  // Host code that runs meanwhile runs for the module (crashCause): counted on the call's frame,
+  // which a fault abandons with the count.
+  GuardFrame* frame = gaugehost_current_frame;
+  if (frame) ++frame->servicesRunning;
   if (host) {
     try {
       S::record(*host, slot, std::vector<uint32_t>(args));
@@ -91,6 +95,7 @@ void serve(ServiceSlot slot, std::initializer_list<uint32_t> args, Body&& body) 
       S::recordFault(*host, std::string("the host failed inside a service: ") + e.what());
     }
   }
+  if (frame) --frame->servicesRunning;
   if (!ok) abortModuleCall();
 }
 

@@ -25,17 +25,13 @@
 #include <string>
 #include <vector>
 
-namespace cli {
+namespace host {
 namespace {
 
 /// How long the window waits for its Wine desktop process to come up (wine_desktop.h).
 constexpr int kDesktopLimitSeconds = 120;
 /// Frames a second when the display names no refresh rate of its own.
 constexpr int kDefaultRefresh = 60;
-/// The zoom factors the keys choose among (block_zoom.h): the client area is always zoom × the
-/// panel, and the zoom is held to what the screen can show (zoom_fit.h).
-using host::kLeastZoom;
-using host::kMostZoom;
 /// A window of wide characters: its title is UTF-16 (°C, →), whatever the ANSI code page.
 constexpr const wchar_t* kClassName = L"gaugehost.panel";
 /// The window property in which Wine's X11 driver keeps the X window of a window it shows.
@@ -58,8 +54,8 @@ HCURSOR cursorFor(int32_t code) {
 }
 
 struct Window {
-  host::LivePanel& panel;
-  const host::Profile* profile;
+  LivePanel& panel;
+  const Profile* profile;
   std::string name;
   std::string panelFile;  // the S key saves the window's picture beside it
   HWND hwnd = nullptr;
@@ -68,6 +64,8 @@ struct Window {
   HBITMAP dib = nullptr;
   HGDIOBJ former = nullptr;
   uint32_t* bits = nullptr;  // the DIB section's pixels: the panel at `zoom`, BGRA, top-down
+  // Among the zoom factors of block_zoom.h: the client area is always zoom × the panel, and
+  // the zoom is held to what the screen can show (zoom_fit.h).
   int zoom = kLeastZoom;
   bool zoomHeld = false;  // the latest zoom asked for was more than the screen can show
   std::string savedAs{};  // the latest picture the S key saved
@@ -78,9 +76,9 @@ struct Window {
   bool paused = false;  // the profile's time stands at pausedAt
   double profileStart = 0;  // when the profile's time was 0
   double pausedAt = 0;  // seconds into the profile
-  std::vector<host::TokenSetting> profileNow{};  // the profile's state at this frame
+  std::vector<TokenSetting> profileNow{};  // the profile's state at this frame
   size_t selected = 0;
-  host::PointerInfo pointer{};
+  PointerInfo pointer{};
   size_t faultsShown = 0;
   std::string shownTitle{};
   double titleAt = -1e9;
@@ -114,8 +112,8 @@ std::string profileText(const Window& w) {
 std::string statusLine(const Window& w) {
   std::string line = w.name;
   if (const std::string pointer = w.panel.describe(w.pointer); !pointer.empty()) line += " | " + pointer;
-  const uint32_t keyed = host::kGaugeVariables[w.selected].token;
-  line += " | Up/Down: " + host::variableText(keyed, w.panel.variable(keyed));
+  const uint32_t keyed = kGaugeVariables[w.selected].token;
+  line += " | Up/Down: " + variableText(keyed, w.panel.variable(keyed));
   if (w.profile) line += " | " + profileText(w);
   line += " | zoom " + std::to_string(w.zoom) + "x";
   if (w.zoomHeld) line += " (the most the screen shows)";
@@ -150,8 +148,8 @@ void blit(Window& w, HDC dc) {
 
 /// Copies `area` of the panel's picture into the DIB section, each pixel as a zoom × zoom block
 /// of exact copies.
-void copyArea(Window& w, const host::Rect& area) {
-  const host::Frame& picture = w.panel.picture();
+void copyArea(Window& w, const Rect& area) {
+  const Frame& picture = w.panel.picture();
   const int z = w.zoom;
   if (z == 1) {
     picture.copyAsBgra(area, w.bits, picture.width());
@@ -172,8 +170,8 @@ void copyArea(Window& w, const host::Rect& area) {
 void show(Window& w) {
   GdiFlush();  // GDI may still be reading the DIB's pixels from the last blit
   const int z = w.zoom;
-  for (const host::Rect& area : w.panel.changedAreas()) copyArea(w, area);
-  for (const host::Rect& area : w.panel.changedAreas())
+  for (const Rect& area : w.panel.changedAreas()) copyArea(w, area);
+  for (const Rect& area : w.panel.changedAreas())
     BitBlt(w.own, area.left * z, area.top * z, area.width * z, area.height * z, w.memory,
            area.left * z, area.top * z, SRCCOPY);
 }
@@ -234,7 +232,7 @@ void step(Window& w) {
   if (w.playing) {
     const double t = profileSeconds(w);
     if (t >= w.profile->duration()) w.playing = false;
-    host::profileState(*w.profile, t, w.profileNow);
+    profileState(*w.profile, t, w.profileNow);
     w.panel.playProfile(w.profileNow);
   }
   ++w.stats.frames;
@@ -252,7 +250,7 @@ void step(Window& w) {
   showStatus(w, !w.moving);
 }
 
-void printClick(Window& w, const host::PanelClick& click) {
+void printClick(Window& w, const PanelClick& click) {
   std::printf("%s\n", click.text(w.panel).c_str());
   std::fflush(stdout);
   reportFaults(w);
@@ -260,7 +258,7 @@ void printClick(Window& w, const host::PanelClick& click) {
 }
 
 void changeVariable(Window& w, double steps) {
-  const host::GaugeVariable& v = host::kGaugeVariables[w.selected];
+  const GaugeVariable& v = kGaugeVariables[w.selected];
   const double value = std::clamp(w.panel.variable(v.token) + steps * v.keyStep, v.keyLow, v.keyHigh);
   w.panel.setVariable(v.token, value);
   std::printf("set token %u = %.17g\n", v.token, value);
@@ -270,7 +268,7 @@ void changeVariable(Window& w, double steps) {
 
 /// Sets the profile's state at the time where it stands (pausedAt), for the next frame.
 void holdProfileState(Window& w) {
-  host::profileState(*w.profile, w.pausedAt, w.profileNow);
+  profileState(*w.profile, w.pausedAt, w.profileNow);
   w.panel.playProfile(w.profileNow);
 }
 
@@ -285,8 +283,8 @@ void pauseOrResume(Window& w) {
     holdProfileState(w);
     std::printf("profile paused at %.1f s:", w.pausedAt);
     const char* between = " ";
-    for (const host::TokenSetting& setting : w.profileNow) {
-      std::printf("%stoken %u = %s", between, setting.token, host::formatDouble(setting.value).c_str());
+    for (const TokenSetting& setting : w.profileNow) {
+      std::printf("%stoken %u = %s", between, setting.token, formatDouble(setting.value).c_str());
       between = ", ";
     }
     std::printf("\n");
@@ -383,7 +381,7 @@ void setZoom(Window& w, int asked) {
 /// file, under a name no earlier save has; the name goes to the title and stdout, a failure to
 /// stderr.
 void savePicture(Window& w) {
-  const host::Result<std::string> saved = host::savePictureBeside(w.panelFile, host::blockZoomed(w.panel.picture(), w.zoom));
+  const Result<std::string> saved = savePictureBeside(w.panelFile, blockZoomed(w.panel.picture(), w.zoom));
   if (!saved) {
     std::fprintf(stderr, "%s\n", saved.reason().c_str());
     std::fflush(stderr);
@@ -451,7 +449,7 @@ LRESULT CALLBACK windowProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lPara
       if (w->panel.holding() && (wParam & MK_LBUTTON)) {
         printClick(*w, w->panel.drag(point));
       } else {
-        const host::PointerInfo info = w->panel.pointerAt(point);
+        const PointerInfo info = w->panel.pointerAt(point);
         if (info.gauge != w->pointer.gauge || info.cursor != w->pointer.cursor || info.helpId != w->pointer.helpId) {
           w->pointer = info;
           SetCursor(cursorFor(info.cursor));
@@ -474,7 +472,7 @@ LRESULT CALLBACK windowProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lPara
       switch (wParam) {
         case VK_ESCAPE: close(*w); return 0;
         case VK_TAB: {
-          const size_t n = std::size(host::kGaugeVariables);
+          const size_t n = std::size(kGaugeVariables);
           w->selected = (w->selected + (GetKeyState(VK_SHIFT) < 0 ? n - 1 : 1)) % n;
           showStatus(*w, true);
           return 0;
@@ -510,12 +508,12 @@ LRESULT CALLBACK windowProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lPara
 std::string windowErrorWords(DWORD code) {
   if (code == ERROR_INVALID_WINDOW_HANDLE)
     return kNoDisplayDriver;
-  return host::errorWords(code);
+  return errorWords(code);
 }
 
 /// Makes the window at the panel's size on `display`, not yet shown, and the DIB section its
 /// picture is copied into.
-host::Result<void> openWindow(Window& w, const char* display) {
+Result<void> openWindow(Window& w, const char* display) {
   HINSTANCE instance = GetModuleHandleA(nullptr);
   WNDCLASSW windowClass{};
   windowClass.style = CS_OWNDC;
@@ -534,7 +532,7 @@ host::Result<void> openWindow(Window& w, const char* display) {
                          instance, nullptr);
   if (!w.hwnd) {
     current = nullptr;
-    return host::fail(std::string("gaugehost window: cannot open a window on display ") + display +
+    return fail(std::string("gaugehost window: cannot open a window on display ") + display +
                       ": " + windowErrorWords(GetLastError()));
   }
   w.own = GetDC(w.hwnd);
@@ -544,10 +542,10 @@ host::Result<void> openWindow(Window& w, const char* display) {
   if (!w.memory || !makePicture(w, kLeastZoom)) {
     DestroyWindow(w.hwnd);
     current = nullptr;
-    return host::fail("gaugehost window: cannot make the window's picture: " + host::lastErrorWords());
+    return fail("gaugehost window: cannot make the window's picture: " + lastErrorWords());
   }
   w.stats.refresh = refresh;
-  return host::success();
+  return success();
 }
 
 /// Under Wine, the window's X window was destroyed by another X client (xdotool windowclose):
@@ -565,7 +563,7 @@ bool xWindowDestroyed(Window& w) {
 /// asked for (Ctrl+C, a signal to the command) or its X window destroyed from outside.
 void closeWhenDone(Window& w) {
   if (w.closeAsked) return;
-  if (host::stopRequested() || xWindowDestroyed(w)) close(w);
+  if (stopRequested() || xWindowDestroyed(w)) close(w);
 }
 
 /// Runs frames at the display's rate while anything moves, and the window's messages, until
@@ -574,7 +572,7 @@ void runFrames(Window& w) {
   const double period = 1000.0 / w.stats.refresh;
   double next = nowMs() + period;
   bool wasMoving = w.moving;
-  HANDLE stop = host::stopRequestEvent();
+  HANDLE stop = stopRequestEvent();
   for (MSG message;;) {
     double now = nowMs();
     if (w.moving && !wasMoving) next = now;  // input woke the panel: a frame at once
@@ -604,13 +602,13 @@ void runFrames(Window& w) {
 
 }  // namespace
 
-host::Result<WindowStats> runPanelWindow(host::LivePanel& panel,
-                                         const host::Profile* profile,
+Result<WindowStats> runPanelWindow(LivePanel& panel,
+                                         const Profile* profile,
                                          const std::string& title,
                                          const std::string& panelFile) {
   char display[256] = {};
   const DWORD length = GetEnvironmentVariableA("DISPLAY", display, sizeof display);
-  if (length == 0 || length >= sizeof display) return host::fail("gaugehost window: no display (DISPLAY is not set)");
+  if (length == 0 || length >= sizeof display) return fail("gaugehost window: no display (DISPLAY is not set)");
   const auto desktop = useOwnWineDesktop(kDesktopLimitSeconds, display);
   if (!desktop) return desktop.failure();
   Window w{.panel = panel, .profile = profile, .name = title, .panelFile = panelFile};
@@ -633,4 +631,4 @@ host::Result<WindowStats> runPanelWindow(host::LivePanel& panel,
   return w.stats;
 }
 
-}  // namespace cli
+}  // namespace host

@@ -36,7 +36,7 @@
 #include "drawing/live_panel.h"
 #include "files/profile_file.h"
 
-namespace cli {
+namespace host {
 
 /// How the window spent its time, for the benchmark.
 struct WindowStats {
@@ -48,14 +48,14 @@ struct WindowStats {
 
 /// Runs the window until it is closed, each way alike: Escape, the close box or the window
 /// manager's close, its X window destroyed by another program, or a stop asked for (Ctrl+C, a
-/// signal to the command, host::requestStop). `profile` (may be null) plays once from the
+/// signal to the command, requestStop). `profile` (may be null) plays once from the
 /// window's opening, in real time. Prints each mouse call, each key's change (a variable, the
 /// profile, the zoom) and each gauge's fault as it happens. Returns how the window spent its
 /// time; fails when no window can be opened.
 /// `panelFile` names the panel file, beside which the S key saves the window's picture.
-host::Result<WindowStats> runPanelWindow(host::LivePanel& panel,
-                                         const host::Profile* profile,
+Result<WindowStats> runPanelWindow(LivePanel& panel,
+                                         const Profile* profile,
                                          const std::string& title,
                                          const std::string& panelFile);
 
-}  // namespace cli
+}  // namespace host

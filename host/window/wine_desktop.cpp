@@ -8,7 +8,7 @@
 #include "common/error_words.h"
 #include "window/wine_desktop.h"
 
-namespace cli {
+namespace host {
 namespace {
 
 /// How long the desktop process gets to end once asked to, and then once stopped. In a Wine
@@ -29,11 +29,11 @@ bool underWine() {
 /// Wine starts one for the first program that needs a desktop: the same command line and folder,
 /// this process's environment (its DISPLAY names the X server), and no standard handles, so it
 /// holds none of the caller's output open.
-host::Result<host::ChildProcess> startDesktopProcess(const std::string& name) {
-  return host::startProcess({.args = {"C:\\windows\\system32\\explorer.exe", "/desktop"},
+Result<ChildProcess> startDesktopProcess(const std::string& name) {
+  return startProcess({.args = {"C:\\windows\\system32\\explorer.exe", "/desktop"},
                              .folder = "C:\\windows\\system32",
                              .desktop = "WinSta0\\" + name,
-                             .standardHandles = host::StandardHandles{}});
+                             .standardHandles = StandardHandles{}});
 }
 
 /// Waits until the desktop process `process` is idle: it has made the desktop window and waits
@@ -43,7 +43,7 @@ host::Result<host::ChildProcess> startDesktopProcess(const std::string& name) {
 /// window may be opened before the desktop's own (a window opened then makes Wine start a
 /// second desktop process, which fails the window). A desktop process that ended instead could
 /// not open the display, and the desktop has no display driver.
-host::Result<void> desktopCameUp(HANDLE process, int limitSeconds, const std::string& display) {
+Result<void> desktopCameUp(HANDLE process, int limitSeconds, const std::string& display) {
   const ULONGLONG deadline = GetTickCount64() + static_cast<ULONGLONG>(limitSeconds) * 1000;
   for (;;) {
     const ULONGLONG now = GetTickCount64();
@@ -52,13 +52,13 @@ host::Result<void> desktopCameUp(HANDLE process, int limitSeconds, const std::st
     if (WaitForSingleObject(process, 0) == WAIT_OBJECT_0) {
       DWORD status = 0;
       GetExitCodeProcess(process, &status);
-      return host::fail("gaugehost window: cannot open the display " + display +
+      return fail("gaugehost window: cannot open the display " + display +
                         ": Wine's desktop process explorer.exe could not open it and ended (exit status " +
                         std::to_string(status) + "), so there is no display driver");
     }
-    if (waited == 0) return host::success();
+    if (waited == 0) return success();
     if (waited == WAIT_TIMEOUT || left == 0)
-      return host::fail("gaugehost window: Wine's desktop process explorer.exe did not come up within " +
+      return fail("gaugehost window: Wine's desktop process explorer.exe did not come up within " +
                         std::to_string(limitSeconds) + " s");
     Sleep(20);
   }
@@ -96,7 +96,7 @@ bool desktopHasDriver() {
 void forgetWineScreenRecord() { RegDeleteTreeA(HKEY_LOCAL_MACHINE, "HARDWARE\\DEVICEMAP\\VIDEO"); }
 
 /// One try: a new desktop of this thread's own, its desktop process started and come up.
-host::Result<host::ChildProcess> makeDesktop(int limitSeconds, const std::string& display) {
+Result<ChildProcess> makeDesktop(int limitSeconds, const std::string& display) {
   // Wine hands out process ids again as soon as a process ends, and a desktop of an earlier
   // window whose process had this id may still be going away: the name is this window's alone.
   LARGE_INTEGER now{};
@@ -105,10 +105,10 @@ host::Result<host::ChildProcess> makeDesktop(int limitSeconds, const std::string
                            std::to_string(now.QuadPart);
   const HDESK own = CreateDesktopA(name.c_str(), nullptr, nullptr, 0, GENERIC_ALL, nullptr);
   if (!own || !SetThreadDesktop(own))
-    return host::fail("gaugehost window: cannot make a Wine desktop of its own: " + host::lastErrorWords());
+    return fail("gaugehost window: cannot make a Wine desktop of its own: " + lastErrorWords());
   auto desktop = startDesktopProcess(name);
   if (!desktop)
-    return host::fail("gaugehost window: cannot start Wine's desktop process explorer.exe: " +
+    return fail("gaugehost window: cannot start Wine's desktop process explorer.exe: " +
                       desktop.reason());
   if (const auto up = desktopCameUp(desktop->process.get(), limitSeconds, display); !up) return up.failure();
   return desktop;
@@ -125,7 +125,7 @@ WineDesktop::~WineDesktop() {
   WaitForSingleObject(process_.get(), kDesktopStopMs);
 }
 
-host::Result<WineDesktop> useOwnWineDesktop(int limitSeconds, const std::string& display) {
+Result<WineDesktop> useOwnWineDesktop(int limitSeconds, const std::string& display) {
   if (!underWine()) return WineDesktop();
   // A desktop process may come up without the display (on a loaded machine its connection to
   // the X server can fail), and every window on its desktop would then fail. Its record says
@@ -139,7 +139,7 @@ host::Result<WineDesktop> useOwnWineDesktop(int limitSeconds, const std::string&
     WineDesktop desktop(std::move(made->process));
     if (desktopHasDriver()) return desktop;
   }
-  return host::fail("gaugehost window: cannot open a window on display " + display + ": " + kNoDisplayDriver);
+  return fail("gaugehost window: cannot open a window on display " + display + ": " + kNoDisplayDriver);
 }
 
-}  // namespace cli
+}  // namespace host

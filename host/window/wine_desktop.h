@@ -21,7 +21,7 @@
 #include "common/result.h"
 #include "common/win32_handle.h"
 
-namespace cli {
+namespace host {
 
 /// The window's own desktop process while the window uses its desktop. Ends with it: asked to
 /// close as Wine asks an unused desktop's process, and stopped when it has not ended within a
@@ -30,13 +30,13 @@ namespace cli {
 class WineDesktop {
  public:
   WineDesktop() = default;  // outside Wine, where the desktop always exists: none
-  explicit WineDesktop(host::Win32Handle process) : process_(std::move(process)) {}
+  explicit WineDesktop(Win32Handle process) : process_(std::move(process)) {}
   WineDesktop(WineDesktop&&) = default;
   WineDesktop& operator=(WineDesktop&&) = delete;
   ~WineDesktop();
 
  private:
-  host::Win32Handle process_;
+  Win32Handle process_;
 };
 
 /// Why no window opens on a display whose desktop has no display driver, in words.
@@ -50,6 +50,6 @@ inline constexpr const char* kNoDisplayDriver =
 /// before anything on it uses a desktop (GetDesktopWindow, RegisterClass, CreateWindow), and
 /// keep what it returns until the window is gone. `display` (DISPLAY) names the X display in
 /// the failure that its desktop process could not open it.
-host::Result<WineDesktop> useOwnWineDesktop(int limitSeconds, const std::string& display);
+Result<WineDesktop> useOwnWineDesktop(int limitSeconds, const std::string& display);
 
-}  // namespace cli
+}  // namespace host

@@ -5,17 +5,17 @@
 
 #include "drawing/block_zoom.h"
 
-namespace cli {
+namespace host {
 
 int largestFittingZoom(const ZoomedWindow& window, const ScreenBox& screen) {
-  for (int zoom = host::kMostZoom; zoom > host::kLeastZoom; --zoom)
+  for (int zoom = kMostZoom; zoom > kLeastZoom; --zoom)
     if (window.width(zoom) <= screen.width() && window.height(zoom) <= screen.height()) return zoom;
-  return host::kLeastZoom;
+  return kLeastZoom;
 }
 
 ZoomChoice chooseZoom(int asked, int largest) {
-  const int offered = std::clamp(asked, host::kLeastZoom, host::kMostZoom);
-  const int most = std::clamp(largest, host::kLeastZoom, host::kMostZoom);
+  const int offered = std::clamp(asked, kLeastZoom, kMostZoom);
+  const int most = std::clamp(largest, kLeastZoom, kMostZoom);
   return {.zoom = std::min(offered, most), .held = offered > most};
 }
 
@@ -27,4 +27,4 @@ WindowPlace placeOnScreen(WindowPlace place, int width, int height, const Screen
           .top = along(place.top, height, screen.top, screen.bottom)};
 }
 
-}  // namespace cli
+}  // namespace host

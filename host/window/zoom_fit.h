@@ -4,7 +4,7 @@
 // window is moved, the least it can be, to lie on it. Pure: the window's code gathers the sizes.
 #pragma once
 
-namespace cli {
+namespace host {
 
 /// A rectangle of the screen, in pixels: [left, right) × [top, bottom).
 struct ScreenBox {
@@ -22,8 +22,8 @@ struct ZoomedWindow {
   int height(int zoom) const { return panelHeight * zoom + frameHeight; }
 };
 
-/// The largest zoom from host::kLeastZoom to host::kMostZoom at which the window fits within
-/// `screen`; host::kLeastZoom when none does (the panel is then shown as it is, in part).
+/// The largest zoom from kLeastZoom to kMostZoom at which the window fits within
+/// `screen`; kLeastZoom when none does (the panel is then shown as it is, in part).
 int largestFittingZoom(const ZoomedWindow& window, const ScreenBox& screen);
 
 /// The zoom a key asks for, held to the zooms offered and to `largest`; `held` says the screen
@@ -43,4 +43,4 @@ struct WindowPlace {
 };
 WindowPlace placeOnScreen(WindowPlace place, int width, int height, const ScreenBox& screen);
 
-}  // namespace cli
+}  // namespace host

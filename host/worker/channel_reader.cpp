@@ -47,6 +47,9 @@ bool take(ChannelNews& news, const std::string& line) {
       news.replyBytes += message->text.size();
       news.replies.push_back(message->text);
       return true;
+    case Kind::Failure:
+      if (news.failure.empty()) news.failure = message->text;
+      return true;
     case Kind::Exit:
       news.exited = true;
       news.exitStatus = message->status;
@@ -100,8 +103,25 @@ ChannelReader::ChannelReader(Win32Handle readEnd)
     : shared_(std::make_unique<Shared>(std::move(readEnd))),
       thread_(CreateThread(nullptr, 0, readChannel, shared_.get(), 0, nullptr)) {}
 
+namespace {
+
+/// Waits up to `boundMs` for the reading thread to end, cancelling its read at the bound and
+/// waiting as long again; true when it has ended.
+bool ended(HANDLE thread, uint32_t boundMs) {
+  if (WaitForSingleObject(thread, boundMs) == WAIT_OBJECT_0) return true;
+  CancelSynchronousIo(thread);
+  return WaitForSingleObject(thread, boundMs) == WAIT_OBJECT_0;
+}
+
+/// How long the reader's own end waits, when finish was never called: the worker's job has
+/// ended by then (supervisor.cpp), so the channel closes at once.
+constexpr uint32_t kUnfinishedReaderMs = 2000;
+
+}  // namespace
+
 ChannelReader::~ChannelReader() {
-  if (thread_) WaitForSingleObject(thread_.get(), INFINITE);
+  // A reading thread that never ends keeps what it shares: it is the process's to end.
+  if (thread_ && !ended(thread_.get(), kUnfinishedReaderMs)) (void)shared_.release();
 }
 
 void* ChannelReader::activity() const { return shared_->activity.get(); }
@@ -122,10 +142,12 @@ bool ChannelReader::flooded() const {
   return shared_->read([](const ChannelNews& news) { return news.flooded; });
 }
 
-ChannelNews ChannelReader::finish() {
-  if (thread_) WaitForSingleObject(thread_.get(), INFINITE);
-  thread_.close();
-  return std::move(shared_->news);
+ChannelNews ChannelReader::finish(uint32_t boundMs) {
+  if (thread_ && ended(thread_.get(), boundMs)) thread_.close();
+  EnterCriticalSection(&shared_->lock);
+  ChannelNews news = thread_ ? shared_->news : std::move(shared_->news);
+  LeaveCriticalSection(&shared_->lock);
+  return news;
 }
 
 }  // namespace host

@@ -30,6 +30,7 @@ struct ChannelNews {
   bool up = false;  // the up message came, first
   bool exited = false;  // the exit message came
   int exitStatus = 0;
+  std::string failure;  // the line of the first fail message; "" when none came
   bool crashed = false;  // a crash message came
   CrashFacts crash = {};  // what it said of the crash
   /// The first 60 bytes of the first line that was no message (or of what stood unfinished when
@@ -47,7 +48,7 @@ class ChannelReader {
   explicit ChannelReader(Win32Handle readEnd);
   ChannelReader(const ChannelReader&) = delete;
   ChannelReader& operator=(const ChannelReader&) = delete;
-  /// Waits for the reading thread (see finish).
+  /// Waits for the reading thread within a bound (see finish).
   ~ChannelReader();
 
   /// An event set after every read: something was said.
@@ -60,9 +61,11 @@ class ChannelReader {
   bool malformed() const;
   /// The replies went past what the command keeps, as far as read.
   bool flooded() const;
-  /// Waits for the channel to close, which it does once the worker has ended, and returns all
-  /// that was said.
-  ChannelNews finish();
+  /// Waits up to `boundMs` for the channel to close, which it does as soon as the worker and
+  /// every process it started have ended, and returns all that was said by then. A channel that
+  /// stays open past the bound (a write end handed to a process outside the worker's job) has
+  /// its read cancelled, and gets the bound once more to let the reading thread end.
+  ChannelNews finish(uint32_t boundMs);
 
   /// What the reading thread and the supervisor share (channel_reader.cpp).
   struct Shared;

@@ -27,7 +27,7 @@ int installedRecordsJob(const std::string& path, const InstalledRecordsCheck& ch
 /// gets what Install handed over, as the "image of ..." and "mouse areas: ..." lines that
 /// inspect prints, module addresses at the module's preferred base: what was learnt, also when
 /// Kill or the check then failed. Fails with the one line that names the file and what failed
-/// ("k.throttle.gau: Install: module code crashed (...)").
-Result<void> installedRecords(const std::string& path, std::string& dump);
+/// ("k.throttle.gau: Install: module code crashed (...)"). `callLimitSeconds` is the command's.
+Result<void> installedRecords(const std::string& path, std::string& dump, unsigned callLimitSeconds);
 
 }  // namespace host

@@ -42,10 +42,11 @@ int installedRecordsJob(const std::string& path, const InstalledRecordsCheck& ch
   return 0;
 }
 
-Result<void> installedRecords(const std::string& path, std::string& dump) {
+Result<void> installedRecords(const std::string& path, std::string& dump, unsigned callLimitSeconds) {
   dump.clear();
-  const Result<WorkerOutcome> outcome =
-      runInWorker({kInstalledRecordsJob, path}, {.moduleFiles = {path}, .overallSeconds = overallLimitSeconds(1)});
+  // One unit: Install and Kill.
+  const Result<WorkerOutcome> outcome = runInWorker({kInstalledRecordsJob, path}, {.moduleFiles = {path}, .overallUnits = 1},
+                                                    WatchSettings::forJob(callLimitSeconds, 1));
   if (!outcome) return outcome.failure();
   std::string failed;
   for (const std::string& reply : outcome->replies) {

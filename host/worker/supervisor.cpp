@@ -1,16 +1,16 @@
 // The supervising command's side of worker_message.h, in three steps. Start: the board, the
-// channel and the worker process, which ends with this command. Watch: while a reader thread
-// takes the worker's messages off the channel (channel_reader.h), the command waits for the
-// worker to end, looking at its board and at where its thread runs a few times a second, and
-// stops it when its steps stand still past the time limit, when its thread stays in module code
-// past it (module_code_watch.h), or when a message is malformed. Verdict: once the worker has ended, one
-// line that says what happened, unless the verb itself finished.
+// channel and the worker process, in a job object that ends with this command. Watch: while a
+// reader thread takes the worker's messages off the channel (channel_reader.h), a short loop
+// gathers what the command sees of the worker and does what the watch policy decides
+// (watch_policy.h): wait, judge, or stop it with a line. Verdict: the job is ended at once, so
+// nothing of the worker's is left to wait for; then, within bounds, its process and its
+// channel's last words are taken, and one line says what happened, unless the verb itself
+// finished.
 #ifndef NOMINMAX
 #define NOMINMAX
 #endif
 #include <windows.h>
 
-#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <memory>
@@ -25,14 +25,13 @@
 #include "run/crash_text.h"
 #include "worker/board_names.h"
 #include "worker/channel_reader.h"
-#include "worker/module_code_watch.h"
 #include "worker/worker.h"
 #include "worker/worker_board.h"
 #include "worker/worker_message.h"
 
 namespace host {
 
-unsigned callLimitSeconds() {
+unsigned readCallLimitSeconds() {
   // The process's environment as Windows keeps it, which a caller in this process may have
   // changed since the C runtime copied it.
   char text[32] = {};
@@ -42,12 +41,6 @@ unsigned callLimitSeconds() {
   const unsigned long value = std::strtoul(text, &end, 10);
   return *end == 0 && value >= 1 && value <= 3600 ? static_cast<unsigned>(value)
                                                    : kDefaultCallLimitSeconds;
-}
-
-unsigned overallLimitSeconds(unsigned units, unsigned extraSeconds) {
-  const unsigned long long seconds =
-      (static_cast<unsigned long long>(kOverallCallLimits) + units) * callLimitSeconds() + extraSeconds;
-  return seconds > 0xFFFFFFFFull / 1000 ? 0xFFFFFFFFu / 1000 : static_cast<unsigned>(seconds);
 }
 
 namespace {
@@ -78,11 +71,9 @@ struct Channel {
   Win32Handle readEnd, writeEnd;
 };
 
-/// A worker that runs: its process and its first thread, the job object it ends with, its board
-/// and its channel.
+/// A worker that runs: its process, the job object it ends with, its board and its channel.
 struct Worker {
   ChildProcess process;
-  Win32Handle thread = {};  // held only to look where it runs (module_code_watch.h)
   Win32Handle group = {};
   Board board;
   std::unique_ptr<ChannelReader> channel = {};
@@ -131,8 +122,9 @@ Win32Handle inheritable(DWORD which) {
   return Win32Handle(copy);
 }
 
-/// The worker, held suspended: "PROGRAM --worker CHANNEL BOARD JOB...", with this command's
-/// standard handles.
+/// The worker, held suspended: "PROGRAM --worker CHANNEL BOARD JOB...". It inherits exactly
+/// these handles: the channel's write end, the board, the stop request (stop_request.h), and
+/// copies of this command's standard input, output and error; nothing else this process holds.
 Result<ChildProcess> startWorkerProcess(const std::string& exe, const std::vector<std::string>& job,
                                         const Channel& channel, const Board& board) {
   const auto handleText = [](const Win32Handle& h) {
@@ -148,11 +140,14 @@ Result<ChildProcess> startWorkerProcess(const std::string& exe, const std::vecto
                        .program = exe,
                        .standardHandles = StandardHandles{input.get(), output.get(), error.get()},
                        .inheritHandles = true,
+                       .inheritOnly = {channel.writeEnd.get(), board.section.get(), stopRequestEvent(),
+                                       input.get(), output.get(), error.get()},
                        .suspended = true});
 }
 
 /// A job object that holds `process` and kills it when its last handle, this process's, closes:
-/// the worker ends with this command, however the command ends.
+/// the worker ends with this command, however the command ends, and so does every process it
+/// starts.
 Win32Handle endingWithThisCommand(const ChildProcess& process) {
   Win32Handle group(CreateJobObjectA(nullptr, nullptr));
   if (group) {
@@ -162,16 +157,6 @@ Win32Handle endingWithThisCommand(const ChildProcess& process) {
     AssignProcessToJobObject(group.get(), process.process.get());
   }
   return group;
-}
-
-/// A handle of `thread` that may hold it and read its registers, and nothing more.
-Win32Handle lookingHandle(HANDLE thread) {
-  HANDLE copy = nullptr;
-  if (!thread || !DuplicateHandle(GetCurrentProcess(), thread, GetCurrentProcess(), &copy,
-                                  THREAD_SUSPEND_RESUME | THREAD_GET_CONTEXT | THREAD_QUERY_INFORMATION,
-                                  FALSE, 0))
-    return {};
-  return Win32Handle(copy);
 }
 
 Result<Worker> startWorker(const std::vector<std::string>& job, const std::string& program) {
@@ -188,7 +173,6 @@ Result<Worker> startWorker(const std::vector<std::string>& job, const std::strin
   if (!process) return fail("gaugehost: cannot start the worker (" + process.reason() + ")");
   Worker worker{.process = std::move(*process), .board = std::move(*board)};
   worker.group = endingWithThisCommand(worker.process);
-  worker.thread = lookingHandle(worker.process.thread.get());
   worker.process.resume();
   worker.channel = std::make_unique<ChannelReader>(std::move(channel->readEnd));
   return worker;
@@ -197,152 +181,66 @@ Result<Worker> startWorker(const std::vector<std::string>& job, const std::strin
 // ---------------------------------------------------------------------------------------------
 // Watch
 
+/// What the command sees of the worker now.
+Observation observe(const Worker& worker, const KnownModuleFiles& files, bool stopAsked) {
+  const WorkerBoard& board = *worker.board.view;
+  // The up message before the board, on which the worker made its first step before it sent
+  // it; then the counts (depth and waiting, then steps: worker_board.h), then the names.
+  const bool up = worker.channel->up();
+  const BoardCounts counts = readCounts(board);
+  return {.nowMs = GetTickCount64(),
+          .steps = counts.steps,
+          .depth = counts.depth,
+          .waiting = counts.waiting,
+          .call = knownCall(currentCall(board), files),
+          .up = up,
+          .exited = worker.channel->exited(),
+          .malformed = worker.channel->malformed() || worker.channel->flooded(),
+          .ended = WaitForSingleObject(worker.process.process.get(), 0) == WAIT_OBJECT_0,
+          .stopAsked = stopAsked};
+}
+
+/// Watches the worker by `policy` until it ends the watch: with the policy's line when it
+/// stopped the worker, with success when the worker's own words are to be judged. Decides
+/// nothing itself.
+Result<void> watchWorker(const Worker& worker, WatchPolicy& policy, const KnownModuleFiles& files) {
+  const HANDLE stopRequest = stopRequestEvent();
+  bool stopAsked = false;
+  while (true) {
+    const Observation seen = observe(worker, files, stopAsked);
+    const Decision decision = policy.observe(seen);
+    if (decision.kind == Decision::Kind::Stop) return fail(decision.line);
+    if (decision.kind == Decision::Kind::Judge) return success();
+    // Woken early by the worker's end, a message, or a stop asked for (looked for once).
+    HANDLE handles[] = {worker.process.process.get(), worker.channel->activity(), stopRequest};
+    const DWORD count = stopRequest && !stopAsked ? 3 : 2;
+    const DWORD wait = static_cast<DWORD>(decision.wakeAtMs > seen.nowMs ? decision.wakeAtMs - seen.nowMs : 0);
+    if (WaitForMultipleObjects(count, handles, FALSE, wait + 1) == WAIT_OBJECT_0 + 2) stopAsked = true;
+  }
+}
+
+/// Ends the worker and every process it started, if any still runs, and waits for its process
+/// within `boundMs`. Returns the worker's exit status: its own when it had ended, 1 when it was
+/// ended here.
+DWORD endWorker(Worker& worker, uint64_t boundMs) {
+  const HANDLE process = worker.process.process.get();
+  const bool ended = WaitForSingleObject(process, 0) == WAIT_OBJECT_0;
+  if (!worker.group || !TerminateJobObject(worker.group.get(), 1)) TerminateProcess(process, 1);
+  if (!ended) WaitForSingleObject(process, static_cast<DWORD>(boundMs));
+  DWORD status = 1;
+  GetExitCodeProcess(process, &status);
+  return status;
+}
+
+// ---------------------------------------------------------------------------------------------
+// Verdict
+
 /// "FILE: WHAT: " for the line that reports the failure, from the call it happened in, as far
 /// as the command knows its names.
 std::string where(const BoardCall& call) {
   if (call.file.empty()) return "gaugehost: ";
   return call.file + ": " + (call.what.empty() ? "" : call.what + ": ");
 }
-
-/// The call the board names now, by the names the command knows.
-BoardCall boardCall(const WorkerBoard& board, const KnownModuleFiles& files) {
-  return knownCall(currentCall(board), files);
-}
-
-/// Why a worker that made no progress for `limit` seconds was stopped, from its board.
-std::string noProgressLine(const WorkerBoard& board, const KnownModuleFiles& files, unsigned limit) {
-  const BoardCall call = boardCall(board, files);
-  if (runningCalls(board) > 0)
-    return where(call) + "module code did not return within " + std::to_string(limit) +
-           " seconds; the worker was stopped";
-  const std::string after = call.what.empty() ? where(call) : call.file + ": after " + call.what + ": ";
-  return (call.file.empty() ? "gaugehost: " : after) + "the worker made no progress for " +
-         std::to_string(limit) + " seconds; it was stopped";
-}
-
-/// Why a worker whose thread stayed in module code for `limit` seconds was stopped: the file the
-/// command found the thread in, and the call from the board only when the board names that file.
-std::string moduleCodeLine(const WorkerBoard& board, const KnownModuleFiles& files,
-                           const std::string& file, unsigned limit) {
-  BoardCall call = boardCall(board, files);
-  if (!file.empty() && call.file != file) call = {.file = file, .what = ""};
-  return where(call) + "module code did not return within " + std::to_string(limit) +
-         " seconds; the worker was stopped";
-}
-
-/// Why a worker still running at the job's overall limit was stopped.
-std::string overallLimitLine(const WorkerBoard& board, const KnownModuleFiles& files, unsigned seconds) {
-  return where(boardCall(board, files)) + "the job did not finish within its time limit of " +
-         std::to_string(seconds) + " seconds; the worker was stopped";
-}
-
-/// Why a worker still running kStopGraceSeconds after a stop was asked for was stopped; the
-/// stop was the user's, so no module is named.
-std::string stopLine() {
-  return "gaugehost: stopped on request (Ctrl+C or a signal); the worker did not end within " +
-         std::to_string(kStopGraceSeconds) + " seconds and was stopped";
-}
-
-/// Waits for the worker to end, or stops it: when it says anything but its messages, when its
-/// steps stand still for the time limit, when its thread is in module code at every look for the
-/// time limit, at the overall limit, and when a stop asked for (stop_request.h) has not ended it
-/// within kStopGraceSeconds. Fails with the line that says why it was stopped; ends when the
-/// worker has ended.
-Result<void> watchWorker(Worker& worker, const WorkerWatch& watch, const KnownModuleFiles& files) {
-  // The board is looked at twenty times in a time limit, so a stuck worker is stopped within
-  // a twentieth of the limit after it; it costs the worker nothing.
-  const unsigned limit = callLimitSeconds();
-  const ULONGLONG limitMs = ULONGLONG{limit} * 1000;
-  const DWORD lookMs = static_cast<DWORD>(limitMs / 20);
-  const WorkerBoard& board = *worker.board.view;
-  const HANDLE process = worker.process.process.get();
-  const ULONGLONG started = GetTickCount64();
-  ULONGLONG lastProgress = started;
-  int32_t stepsSeen = 0;
-  bool up = false;  // the worker has said it is up, or made its first step
-  ModuleCodeWatch code(process, std::move(worker.thread), files);
-  ULONGLONG nextLook = ~ULONGLONG{0};  // none before the worker is up: no module code runs then
-  const auto stop = [process](const std::string& line) -> Result<void> {
-    TerminateProcess(process, 1);
-    WaitForSingleObject(process, INFINITE);
-    return fail(line);
-  };
-  const HANDLE stopRequest = stopRequestEvent();
-  ULONGLONG stopAsked = 0;  // when a stop was first seen; 0: not yet
-  bool saidExit = false;
-  while (true) {
-    // A worker that says anything else, or more replies than the command keeps, is stopped; the
-    // verdict names what it said.
-    if (worker.channel->malformed() || worker.channel->flooded()) {
-      TerminateProcess(process, 1);
-      break;
-    }
-    const ULONGLONG now = GetTickCount64();
-    // Read before the steps, as the worker writes them after (worker_side.cpp): a call that has
-    // begun, or a wait that has ended, is seen with its step, however long the look below takes.
-    const bool inCall = runningCalls(board) > 0;
-    const bool waitsOnPurpose = board.waiting > 0;
-    const int32_t steps = board.steps;
-    // Progress is a step on the board, and the two messages that start a time of their own: the
-    // up message, from which the worker is timed, and the exit message, after which it gets a
-    // time limit to end. Nothing else the worker says counts: module code that loops writing
-    // well-formed replies is a module call that has not returned, and the thread look alone
-    // misses it, finding it in the system's WriteFile as often as in its own code. Crediting no
-    // reply asks nothing of Wine and cannot be lied to; the other way, reading the held thread's
-    // stack for a return address into a module, would take the host's own pointers to module
-    // records for a call, and module code can write its stack as it likes. The host's code
-    // sends its replies between steps, quickly, so no sound job needs them to count.
-    const bool exited = worker.channel->exited();
-    // The up message comes before any module code runs: module code that zeroes the steps
-    // cannot keep the worker untimed.
-    const bool nowUp = up || steps != stepsSeen || worker.channel->up();
-    if (steps != stepsSeen || nowUp != up || exited != saidExit) lastProgress = now;
-    // The thread is looked at on a clock of its own, never at the moments the worker writes
-    // (those are when its module calls begin), and first half a time limit after it is up, past
-    // the entry point and Install: a look that meets module code raising a debug trap leaves
-    // the thread waiting on itself for good (module_code_watch.h). Module code that loops from
-    // the start is found all the same, half a limit later.
-    if (nowUp && !up) nextLook = now + limitMs / 2;
-    stepsSeen = steps;
-    up = nowUp;
-    saidExit = exited;
-    if (now >= nextLook) {
-      code.look(now);
-      nextLook = now + lookMs;
-    }
-    // Timed: a worker that is up (Wine's start of a process can take long on a busy machine)
-    // and in a module call, or in host code that does not wait on purpose; and a worker that has
-    // said it is done, which gets as long to end: its verb's outcome is known, and nothing of the
-    // module runs any more. A worker that said it is done and does not end is stopped as any
-    // other: its exit status is then the command's, not what it said.
-    const bool timed = exited || (up && (inCall || !waitsOnPurpose));
-    // An untimed stretch is no silence: the clock starts again where timing resumes, so however
-    // a look falls against the end of a wait, the wait never counts as standing still.
-    if (!timed) lastProgress = now;
-    const bool stood = timed && now - lastProgress >= limitMs;
-    if (stood && !code.inModuleCode()) return stop(noProgressLine(board, files, limit));
-    // Module code found at every look for the limit, whatever the board says; and a worker that
-    // stood still where the command finds module code running is in a module call.
-    if (stood || code.inModuleCodeMs() >= limitMs)
-      return stop(moduleCodeLine(board, files, code.file(), limit));
-    // The job's own limit counts from the start, whatever the board says.
-    if (watch.overallSeconds > 0 && now - started >= ULONGLONG{watch.overallSeconds} * 1000)
-      return stop(overallLimitLine(board, files, watch.overallSeconds));
-    // The worker sees the same request and ends in its own words; one that does not is stopped.
-    if (stopAsked && now - stopAsked >= ULONGLONG{kStopGraceSeconds} * 1000) return stop(stopLine());
-    HANDLE handles[] = {process, worker.channel->activity(), stopRequest};
-    const DWORD waitingFor = stopRequest && !stopAsked ? 3 : 2;
-    const ULONGLONG untilLook = nextLook > now ? nextLook - now : 0;
-    const DWORD wait = static_cast<DWORD>(std::min<ULONGLONG>(lookMs, untilLook)) + 1;
-    const DWORD woke = WaitForMultipleObjects(waitingFor, handles, FALSE, wait);
-    if (woke == WAIT_OBJECT_0) break;
-    if (woke == WAIT_OBJECT_0 + 2) stopAsked = GetTickCount64();
-  }
-  return success();
-}
-
-// ---------------------------------------------------------------------------------------------
-// Verdict
 
 /// The crash the worker reported, in the words of run/crash_text.h.
 std::string crashText(const ChannelNews& news) {
@@ -354,12 +252,16 @@ std::string crashText(const ChannelNews& news) {
 /// What an ended worker came to, from what it said and, for the call it ended in, what its board
 /// says now, which is what it last wrote; `status` is its process's exit status, which the
 /// worker's own word must match: an exit message that the process's end belies is no exit.
+/// Words after an exit message are no worker's: the line names the call the exit was said in.
 Result<WorkerOutcome> verdict(ChannelNews news, const WorkerBoard& board, const KnownModuleFiles& files,
-                              DWORD status, const WorkerWatch& watch) {
-  const BoardCall call = boardCall(board, files);
-  if (news.exited && static_cast<DWORD>(news.exitStatus) != status) news.exited = false;
+                              DWORD status, const WorkerWatch& watch, const std::optional<BoardCall>& exitCall) {
+  const BoardCall call = knownCall(currentCall(board), files);
   if (!news.malformed.empty())
-    return fail(where(call) + "the worker answered with a malformed reply (\"" + news.malformed + "\")");
+    return fail(where(news.exited && exitCall ? *exitCall : call) + "the worker answered with a malformed reply (\"" +
+                news.malformed + "\")");
+  // The worker's own failure is the first fault of its run, whatever came after it.
+  if (!news.failure.empty()) return fail(news.failure);
+  if (news.exited && static_cast<DWORD>(news.exitStatus) != status) news.exited = false;
   if (news.flooded)
     return fail(where(call) + "the worker answered with more than " + std::to_string(kMostReplies) +
                 " reply lines or " + std::to_string(kMostReplyBytes / (1024 * 1024)) +
@@ -368,8 +270,11 @@ Result<WorkerOutcome> verdict(ChannelNews news, const WorkerBoard& board, const 
   if (runningCalls(board) > 0 && !news.exited)
     return fail(where(call) + "module code crashed (the worker died without a report, exit status " +
                 formatHex(status, 8) + ")");
-  if (!news.exited && board.waiting > 0 && !watch.endedWhileWaiting.empty())
+  if (!news.exited && readCounts(board).waiting > 0 && !watch.endedWhileWaiting.empty())
     return fail(watch.endedWhileWaiting);
+  // A worker that ends without its word, outside module code, after a stop was asked for was
+  // ended by the stop (a signal that reached it too): no gauge is to blame.
+  if (!news.exited && stopRequested()) return fail(std::string(kStoppedOnRequestLine));
   if (!news.exited)
     return fail((call.file.empty() ? "gaugehost" : call.file) + ": the worker ended with status " +
                 formatHex(status, 8) + " before it finished, outside module code");
@@ -379,26 +284,31 @@ Result<WorkerOutcome> verdict(ChannelNews news, const WorkerBoard& board, const 
 }  // namespace
 
 Result<WorkerOutcome> runInWorker(const std::vector<std::string>& job, const WorkerWatch& watch,
-                                  const std::string& program) {
+                                  const WatchSettings& settings, const std::string& program) {
   std::fflush(stdout);
   std::fflush(stderr);
   const KnownModuleFiles files(watch.moduleFiles);
   auto worker = startWorker(job, program);
   if (!worker) return worker.failure();
-  const Result<void> watched = watchWorker(*worker, watch, files);
-  const HANDLE process = worker->process.process.get();
-  WaitForSingleObject(process, INFINITE);
-  // The channel closes with the worker: the reader has every message once it ends.
-  ChannelNews news = worker->channel->finish();
-  DWORD status = 0;
-  GetExitCodeProcess(process, &status);
-  if (!watched) return watched.failure();
-  return verdict(std::move(news), *worker->board.view, files, status, watch);
+  WatchPolicy policy(settings);
+  const Result<void> watched = watchWorker(*worker, policy, files);
+  // The job ends before anything is waited for: no process of the worker's, nor one it handed
+  // the channel to, is left to keep the command waiting.
+  const DWORD status = endWorker(*worker, settings.endingMs);
+  ChannelNews news = worker->channel->finish(settings.endingMs);
+  // The worker's own failure, said before the policy stopped it, is the first fault.
+  if (!watched && (news.failure.empty() || !news.malformed.empty())) return watched.failure();
+  return verdict(std::move(news), *worker->board.view, files, status, watch, policy.callWhenExitWasSaid());
 }
 
-int superviseWorker(const std::vector<std::string>& job, const WorkerWatch& watch) {
-  const Result<WorkerOutcome> outcome = runInWorker(job, watch);
-  if (!outcome) return failure(outcome.reason());
+int superviseWorker(const std::vector<std::string>& job, const WorkerWatch& watch, unsigned callLimitSeconds) {
+  WatchSettings settings = WatchSettings::forJob(callLimitSeconds, watch.overallUnits);
+  settings.stopGraceMs = uint64_t{watch.stopGraceSeconds} * 1000;
+  const Result<WorkerOutcome> outcome = runInWorker(job, watch, settings);
+  if (!outcome) {
+    failure(outcome.reason());
+    return stopRequested() ? kStoppedOnRequestStatus : 1;
+  }
   return outcome->status;
 }
 

@@ -3,10 +3,12 @@
 #pragma once
 
 #include <functional>
+#include <optional>
 #include <string>
 #include <vector>
 
 #include "common/result.h"
+#include "worker/watch_policy.h"
 
 namespace host {
 
@@ -17,8 +19,9 @@ using WorkerJobs = std::function<int(const std::string& job, const std::vector<s
 /// returns its exit status, having told the supervisor of every module call and of the end.
 int runAsWorker(int argc, char** argv, const WorkerJobs& jobs);
 
-/// Prints one line to stderr and returns the exit code for a failure, 1. In a worker it also
-/// notes that the failure is printed (see noteFailurePrinted).
+/// Prints one line to stderr and returns the exit code for a failure, 1. In a worker it sends the
+/// line to the command instead, which prints it as the run's one line, and notes that the
+/// failure is said (see noteFailurePrinted).
 int failure(const std::string& line);
 
 /// In a worker, hands the supervisor one line of a job's answer (no line breaks).
@@ -39,40 +42,36 @@ struct WorkerOutcome {
 struct WorkerWatch {
   /// The module files handed to the worker (as paths): the only files a failure is named by.
   std::vector<std::string> moduleFiles = {};
-  /// The whole job's time limit in seconds, which nothing the worker does extends; 0: none (the
-  /// live panel's window, which waits for its user).
-  unsigned overallSeconds = 0;
+  /// The frames, steps, updates or gauges of the job, each of which adds a call limit to its
+  /// overall time limit (WatchSettings::forJob); none: no overall limit (the live panel's
+  /// window, which waits for its user).
+  std::optional<unsigned> overallUnits = 0;
+  /// How long the worker has to end by itself once a stop is asked for, in its own words: a
+  /// recording's frame and its files (5 s), a window's close and its gauges' Kill (8 s, see
+  /// WatchSettings::stopGraceMs). 0: a verb that leaves nothing to end in its own words is
+  /// stopped at once.
+  unsigned stopGraceSeconds = 0;
   /// The line for a worker that ends without a word while its host code waits on purpose and no
   /// module call runs: the live panel's window, which the X library ends at once, saying nothing
   /// to the command, when its display goes away. "": the line that names the latest call.
   std::string endedWhileWaiting = {};
 };
 
-/// The call limit in seconds: kDefaultCallLimitSeconds, or GAUGEHOST_CALL_LIMIT.
-unsigned callLimitSeconds();
+/// The call limit in seconds: kDefaultCallLimitSeconds, or GAUGEHOST_CALL_LIMIT. Read once, by
+/// the command as it starts, and handed down from there.
+unsigned readCallLimitSeconds();
 
-/// A job's overall time limit: kOverallCallLimits call limits for its start and end, one more
-/// for each of its `units` (the frames, steps, updates or gauges it has), and `extraSeconds`.
-constexpr unsigned kOverallCallLimits = 6;
-unsigned overallLimitSeconds(unsigned units, unsigned extraSeconds = 0);
-
-/// How long a worker has to end by itself once a stop is asked for (stop_request.h) before the
-/// command stops it: enough for a window to close and its gauges' Kill to run. A window's end
-/// can take 5 seconds by its own limits, Wine's 2 for the X server to withdraw the window and
-/// the desktop process's 1 to close and 2 once stopped (wine_desktop.cpp), and a loaded
-/// machine adds to that.
-constexpr unsigned kStopGraceSeconds = 8;
-
-/// Runs `job` (a verb and its arguments) in a worker and watches it. Fails with the one line that
-/// says what went wrong: the worker could not start, crashed, made no progress for the time
-/// limit or past the overall limit, said anything but its messages, ended without its exit
-/// message or with an exit status other than the one it said. `program` plays the
-/// worker: this program when "".
+/// Runs `job` (a verb and its arguments) in a worker and watches it by `settings`
+/// (watch_policy.h). Fails with the one line that says what went wrong: the worker could not
+/// start, crashed, made no progress for the time limit or past the overall limit, said anything
+/// but its messages, ended without its exit message or with an exit status other than the one
+/// it said. `program` plays the worker: this program when "".
 Result<WorkerOutcome> runInWorker(const std::vector<std::string>& job, const WorkerWatch& watch,
-                                  const std::string& program = "");
+                                  const WatchSettings& settings, const std::string& program = "");
 
-/// The supervising command: runs `job` in a worker (runInWorker) and returns the verb's exit
-/// status, or 1 after printing the one line that says what went wrong.
-int superviseWorker(const std::vector<std::string>& job, const WorkerWatch& watch);
+/// The supervising command: runs `job` in a worker (runInWorker) with the call limit of
+/// `callLimitSeconds` and returns the verb's exit status, or, after printing the one line that
+/// says what went wrong, 1, or kStoppedOnRequestStatus when a stop was asked for.
+int superviseWorker(const std::vector<std::string>& job, const WorkerWatch& watch, unsigned callLimitSeconds);
 
 }  // namespace host

@@ -1,8 +1,15 @@
 // Names on the worker's board: see worker_board.h.
 #include "worker/worker_board.h"
 
+#include <atomic>
+
 namespace host {
 namespace {
+
+/// The board's count, shared with the other process: it is only ever touched as an atomic.
+std::atomic_ref<int32_t> shared(const WorkerBoard& board, int32_t WorkerBoard::*count) {
+  return std::atomic_ref<int32_t>(const_cast<WorkerBoard&>(board).*count);
+}
 
 template <size_t N>
 void copyName(char (&field)[N], const char* text) {
@@ -29,8 +36,28 @@ BoardCall readBoardCall(const WorkerBoard::Call& call) {
   return {.file = readName(call.file), .what = readName(call.what)};
 }
 
+BoardCounts readCounts(const WorkerBoard& board) {
+  BoardCounts counts;
+  counts.depth = shared(board, &WorkerBoard::depth).load(std::memory_order_acquire);
+  counts.waiting = shared(board, &WorkerBoard::waiting).load(std::memory_order_acquire);
+  counts.steps = shared(board, &WorkerBoard::steps).load(std::memory_order_relaxed);
+  return counts;
+}
+
+void step(WorkerBoard& board) {
+  const auto steps = shared(board, &WorkerBoard::steps);
+  steps.store(steps.load(std::memory_order_relaxed) + 1, std::memory_order_release);
+}
+
+void stepAndChange(WorkerBoard& board, int32_t WorkerBoard::*count, int32_t change) {
+  const auto steps = shared(board, &WorkerBoard::steps);
+  steps.store(steps.load(std::memory_order_relaxed) + 1, std::memory_order_relaxed);
+  const auto changed = shared(board, count);
+  changed.store(changed.load(std::memory_order_relaxed) + change, std::memory_order_release);
+}
+
 int runningCalls(const WorkerBoard& board) {
-  const int32_t depth = board.depth;
+  const int32_t depth = shared(board, &WorkerBoard::depth).load(std::memory_order_acquire);
   return depth < 0 ? 0 : depth;
 }
 

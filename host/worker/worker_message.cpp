@@ -53,6 +53,7 @@ Result<WorkerMessage> parseWorkerMessage(const std::string& line) {
                 std::to_string(kLongestMessage));
   if (line == "up") return WorkerMessage{.kind = Kind::Up};
   if (startsWith(line, "reply ")) return WorkerMessage{.kind = Kind::Reply, .text = line.substr(6)};
+  if (startsWith(line, "fail ") && line.size() > 5) return WorkerMessage{.kind = Kind::Failure, .text = line.substr(5)};
   if (startsWith(line, "exit ") && line.size() > 5 && line.size() <= 8) {
     int status = 0;
     for (size_t i = 5; i < line.size(); ++i) {
@@ -64,7 +65,7 @@ Result<WorkerMessage> parseWorkerMessage(const std::string& line) {
     return WorkerMessage{.kind = Kind::Exit, .status = status};
   }
   if (startsWith(line, "crash ")) return parseCrash(line);
-  return fail("no up, reply, exit or crash message");
+  return fail("no up, reply, fail, exit or crash message");
 }
 
 }  // namespace host

@@ -16,6 +16,8 @@
 //                        access violation, its access (reading, writing, executing) and
 //                        target; the worker ends
 //   reply TEXT           one line of a job's answer, for the supervising command to use
+//   fail LINE            the verb failed: the one line that says why, which the command
+//                        prints (the first the worker sends; the worker prints none itself)
 //   exit STATUS          the verb is done; the worker ends with STATUS
 //
 // At most kLongestMessage bytes a line. The supervisor times a worker from its up message, which
@@ -47,9 +49,9 @@ constexpr unsigned kDefaultCallLimitSeconds = 10;
 
 /// One message from the worker.
 struct WorkerMessage {
-  enum class Kind { Up, Crash, Reply, Exit };
+  enum class Kind { Up, Crash, Reply, Failure, Exit };
   Kind kind;
-  std::string text = {};  // Reply: the line
+  std::string text = {};  // Reply, Failure: the line
   CrashFacts crash = {};  // Crash: the exception, where it happened, and what made it
   int status = 0;  // Exit: the verb's exit status, 0 to 255
 };

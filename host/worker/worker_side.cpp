@@ -13,6 +13,7 @@
 
 #include "common/module_calls.h"
 #include "common/stop_request.h"
+#include "run/call_guard.h"
 #include "run/crash_text.h"
 #include "run/exception_names.h"
 #include "run/fault_origin.h"
@@ -58,28 +59,21 @@ struct Line {
   }
 };
 
-// Each step comes before the change it counts: the command, reading the board the other way
-// round, never sees a call begin or a wait end without its step.
+// Each step comes before the change it counts, and the names before the depth that shows them
+// (worker_board.h): the command never sees a call begin or a wait end without its step.
 void entering(const char* file, const char* what) {
   // What the verb printed so far reaches the terminal even if the call never returns.
   std::fflush(stdout);
   std::fflush(stderr);
-  const int32_t depth = board->depth;
+  const int32_t depth = host::readCounts(*board).depth;
   if (depth >= 0 && depth < host::WorkerBoard::kNamedCalls) host::writeBoardCall(board->calls[depth], file, what);
   host::writeBoardCall(board->latest, file, what);
-  board->steps = board->steps + 1;
-  board->depth = depth + 1;
+  host::stepAndChange(*board, &host::WorkerBoard::depth, 1);
 }
 
-void left() {
-  board->steps = board->steps + 1;
-  board->depth = board->depth - 1;
-}
+void left() { host::stepAndChange(*board, &host::WorkerBoard::depth, -1); }
 
-void waiting(bool on) {
-  board->steps = board->steps + 1;
-  board->waiting = board->waiting + (on ? 1 : -1);
-}
+void waiting(bool on) { host::stepAndChange(*board, &host::WorkerBoard::waiting, on ? 1 : -1); }
 
 const host::ModuleCallListener kListener{.entering = entering, .left = left, .waiting = waiting};
 
@@ -126,7 +120,10 @@ volatile bool failurePrinted = false;
 /// module: every loaded gauge module's code and image count.
 CrashFacts judgeCrash(const EXCEPTION_POINTERS& pointers) {
   CrashFacts facts = crashFacts(*pointers.ExceptionRecord);
-  facts.cause = crashCause(pointers, inGaugeCode, inGaugeImage, board && board->depth > 0);
+  facts.cause = crashCause(pointers, inGaugeCode, inGaugeImage,
+                           {.moduleCallRunning = board && host::runningCalls(*board) > 0,
+                            .serviceRunning = serviceRunning(),
+                            .nested = nestedModuleCalls()});
   return facts;
 }
 
@@ -175,7 +172,15 @@ void noteFailurePrinted() { failurePrinted = true; }
 
 int failure(const std::string& line) {
   std::fflush(stdout);
-  std::fprintf(stderr, "%s\n", line.c_str());
+  if (channel) {
+    // In a worker the command prints it: the one line of the run, whatever follows.
+    Line message;
+    message.addRaw("fail ");
+    message.add(line.c_str());
+    message.send();
+  } else {
+    std::fprintf(stderr, "%s\n", line.c_str());
+  }
   std::fflush(stderr);
   noteFailurePrinted();
   return 1;
@@ -214,8 +219,10 @@ int runAsWorker(int argc, char** argv, const WorkerJobs& jobs) {
   host::listenForStopRequests();
   // The worker is up, and from now on the command times its silences: said on the channel
   // before any module code runs, so no module code can keep it from being said.
+  // Its first step comes before: a command that has read the message sees at least one step,
+  // unless module code has wiped the board since.
+  host::step(*board);
   send("up\n", 3);
-  board->steps = board->steps + 1;
   const int status = jobs(argv[4], std::vector<std::string>(argv + 5, argv + argc));
   std::fflush(stdout);
   std::fflush(stderr);

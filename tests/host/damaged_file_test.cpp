@@ -6,6 +6,7 @@
 #include <limits>
 #include <fstream>
 
+#include "common/error_words.h"
 #include "common/text_format.h"
 #include "common/windows_message.h"
 #include "module/checked_file.h"
@@ -595,6 +596,9 @@ TEST(FileCheck, WindowsMessagesNameTheFile) {
   EXPECT_EQ(host::windowsMessage(ERROR_BAD_EXE_FORMAT, "bad.gau"),
             "Bad EXE format for bad.gau (Windows error 193)");
   EXPECT_EQ(host::windowsMessage(ERROR_FILE_NOT_FOUND, "bad.gau"), "no such file");
+  // A code the host has words for reads the same in a load's line as in a file's.
+  for (const DWORD code : {ERROR_PATH_NOT_FOUND, ERROR_ACCESS_DENIED, ERROR_SHARING_VIOLATION, ERROR_DISK_FULL})
+    EXPECT_EQ(host::windowsMessage(code, "bad.gau"), host::errorWords(code)) << code;
 }
 
 // The PE reader asks of a file only what its reader demands: what the gauge module's demands

@@ -1,121 +1,165 @@
 #!/usr/bin/env bash
 # misbehaving_cli.sh GAUGEHOST MODULE_DIR SCRATCH SET
 # trace, render and inspect of the misbehaving fixtures of one module set: each ends with exactly
-# its one line on stderr, exit status 1, no picture (nor any part of one) and no debugger; a
-# looping routine is stopped by the call limit (set short here, 3 seconds), whatever it wrote on
-# the worker's board or channel. inspect prints every record before the line: it reads them from
-# the file and runs no module code itself. The window, which has no overall time limit, stops
-# the looping routines that lie to the supervisor all the same, and the one that keeps writing
-# well-formed replies on the channel.
+# its one line on stderr and nothing else there, exit status 1, no picture (nor any part of one)
+# and no debugger; a looping routine is stopped by the call limit, whatever it wrote on the
+# worker's board or channel, and one that writes the board to look busy by the overall limit.
+# inspect prints every record before the line: it reads them from the file and runs no module
+# code itself. The window, which has no overall time limit (its user stops it), stops the
+# looping routines that write the board back or keep writing on the channel all the same.
+# Every case runs side by side with the others, each verb at once, with the shortest call
+# limit it allows: the default for a routine that ends (the limit is never reached), 2 seconds
+# for one that loops.
 set -uo pipefail
 gaugehost=$1
 modules=$2
 scratch=$3/misbehaving_cli.$4
 rm -rf "$scratch" && mkdir -p "$scratch"
-export GAUGEHOST_CALL_LIMIT=3
+results=$scratch.results
+rm -rf "$results" && mkdir -p "$results"
 
-# fixture | the line that follows "misbehaving.FIXTURE.gau: " (an extended regular expression).
-# {install+N} stands for the address N bytes into the fixture's Install, {entry+N} for the same
-# in its entry point, {ImportTable} for that export's address: each set lays its code out its
-# own way.
+# fixture | call limit (seconds; "" for the default) | the line that follows
+# "misbehaving.FIXTURE.gau: " (an extended regular expression). {install+N} stands for the address
+# N bytes into the fixture's Install, {entry+N} for the same in its entry point, {ImportTable} for
+# that export's address: each set lays its code out its own way.
 cases=(
-  "install_crash|Install: module code crashed \(access violation at {install+2}, reading 0x00000000\)"
-  "install_loop|Install: module code did not return within 3 seconds; the worker was stopped"
-  "install_sets_df|Install left the direction flag set"
-  "install_pops_esp|Install: module code crashed \(the worker died without a report, exit status 0x[0-9A-F]{8}\)"
-  "install_int1|Install: module code crashed \(single step at {install+1}\)"
-  "install_calls_null|Install: the module's code jumped to 0x00000000, where no code lies"
-  "install_jumps_into_data|Install: the module's code jumped to {ImportTable}, in its own data"
-  "install_returns_to_null|Install: the module's code returned to 0x00000000, where no code lies"
-  "install_writes_own_code|Install: the module's code wrote to its own read-only code at {install+0}"
-  "install_jumps_nowhere|Install: the module's code jumped to 0x7FFF0000, where no code lies"
-  "install_damages_frstor|Install: module code crashed \(floating-point exception at 0x00000000\)"
-  "install_calls_service_with_df|SendEvent: module code called it with the direction flag set, which the calling convention forbids"
-  "install_runs_foreign_code|Install: crashed, and whether the module's code or the host's made it cannot be told \(access violation at 0x[0-9A-F]{4}0002, reading 0x00000000\)"
-  "install_forges_progress|Install: module code did not return within 3 seconds; the worker was stopped"
-  "install_says_exit|Install: module code did not return within 3 seconds; the worker was stopped"
-  "install_overwrites_names|module code did not return within 3 seconds; the worker was stopped"
-  "install_wipes_board|module code did not return within 3 seconds; the worker was stopped"
-  "install_floods_replies|Install: module code did not return within 3 seconds; the worker was stopped"
-  "entry_crash|entry point: module code crashed \(access violation at {entry+2}, reading 0x00000000\)"
-  "entry_loop|entry point: module code did not return within 3 seconds; the worker was stopped"
+  "install_crash||Install: module code crashed \(access violation at {install+2}, reading 0x00000000\)"
+  "install_loop|2|Install: module code did not return within 2 seconds; the worker was stopped"
+  "install_sets_df||Install left the direction flag set"
+  "install_pops_esp||Install: module code crashed \(the worker died without a report, exit status 0x[0-9A-F]{8}\)"
+  "install_int1||Install: module code crashed \(single step at {install+1}\)"
+  "install_calls_null||Install: the module's code jumped to 0x00000000, where no code lies"
+  "install_jumps_into_data||Install: the module's code jumped to {ImportTable}, in its own data"
+  "install_returns_to_null||Install: the module's code returned to 0x00000000, where no code lies"
+  "install_writes_own_code||Install: the module's code wrote to its own read-only code at {install+0}"
+  "install_jumps_nowhere||Install: the module's code jumped to 0x7FFF0000, where no code lies"
+  "install_damages_frstor||Install: module code crashed \(floating-point exception at 0x00000000\)"
+  "install_calls_service_with_df||SendEvent: module code called it with the direction flag set, which the calling convention forbids"
+  "install_runs_foreign_code||Install: crashed, and whether the module's code or the host's made it cannot be told \(access violation at 0x[0-9A-F]{4}0002, reading 0x00000000\)"
+  "install_forges_progress|2|Install: the job did not finish within its time limit of [0-9]+ seconds; the worker was stopped"
+  "install_says_exit|2|Install: module code did not return within 2 seconds; the worker was stopped"
+  "install_overwrites_names|2|module code did not return within 2 seconds; the worker was stopped"
+  "install_wipes_board|2|module code did not return within 2 seconds; the worker was stopped"
+  "install_floods_replies|2|Install: module code did not return within 2 seconds; the worker was stopped"
+  "entry_crash||entry point: module code crashed \(access violation at {entry+2}, reading 0x00000000\)"
+  "entry_loop|2|entry point: module code did not return within 2 seconds; the worker was stopped"
 )
 
 # word FILE OFFSET: the little-endian 32-bit word at OFFSET in FILE, in decimal.
 word() { od -An -tu4 -j "$2" -N4 "$1" | tr -d ' '; }
 
-# addresses NAME LINE: LINE with the placeholders of misbehaving.NAME.gau filled in.
+# addresses NAME LINE RECORDS: LINE with the placeholders of misbehaving.NAME.gau filled in,
+# from the file and RECORDS, what inspect printed of it.
 addresses() {
-  local file="$modules/misbehaving.$1.gau" line=$2
-  local header base entry install=0 import=""
+  local file="$modules/misbehaving.$1.gau" line=$2 records=$3
+  local header base entry install import
   header=$(word "$file" 60)
   base=$(word "$file" $((header + 52)))
   entry=$((base + $(word "$file" $((header + 40)))))
-  if [[ $line == *"{install+"* || $line == *"{ImportTable}"* ]]; then
-    install=$("$gaugehost" inspect "$file" 2>/dev/null | sed -n 's/^GaugeHeader\.routines\.install: //p')
-    import=$("$gaugehost" inspect "$file" 2>/dev/null | sed -n 's/^exports: ImportTable @1 \(0x[0-9A-F]*\),.*/\1/p')
-  fi
+  install=$(sed -n 's/^GaugeHeader\.routines\.install: //p' "$records")
+  import=$(sed -n 's/^exports: ImportTable @1 \(0x[0-9A-F]*\),.*/\1/p' "$records")
   while [[ $line =~ \{(install|entry)\+([0-9]+)\} ]]; do
     local start=$entry
-    [ "${BASH_REMATCH[1]}" = install ] && start=$((install))
+    [ "${BASH_REMATCH[1]}" = install ] && start=$((${install:-0}))
     line=${line//"${BASH_REMATCH[0]}"/$(printf '0x%08X' $((start + BASH_REMATCH[2])))}
   done
   printf '%s' "${line//\{ImportTable\}/$import}"
 }
 
-fail=0
-# check NAME VERB LINE: the verb on misbehaving.NAME.gau ends with exit status 1 and exactly the
-# line "misbehaving.NAME.gau: LINE" (placeholders filled in) on stderr; inspect prints the
-# records first. window runs a panel of that one gauge (written beside the scratch folder), with
-# no display to open. Returns 1 when it does not.
-check() {
-  local name=$1 verb=$2 line=$3 fail=0
-  local input="$modules/misbehaving.$name.gau" extra=() err="$scratch.$1.$2.err"
+# run NAME VERB LIMIT: the verb on misbehaving.NAME.gau, its stdout, stderr and exit status kept
+# in the results folder. window runs a panel of that one gauge (written beside the scratch
+# folder), with no display to open.
+run() {
+  local name=$1 verb=$2 limit=$3
+  local input="$modules/misbehaving.$name.gau" extra=() out="$results/$name.$verb"
   [ "$verb" = render ] && extra=(--out "$scratch/$name.$verb.png")
   if [ "$verb" = window ]; then
     input="$scratch.$name.panel.txt"
     printf '%s fixture 0 0\n' "$modules/misbehaving.$name.gau" >"$input"
   fi
-  local printed status got
-  printed=$(DISPLAY= "$gaugehost" "$verb" "$input" "${extra[@]}" 2>"$err")
-  status=$?
-  got=$(cat "$err")
-  rm -f "$err"
-  if [ "$verb" = inspect ] && ! grep -qx 'GaugeHeader.name: "fixture"' <<<"$printed"; then
+  if [ -n "$limit" ]; then
+    DISPLAY= GAUGEHOST_CALL_LIMIT=$limit "$gaugehost" "$verb" "$input" "${extra[@]}" >"$out.out" 2>"$out.err"
+  else
+    DISPLAY= "$gaugehost" "$verb" "$input" "${extra[@]}" >"$out.out" 2>"$out.err"
+  fi
+  echo $? >"$out.status"
+}
+
+# check NAME VERB LINE: the verb ended with exit status 1 and its stderr is exactly the one line
+# "misbehaving.NAME.gau: LINE" (placeholders filled in); inspect printed the records first.
+# Returns 1 when it did not.
+check() {
+  local name=$1 verb=$2 line=$3 out="$results/$1.$2" fail=0
+  if [ "$verb" = inspect ] && ! grep -qx 'GaugeHeader.name: "fixture"' "$out.out"; then
     echo "inspect $name: the records were not printed" >&2
     fail=1
   fi
-  if [ "$status" != 1 ] || ! printf '%s' "$got" | grep -Eqx -- "$line"; then
-    echo "$verb $name: exit status $status, stderr:" >&2
-    printf '%s\n' "$got" >&2
-    echo "expected exit status 1 and: $line" >&2
+  if [ "$(cat "$out.status")" != 1 ] || [ "$(wc -l <"$out.err")" != 1 ] || ! grep -Eqx -- "$line" "$out.err"; then
+    echo "$verb $name: exit status $(cat "$out.status"), stderr:" >&2
+    cat "$out.err" >&2
+    echo "expected exit status 1 and exactly one line: $line" >&2
     fail=1
   fi
   return $fail
 }
 
-# check_verbs NAME LINE VERB...: check for each verb, the verbs at once (a looping case costs
-# the call limit once, not once a verb).
-check_verbs() {
-  local name=$1 line="misbehaving\.$1\.gau: $(addresses "$1" "$2")" pids=() pid
-  shift 2
+# case NAME LIMIT LINE VERB...: the verbs at once (a looping case costs the call limit once, not
+# once a verb), then each checked; inspect's records fill in the placeholders.
+case_of() {
+  local name=$1 limit=$2 line=$3 pids=() fail=0
+  shift 3
   for verb in "$@"; do
-    check "$name" "$verb" "$line" &
+    run "$name" "$verb" "$limit" &
     pids+=($!)
   done
-  for pid in "${pids[@]}"; do wait "$pid" || fail=1; done
+  wait "${pids[@]}"
+  local records=$results/$name.inspect.out
+  [[ $line != *"{"* || -f $records ]] || "$gaugehost" inspect "$modules/misbehaving.$name.gau" >"$records" 2>/dev/null
+  line="misbehaving\.$name\.gau: $(addresses "$name" "$line" "$records")"
+  for verb in "$@"; do check "$name" "$verb" "$line" || fail=1; done
+  return $fail
 }
 
-for entry in "${cases[@]}"; do check_verbs "${entry%%|*}" "${entry#*|}" trace render inspect; done
+# Runs each case in the background, a few at a time; fail=1 for each that fails.
+fail=0
+running=0
+start_case() {
+  while ((running >= 8)); do
+    wait -n || fail=1
+    running=$((running - 1))
+  done
+  case_of "$@" &
+  running=$((running + 1))
+}
+
+for entry in "${cases[@]}"; do
+  IFS='|' read -r name limit line <<<"$entry"
+  start_case "$name" "$limit" "$line" trace render inspect
+done
 # An entry point that crashes when the module is unloaded: after a verb that went well, that
 # crash is the one line; after one that failed, the verb's own line stays the only one (here
 # render's: the fixture names a bitmap it does not have).
-check_verbs entry_crash_on_unload "entry point: module code crashed \(access violation at 0x100010[0-9A-F]{2}, reading 0x00000000\)" trace
-check_verbs entry_crash_on_unload "StaticImageElement\[0\]: the module has no bitmap 1" render
+start_case entry_crash_on_unload "" "entry point: module code crashed \(access violation at 0x100010[0-9A-F]{2}, reading 0x00000000\)" trace
+start_case entry_crash_on_unload "" "StaticImageElement\[0\]: the module has no bitmap 1" render
 for entry in "${cases[@]}"; do
-  case ${entry%%|*} in
-    install_forges_progress | install_says_exit | install_wipes_board | install_floods_replies) check_verbs "${entry%%|*}" "${entry#*|}" window ;;
+  IFS='|' read -r name limit line <<<"$entry"
+  case $name in
+    install_says_exit | install_wipes_board | install_floods_replies) start_case "$name" "$limit" "$line" window ;;
   esac
+done
+while ((running > 0)); do
+  wait -n || fail=1
+  running=$((running - 1))
+done
+
+# No debugger: Wine's would have printed on stderr (each checked to hold one line), and none is
+# left running in this prefix.
+prefix=${GAUGEHOST_WINEPREFIX:-$(sed -n 's/^build_prefix="\(.*\)"$/\1/p' "$gaugehost")}
+for pid in $(pgrep -x winedbg.exe 2>/dev/null; pgrep -x winedbg 2>/dev/null); do
+  if tr '\0' '\n' <"/proc/$pid/environ" 2>/dev/null | grep -q "^WINEPREFIX=$prefix"; then
+    echo "a debugger runs: process $pid" >&2
+    fail=1
+  fi
 done
 
 leftovers=$(ls -A "$scratch")
@@ -124,4 +168,5 @@ if [ -n "$leftovers" ]; then
   fail=1
 fi
 rm -f "$scratch".*.panel.txt
+rm -rf "$results"
 exit $fail

@@ -8,8 +8,9 @@
 // overall time limit, the exit status the system gives, and the file names it handed the worker;
 // zeroed steps do not hide it, since it said it was up before any module code ran. Replies on
 // the channel are no progress, and a worker that sends more than the command keeps is stopped.
-// Arguments reach the worker as they were given. The command's look at the worker's thread
-// leaves no thread of its own running once it is over.
+// Arguments reach the worker as they were given. The watch's decisions are the policy's, whose
+// own table is watch_policy_test.cpp: these cases are the supervisor acting on them with a real
+// worker process, one or more of each kind of line.
 // The worker is a program of jobs that behave that way (supervised/stalling_worker.cpp), beside
 // this test.
 #include <gtest/gtest.h>
@@ -19,8 +20,6 @@
 #include <string>
 #include <vector>
 
-#include "process_threads.h"
-#include "worker/module_code_watch.h"
 #include "worker/worker.h"
 
 namespace {
@@ -63,9 +62,14 @@ const Case kCases[] = {
      "stall.gau: the worker ended with status 0x00000005 before it finished, outside module code"},
     {"overwrites-names", 1, "stall.gau: module code did not return within 2 seconds; the worker was stopped"},
     // Zeroed steps do not make a worker look as if it had not started: it said it was up.
-    {"wipes-board", 1, "stall.gau: the worker made no progress for 2 seconds; it was stopped"},
+    {"wipes-board", 1, "stall.gau: module code did not return within 2 seconds; the worker was stopped"},
     {"zeroes-steps-in-call", 1, "stall.gau: Install: module code did not return within 2 seconds; the worker was stopped"},
     {"says-up-again", 1, "stall.gau: Install: the worker answered with a malformed reply (\"up\")"},
+    {"says-exit-in-call-then-fails", 1,
+     "stall.gau: Install: the worker answered with a malformed reply (\"fail stall.gau: nothing to draw\")"},
+    // The worker's own failure goes through the channel, and is the run's one line: what
+    // follows it (a stall here) is its consequence.
+    {"fails-then-stalls", 1, "stall.gau: Install: it failed"},
     // Replies are no progress: a call that loops writing them is timed as any other. A sound job
     // that replies at every step is left to finish, with every reply.
     {"replies-in-short-calls", 4, ""},
@@ -84,9 +88,12 @@ class Supervisor : public testing::TestWithParam<Case> {};
 
 TEST_P(Supervisor, StopsAWorkerOnlyWhenItMakesNoProgressAndNamesTheCall) {
   const Case& c = GetParam();
+  // The stalling worker reads the limit to pace itself.
   SetEnvironmentVariableA("GAUGEHOST_CALL_LIMIT", "2");
-  const host::Result<host::WorkerOutcome> outcome = host::runInWorker({c.job}, {.moduleFiles = {"C:\\modules\\stall.gau"}, .overallSeconds = c.overallSeconds},
-                                                                   stallingWorker());
+  host::WatchSettings settings = host::WatchSettings::forJob(2, std::nullopt);
+  settings.overallLimitMs = c.overallSeconds * 1000;
+  const host::Result<host::WorkerOutcome> outcome =
+      host::runInWorker({c.job}, {.moduleFiles = {"C:\\modules\\stall.gau"}}, settings, stallingWorker());
   EXPECT_EQ(outcome ? outcome->status : 1, c.status);
   EXPECT_EQ(outcome.reason(), c.failure);
   if (c.status == 3) EXPECT_EQ(outcome->replies, std::vector<std::string>{"done"});
@@ -117,37 +124,10 @@ TEST(Supervisor, ArgumentsReachTheWorkerUnchanged) {
   };
   std::vector<std::string> job{"echoes-arguments"};
   job.insert(job.end(), args.begin(), args.end());
-  const host::Result<host::WorkerOutcome> outcome = host::runInWorker(job, {}, stallingWorker());
+  const host::Result<host::WorkerOutcome> outcome = host::runInWorker(job, {}, host::WatchSettings::forJob(2, 0), stallingWorker());
   ASSERT_TRUE(outcome) << outcome.reason();
   EXPECT_EQ(outcome->status, 0);
   EXPECT_EQ(outcome->replies, args);
-}
-
-DWORD WINAPI sleepsForever(void*) {
-  Sleep(INFINITE);
-  return 0;
-}
-
-// A thread of the command's own that is still starting or ending as the command ends can crash
-// it (test_main.cpp): the watch is over only once its looker is gone.
-TEST(ModuleCodeWatch, LeavesNoThreadOfItsOwnBehind) {
-  const HANDLE watched = CreateThread(nullptr, 0, sleepsForever, nullptr, 0, nullptr);
-  ASSERT_TRUE(watched);
-  const host::KnownModuleFiles files({});
-  const HANDLE self = GetCurrentProcess();
-  const int threadsBefore = test_threads::threadsOfThisProcess();
-  for (int round = 0; round < 20; ++round) {
-    HANDLE copy = nullptr;
-    DuplicateHandle(self, watched, self, &copy, 0, FALSE, DUPLICATE_SAME_ACCESS);
-    {
-      host::ModuleCodeWatch watch(self, host::Win32Handle(copy), files);
-      watch.look(0);
-      EXPECT_FALSE(watch.inModuleCode());
-    }
-    ASSERT_EQ(test_threads::threadsOfThisProcess(), threadsBefore) << "round " << round;
-  }
-  TerminateThread(watched, 0);
-  CloseHandle(watched);
 }
 
 }  // namespace

@@ -18,6 +18,12 @@ TEST(WorkerMessage, WellFormedMessagesReadBack) {
   EXPECT_EQ(reply->kind, Kind::Reply);
   EXPECT_EQ(reply->text, "areas 0x10002060 4");
 
+  auto failed = host::parseWorkerMessage("fail k.throttle.gau: Draw: the module has no bitmap 3");
+  ASSERT_TRUE(failed);
+  EXPECT_EQ(failed->kind, Kind::Failure);
+  EXPECT_EQ(failed->text, "k.throttle.gau: Draw: the module has no bitmap 3");
+  EXPECT_FALSE(host::parseWorkerMessage("fail "));
+
   auto exit = host::parseWorkerMessage("exit 2");
   ASSERT_TRUE(exit);
   EXPECT_EQ(exit->kind, Kind::Exit);
@@ -32,6 +38,8 @@ TEST(WorkerMessage, WellFormedMessagesReadBack) {
   EXPECT_EQ(crash->crash.access, host::CrashAccess::None);
   EXPECT_EQ(host::parseWorkerMessage("crash 0x80000004 0x7BC40000 host")->crash.cause,
             host::CrashCause::HostCode);
+  EXPECT_EQ(host::parseWorkerMessage("crash 0xC0000005 0x00449393 reached-host")->crash.cause,
+            host::CrashCause::ReachedHostCode);
 
   auto jump = host::parseWorkerMessage("crash 0xC0000005 0x00000000 returned-nowhere executing 0x00000000");
   ASSERT_TRUE(jump);

@@ -107,7 +107,7 @@ for entry in "${cases[@]}"; do
   fi
 done
 [ ! -e x.png ] || { echo "FAILED: a picture was written though every case fails" >&2; fail=1; }
-[ -z "$(find . -name '*.partial')" ] || { echo "FAILED: a partial file was left behind" >&2; fail=1; }
+[ -z "$(find . -name '*.part' -o -name '*.partial')" ] || { echo "FAILED: a partial file was left behind" >&2; fail=1; }
 echo "of ${#cases[@]} cases: $passed as expected, $skipped skipped"
 [ "$fail" = 0 ] && [ "$skipped" != 0 ] && exit 77
 exit $fail

@@ -87,7 +87,7 @@ TEST(PngFile, APictureHeldOpenByAnotherProgramStaysAsItWas) {
   EXPECT_EQ(written.reason(), path + ": cannot write: permission denied");
   std::ifstream kept(path, std::ios::binary);
   EXPECT_EQ(std::string(std::istreambuf_iterator<char>(kept), {}), "kept");
-  EXPECT_EQ(GetFileAttributesA((path + ".partial").c_str()), INVALID_FILE_ATTRIBUTES);
+  EXPECT_EQ(GetFileAttributesA(host::partialName(path).c_str()), INVALID_FILE_ATTRIBUTES);
 }
 
 }  // namespace

@@ -1,10 +1,12 @@
 #!/usr/bin/env bash
 # window_endings.sh MODULE_DIR WORK_DIR -- GAUGEHOST...
+# (window_endings.sh --case CASE STATUS MODULE_DIR WORK_DIR -- GAUGEHOST...: one case alone; the
+# script runs every case that way, side by side, each in a folder of its own.)
 # Every way a window can end, each on an X server of its own (Xvfb, stopped by its pid): the
 # processes the command started (its Wine runner, the command, its worker, Wine's desktop
 # process, found by their pids while the window is open) have all ended within 10 seconds.
 # A close the user asked for (Escape, the window manager's close, the X window destroyed,
-# SIGINT, SIGTERM or SIGHUP to the command) runs every gauge's Kill, prints the final
+# SIGINT, SIGTERM or SIGHUP to the command or to its whole process group) runs every gauge's Kill, prints the final
 # variables and exits 0 with nothing on stderr. A display that went away (the X server ended,
 # the window's connection to it cut) exits 1 with one line on stderr, which names the display
 # and no gauge.
@@ -15,6 +17,13 @@ set -uo pipefail
 set -m
 here=$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)
 source "$here/../support/gaugehost_check.sh"
+one_case=()
+if [ "$1" = --case ]; then
+  # One case alone, in a folder of its own below WORK_DIR.
+  one_case=("$2" "$3")
+  shift 3
+  set -- "$1" "$2/${one_case[0]}" "${@:3}"
+fi
 start_check "$@"
 
 source "$here/../support/own_display.sh"
@@ -39,19 +48,9 @@ case=setup
 gcc -O2 -o close_request "$here/../support/close_request.c" -lX11 || fail "cannot build close_request"
 printf '%s\n' "$modules/k.throttle.gau k.throttle 0 0" >panel.txt
 
-# The processes that carry this run's mark in their environment, which Wine hands on to every
-# program it starts: all but a Wine server and its services, in case the command had to start
-# the prefix's server, which stays for later programs by design.
-marked() {
-  local environ pid
-  for environ in $(grep -lzx "WINDOW_ENDINGS_RUN=$1" /proc/[0-9]*/environ 2>/dev/null); do
-    pid=${environ#/proc/}
-    pid=${pid%/environ}
-    tr '\0' ' ' <"/proc/$pid/cmdline" 2>/dev/null |
-      grep -qE 'wineserver|services\.exe|winedevice\.exe|plugplay\.exe|svchost\.exe|rpcss\.exe|wineboot\.exe' ||
-      echo "$pid"
-  done
-}
+# The processes that carry this run's mark.
+source "$here/../support/marked_processes.sh"
+marked() { marked_processes "WINDOW_ENDINGS_RUN=$1"; }
 all_ended() {
   local pid
   for pid in $started; do kill -0 "$pid" 2>/dev/null && return 1; done
@@ -86,6 +85,11 @@ run_case() {
     sigint) kill -INT "$window_pid" ;;
     sigterm) kill -TERM "$window_pid" ;;
     sighup) kill -HUP "$window_pid" ;;
+    # To the command's whole process group, as a terminal's Ctrl+C, its closing, or a kill of
+    # the group does.
+    sigint-group) kill -INT -- -"$window_pid" ;;
+    sigterm-group) kill -TERM -- -"$window_pid" ;;
+    sighup-group) kill -HUP -- -"$window_pid" ;;
     connection-cut) xdotool windowkill "$window" ;;
     server-gone) stop_own_display ;;
   esac
@@ -108,14 +112,24 @@ run_case() {
   stop_own_display
 }
 
-run_case escape 0
-run_case close-box 0
-run_case destroyed 0
-run_case sigint 0
-run_case sigterm 0
-run_case sighup 0
-run_case connection-cut 1
-run_case server-gone 1
+if [ ${#one_case[@]} = 2 ]; then
+  run_case "${one_case[@]}"
+  exit 0
+fi
+# Every case at once, each by a run of this script of its own (with job control of its own).
+# The prefix is made and its server up first, so that the cases do not race to make it.
+case=prefix
+"${gaugehost[@]}" --help >/dev/null || fail "gaugehost --help failed"
+pids=()
+for entry in "escape 0" "close-box 0" "destroyed 0" "sigint 0" "sigterm 0" "sighup 0" "sigint-group 0" \
+  "sigterm-group 0" "sighup-group 0" "connection-cut 1" "server-gone 1"; do
+  # shellcheck disable=SC2086
+  bash "${BASH_SOURCE[0]}" --case $entry "$modules" "$(dirname "$work")/$(basename "$work")" -- "${gaugehost[@]}" &
+  pids+=($!)
+done
+failed=0
+for pid in "${pids[@]}"; do wait "$pid" || failed=1; done
+[ "$failed" = 0 ] || exit 1
 
 # A display that no X server answers on (no lock file, no socket, above the numbers from 199 down
 # to 100 that the window tests' own servers take): the one line, in words.

@@ -8,8 +8,8 @@
 namespace render_test {
 namespace {
 
-using cli::ScreenBox;
-using cli::ZoomedWindow;
+using host::ScreenBox;
+using host::ZoomedWindow;
 
 // The preview panel (811 x 334) and a 386 x 318 one, in a frame of 6 x 25 pixels.
 constexpr ZoomedWindow kPreview{.panelWidth = 811, .panelHeight = 334, .frameWidth = 6, .frameHeight = 25};
@@ -37,7 +37,7 @@ const FitCase kFits[] = {
 TEST(ZoomFit, TheLargestZoomIsTheLargestWhoseWindowFitsTheScreen) {
   for (const FitCase& c : kFits) {
     SCOPED_TRACE(c.what);
-    EXPECT_EQ(cli::largestFittingZoom(c.window, c.screen), c.largest);
+    EXPECT_EQ(host::largestFittingZoom(c.window, c.screen), c.largest);
   }
 }
 
@@ -49,7 +49,7 @@ TEST(ZoomFit, AZoomAskedForIsHeldToTheOffersAndTheScreen) {
                      {0, 3, 1, false}, {2, 1, 1, true},  {4, 4, 4, false}};
   for (const auto& c : cases) {
     SCOPED_TRACE(std::to_string(c.asked) + " on a screen for " + std::to_string(c.largest));
-    const cli::ZoomChoice choice = cli::chooseZoom(c.asked, c.largest);
+    const host::ZoomChoice choice = host::chooseZoom(c.asked, c.largest);
     EXPECT_EQ(choice.zoom, c.zoom);
     EXPECT_EQ(choice.held, c.held);
   }
@@ -58,9 +58,9 @@ TEST(ZoomFit, AZoomAskedForIsHeldToTheOffersAndTheScreen) {
 TEST(ZoomFit, TheWindowIsMovedTheLeastToLieOnTheScreen) {
   const ScreenBox screen{0, 0, 1280, 1024};
   struct {
-    cli::WindowPlace at;
+    host::WindowPlace at;
     int width, height;
-    cli::WindowPlace place;
+    host::WindowPlace place;
   } const cases[] = {
       {{3, 22}, 800, 600, {3, 22}},  // on the screen: stays
       {{600, 22}, 1164, 979, {116, 22}},  // past the right edge: moved left
@@ -68,7 +68,7 @@ TEST(ZoomFit, TheWindowIsMovedTheLeastToLieOnTheScreen) {
       {{-50, -10}, 400, 300, {0, 0}},  // past the top-left corner
       {{3, 22}, 1628, 694, {0, 22}},  // wider than the screen: its left edge on it
   };
-  for (const auto& c : cases) EXPECT_EQ(cli::placeOnScreen(c.at, c.width, c.height, screen), c.place);
+  for (const auto& c : cases) EXPECT_EQ(host::placeOnScreen(c.at, c.width, c.height, screen), c.place);
 }
 
 TEST(SavedPicture, IsNamedAfterThePanelFileAndNumbered) {

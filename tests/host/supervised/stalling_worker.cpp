@@ -222,6 +222,22 @@ int floods(size_t lines, size_t length) {
 int floodsLines(const std::vector<std::string>&) { return floods(2000, 1); }
 int floodsBytes(const std::vector<std::string>&) { return floods(16, host::kLongestMessage - 6); }
 
+int failsThenStalls(const std::vector<std::string>&) {
+  call("Install");
+  back();
+  host::failure("stall.gau: Install: it failed");
+  call("Kill");
+  Sleep(INFINITE);
+  return 1;
+}
+
+int saysExitInCallThenFails(const std::vector<std::string>&) {
+  call("Install");
+  say("exit 0\n");
+  back();
+  return host::failure("stall.gau: nothing to draw");
+}
+
 int echoesArguments(const std::vector<std::string>& args) {
   for (const std::string& arg : args) host::sendReply(arg);
   return 0;
@@ -257,6 +273,8 @@ const Job kJobs[] = {
     {"wipes-board", wipesBoard},
     {"zeroes-steps-in-call", zeroesStepsInCall},
     {"says-up-again", saysUpAgain},
+    {"fails-then-stalls", failsThenStalls},
+    {"says-exit-in-call-then-fails", saysExitInCallThenFails},
 };
 
 }  // namespace
