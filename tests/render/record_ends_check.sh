@@ -29,14 +29,17 @@ out=$work/out.png
 # Anything of the output: the file or its temporaries.
 leftovers() { ls -A "$work" | grep -E '^out\.' || true; }
 
+# The files every stop reads are written once, before any stop starts: a stop that wrote them
+# again would meet the others reading them half written.
+if [ ${#one_stop[@]} = 0 ]; then
 printf '%s\n' "$modules/VELK_TORVANE_RPM.gau VELK_TORVANE_RPM 0 0" \
   "$modules/Quon.Oil.gau quon.oil 310 0" "set 154=65536" >panel.txt
+printf '0 135=0 147=0\n3000 135=3000 147=11700\n' >slow.txt
 
 # Over the limit: PROFILE LINES, OPTIONS, the line expected.
 printf '0 135=0\n100000 135=10\n' >long.txt
 printf '0 135=0\n1e9 135=10\n' >endless.txt
 printf '0 135=0\n61 135=10\n' >minute.txt
-if [ ${#one_stop[@]} = 0 ]; then
 cases=(
   "long.txt||$out: cannot record long.txt: it lasts 100000 seconds, over the limit of 600 seconds (--max-seconds N sets another)"
   "endless.txt|--max-seconds 86400|$out: cannot record endless.txt: it lasts 1000000000 seconds, over the limit of 86400 seconds (--max-seconds N sets another)"
@@ -139,15 +142,9 @@ stop() {
   fi
   local status=0
   wait "$command" || status=$?
-  [ -z "$want_status" ] || [ "$status" = "$want_status" ] || fail "$how $verb $out: exit status $status, expected $want_status; stderr: $(cat "$err")"
-  if [ -n "$want_line" ]; then
-    [ "$(cat "$err")" = "$want_line" ] || fail "$how $verb $out: stderr was: $(cat "$err")"
-  else
-    [ "$(wc -l <"$err")" = 1 ] || fail "$how $verb $out: expected one line, stderr was: $(cat "$err")"
-  fi
-  [ -z "$(ls -A "$work" | grep -xF -e "${out##*/}" -e "${out##*/}.part" || true)" ] &&
-    [ -z "$(ls -A "$work" | grep -F "${out##*/}." || true)" ] || fail "$how $verb $out: left $(ls -A "$work" | grep -F "${out##*/}")"
-  # Every process of the command's has ended with it (the GIF writer's too).
+  # Every process of the command's has ended with it (the GIF writer's too), and only then has
+  # said all it says: a terminal that closes ends script at once, while the command behind it
+  # is still writing its last line.
   local pid
   for ((i = 0; i < 100; i++)); do
     local left=""
@@ -156,6 +153,14 @@ stop() {
     sleep 0.1
   done
   [ -z "$left" ] || fail "$how $verb $out: still running:$(for p in $left; do tr '\0' ' ' 2>/dev/null <"/proc/$p/cmdline"; echo; done)"
+  [ -z "$want_status" ] || [ "$status" = "$want_status" ] || fail "$how $verb $out: exit status $status, expected $want_status; stderr: $(cat "$err")"
+  if [ -n "$want_line" ]; then
+    [ "$(cat "$err")" = "$want_line" ] || fail "$how $verb $out: stderr was: $(cat "$err")"
+  else
+    [ "$(wc -l <"$err")" = 1 ] || fail "$how $verb $out: expected one line, stderr was: $(cat "$err")"
+  fi
+  [ -z "$(ls -A "$work" | grep -xF -e "${out##*/}" -e "${out##*/}.part" || true)" ] &&
+    [ -z "$(ls -A "$work" | grep -F "${out##*/}." || true)" ] || fail "$how $verb $out: left $(ls -A "$work" | grep -F "${out##*/}")"
   rm -rf "$dir"
 }
 
@@ -166,7 +171,6 @@ if [ ${#one_stop[@]} = 3 ]; then
   stop "${one_stop[0]}" "${one_stop[1]}" "$work/${one_stop[2]}"
   exit 0
 fi
-printf '0 135=0 147=0\n3000 135=3000 147=11700\n' >slow.txt
 failed=0
 for how in INT TERM HUP group-INT group-TERM group-HUP terminal-ctrl-c terminal-closes worker; do
   for target in "record out-$how.png" "record out-$how.gif" "trace out-$how.trace" "render out-$how.render.png"; do
