@@ -19,7 +19,7 @@ packages=(
   libx11-dev                                   # and their stand-in for a window manager's close
   libgif-dev                                   # with libimagequant: record's native GIF writer
   apngdis gifsicle                             # the record tests take animations apart
-  bubblewrap                                   # the sandbox every gaugehost command runs in
+  bubblewrap                                   # the sandbox every gaugehost command runs in (0.9 or later, from Debian 12's security updates, for the output's overlay)
   python3                                      # the sandbox test's listener on 127.0.0.1
 )
 

@@ -94,6 +94,73 @@ check() {
   return $fail
 }
 
+# output "FIXTURE TRIES..." WRITE_TO: misbehaving.FIXTURE.gau rendered in the sandbox into a
+# folder of its own holding a file of the user's, while its Install creates a file in that
+# folder (WRITE_TO "new") or truncates the user's file there ("over"). The render then fails
+# (the fixture draws no bitmap): the folder holds the user's file as it was, and nothing else,
+# neither the picture, nor its partial file, nor the launcher's private folder.
+output() {
+  local fixture=${1%% *} write_to=$2
+  local work="$scratch/$fixture.output.$write_to" made
+  mkdir -p "$work/out"
+  echo "a file of the user's" >"$work/out/kept.txt"
+  made="$work/out/made"
+  [ "$write_to" = over ] && made="$work/out/kept.txt"
+  local status
+  GAUGE_ESCAPE_WRITE=$made "$gaugehost" render "$modules/misbehaving.$fixture.gau" --out "$work/out/picture.png" \
+    >"$work/out.log" 2>"$work/err"
+  status=$?
+  local what="$fixture, writing $write_to in the output's folder:" fail=0
+  local line="misbehaving.$fixture.gau: StaticImageElement[0]: the module has no bitmap 1"
+  [ "$status" = 1 ] && [ "$(cat "$work/err")" = "$line" ] ||
+    { echo "$what exit $status, stderr: $(cat "$work/err")" >&2; fail=1; }
+  [ "$(ls -A "$work/out")" = kept.txt ] || { echo "$what the folder holds: $(ls -A "$work/out")" >&2; fail=1; }
+  [ "$(cat "$work/out/kept.txt")" = "a file of the user's" ] || { echo "$what the user's file changed" >&2; fail=1; }
+  return $fail
+}
+
+# A picture written into a folder of the user's: the folder then holds the user's file and the
+# picture, a regular file with the mode the user's new files get, and nothing else.
+delivered() {
+  local work="$scratch/delivered" status
+  mkdir -p "$work/out"
+  echo "a file of the user's" >"$work/out/kept.txt"
+  (umask 027 && "$gaugehost" render "$modules/k.throttle.gau" --out "$work/out/throttle.png" >/dev/null 2>"$work/err")
+  status=$?
+  [ "$status" = 0 ] && [ ! -s "$work/err" ] || { echo "delivered: exit $status: $(cat "$work/err")" >&2; return 1; }
+  [ "$(ls -A "$work/out" | tr '\n' ' ')" = "kept.txt throttle.png " ] ||
+    { echo "delivered: the folder holds: $(ls -A "$work/out")" >&2; return 1; }
+  [ -f "$work/out/throttle.png" ] && [ ! -L "$work/out/throttle.png" ] &&
+    [ "$(stat -c %a "$work/out/throttle.png")" = 640 ] ||
+    { echo "delivered: the picture is $(stat -c '%F, mode %a' "$work/out/throttle.png")" >&2; return 1; }
+}
+
+# window_folder WRITE_TO: a window of misbehaving.escapes_by_system_calls.gau, whose panel file
+# is in a folder of its own with a file of the user's, while its Install creates a file in that
+# folder (WRITE_TO "new") or truncates the user's file there ("over"); once the window has said
+# that the gauge stopped by its fault, SIGTERM closes it. The folder then holds the panel file and
+# the user's file as they were, and nothing else.
+window_folder() {
+  local write_to=$1 work="$scratch/window.$write_to" made command
+  mkdir -p "$work/panel"
+  echo "$modules/misbehaving.escapes_by_system_calls.gau fixture 0 0" >"$work/panel/panel.txt"
+  echo "a file of the user's" >"$work/panel/kept.txt"
+  made="$work/panel/made"
+  [ "$write_to" = over ] && made="$work/panel/kept.txt"
+  GAUGE_ESCAPE_WRITE=$made WINE_RUN_DISPLAY=$DISPLAY "$gaugehost" window "$work/panel/panel.txt" \
+    >"$work/out" 2>"$work/err" &
+  command=$!
+  local what="the window, writing $write_to in the panel's folder:" fail=0
+  until_true 60 grep -qs 'the module has no bitmap 1$' "$work/err" || { echo "$what no fault line: $(cat "$work/err")" >&2; fail=1; }
+  kill -TERM "$command"
+  until_true 30 eval '! kill -0 "$command" 2>/dev/null' || { echo "$what it did not close" >&2; kill -KILL "$command"; fail=1; }
+  wait "$command"
+  [ "$(ls -A "$work/panel" | tr '\n' ' ')" = "kept.txt panel.txt " ] ||
+    { echo "$what the folder holds: $(ls -A "$work/panel")" >&2; fail=1; }
+  [ "$(cat "$work/panel/kept.txt")" = "a file of the user's" ] || { echo "$what the user's file changed" >&2; fail=1; }
+  return $fail
+}
+
 # The line for a machine without bubblewrap: every program of the system but bwrap.
 no_bubblewrap() {
   local bin="$scratch/no-bwrap" program got status
@@ -115,6 +182,26 @@ for fixture in "${fixtures[@]}"; do
     pids+=($!)
   done
 done
+for fixture in "${fixtures[@]}"; do
+  [[ " $fixture " == *" files "* ]] || continue
+  for write_to in new over; do
+    output "$fixture" "$write_to" &
+    pids+=($!)
+  done
+done
+delivered &
+pids+=($!)
+source "$(dirname "${BASH_SOURCE[0]}")/../support/own_display.sh"
+trap stop_own_display EXIT
+if start_own_display; then
+  for write_to in new over; do
+    window_folder "$write_to" &
+    pids+=($!)
+  done
+else
+  echo "no free X display for the window's cases" >&2
+  pids+=(0)
+fi
 no_bubblewrap &
 pids+=($!)
 fail=0

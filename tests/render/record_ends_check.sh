@@ -6,7 +6,8 @@
 # limit is refused with one line before any frame; a recording stopped midway by SIGINT, SIGTERM
 # or SIGHUP to the command or to its whole process group ends with its one line and status 130,
 # and one whose worker is killed midway ends with status 1; in each case, for an animated PNG and
-# for a GIF, neither the output nor any temporary file of it is left, nor any process of the
+# for a GIF, neither the output nor any temporary file of it is left (nor, once they have all
+# ended, the launcher's private folder of any command), nor any process of the
 # command's (the GIF writer's neither). trace and render stopped the same ways end with their
 # one line and status 130. The stops run side by side. A command killed outright (SIGKILL, which
 # nothing can answer) takes every process of its sandbox with it.
@@ -26,6 +27,9 @@ else
   start_check "$@"
 fi
 out=$work/out.png
+# The partial file of output $1 while its command runs, in the launcher's private folder (the
+# sandbox's writes land there; see docs/sandbox.md).
+partial() { echo "$work"/.gaugehost-*/upper/"${1##*/}.part"; }
 # Anything of the output: the file or its temporaries.
 leftovers() { ls -A "$work" | grep -E '^out\.' || true; }
 
@@ -112,7 +116,7 @@ stop() {
   # alone is over 100 kB).
   midway() {
     [ -n "$(worker_pid "$mark")" ] || return 1
-    [ "$verb" != record ] || [ "$(stat -c %s "$out.part" 2>/dev/null || echo 0)" -gt 300000 ]
+    [ "$verb" != record ] || [ "$(stat -c %s "$(partial "$out")" 2>/dev/null || echo 0)" -gt 300000 ]
   }
   local i
   for ((i = 0; i < 600; i++)); do
@@ -184,7 +188,8 @@ for how in INT TERM HUP group-INT group-TERM group-HUP terminal-ctrl-c terminal-
 done
 
 # Killed outright: the worker, and with it every process of the command's sandbox, ends within
-# 10 s (a partial output is then left: nothing is there to remove it).
+# 10 s (the launcher's private folder, with the partial output, is then left: nothing is there
+# to remove it).
 out=$work/out.png
 RECORD_ENDS_RUN=$$-killed "${gaugehost[@]}" record panel.txt --profile slow.txt --fps 5 --max-seconds 3000 \
   --out "$out" >/dev/null 2>err.txt &
@@ -200,13 +205,21 @@ tenths() {
 }
 worker_running() { [ -n "$(worker_pid "$$-killed")" ]; }
 worker_gone() { [ -z "$(worker_pid "$$-killed")" ]; }
+partial_made() { [ -e "$(partial "$out")" ]; }
 tenths 600 worker_running || fail "killed: no worker within 60 s"
+tenths 600 partial_made || fail "killed: no partial output within 60 s"
 kill -KILL "$command"
 wait "$command" || true
 tenths 100 worker_gone || fail "killed: the worker outlived its command"
-rm -f "$out.part"
+killed=$(partial "$out")
+killed=${killed%/upper/*}
+[ -d "$killed" ] || fail "killed: no private folder with the partial output"
+chmod -R u+rwx "$killed" && rm -rf "$killed"
 
 while [ "$(jobs -rp | wc -l)" -gt 0 ]; do wait -n || failed=1; done
+# No stop left the launcher's private folder either.
+left=$(ls -A "$work" | grep '^\.gaugehost-' || true)
+[ -z "$left" ] || { echo "a stop left the launcher's private folder: $left" >&2; failed=1; }
 # What each stop said: a failure's line.
 cat "$work"/stop-*.log >&2
 exit "$failed"
