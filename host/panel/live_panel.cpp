@@ -90,6 +90,7 @@ LivePanel::Running LivePanel::placeholder(const Panel& panel, const PanelGauge& 
   if (gauge.entry.gauge.empty()) gauge.entry.gauge = file;
   gauge.placeholderKind = kind;
   gauge.placeholderFrame = placeholderPicture(gauge.entry.width, gauge.entry.height, label);
+  gauge.box = gaugeBox(entry.x, entry.y, gauge.entry.width, gauge.entry.height, gauge.entry.width, gauge.entry.height);
   return gauge;
 }
 
@@ -126,8 +127,10 @@ Result<void> LivePanel::start(const Panel& panel, const std::vector<TokenSetting
     }
     gauge.host = std::make_unique<GaugeRun>(*gauge.module, simulation_);
     if (auto started = gauge.host->start(settings); !started) stopGauge(gauge, started.reason());
-    width_ = std::max(width_, gauge.entry.x + rootSize(*gauge.host, false));
-    height_ = std::max(height_, gauge.entry.y + rootSize(*gauge.host, true));
+    const PanelGauge& at = gauge.entry;
+    gauge.box = gaugeBox(at.x, at.y, at.width, at.height, rootSize(*gauge.host, false), rootSize(*gauge.host, true));
+    width_ = std::max(width_, gauge.box.area().right());
+    height_ = std::max(height_, gauge.box.area().bottom());
   }
   width_ += kPanelMargin;
   height_ += kPanelMargin;
@@ -187,10 +190,7 @@ bool LivePanel::frame() {
     gauge.shown.clear();
     for (const ShownValue& value : shown) gauge.shown.push_back(value.value);
     gauge.drawn = true;
-    for (const Rect& part : gauge.picture.changed()) {
-      const Rect changed = intersect(moved(part, gauge.entry.x, gauge.entry.y), panelArea);
-      if (!changed.empty()) changedAreas_.push_back(changed);
-    }
+    showDrawn(gauge);
   }
   if (wholeChanged_) {
     wholeChanged_ = false;
@@ -201,21 +201,44 @@ bool LivePanel::frame() {
   return !changedAreas_.empty();
 }
 
+void LivePanel::showDrawn(Running& gauge) {
+  const Frame& drawn = gauge.picture.frame();
+  GaugeBox& box = gauge.box;
+  if (drawn.width() != box.pictureWidth || drawn.height() != box.pictureHeight) {
+    // The gauge installed its elements anew with another background: a box of the bitmap's
+    // size follows it; a box of a given size keeps it.
+    const PanelGauge& at = gauge.entry;
+    box = gaugeBox(at.x, at.y, at.width, at.height, drawn.width(), drawn.height());
+    wholeChanged_ = true;
+  }
+  if (box.scaled() && (gauge.scaled.width() != box.width || gauge.scaled.height() != box.height))
+    gauge.scaled.reset(box.width, box.height);
+  const Rect panelArea{.left = 0, .top = 0, .width = width_, .height = height_};
+  for (const Rect& part : gauge.picture.changed()) {
+    const Rect inBox = box.toBox(part);
+    if (box.scaled()) gauge.resampler.resample(drawn, gauge.scaled, inBox);
+    const Rect changed = intersect(moved(inBox, box.left, box.top), panelArea);
+    if (!changed.empty()) changedAreas_.push_back(changed);
+  }
+}
+
 void LivePanel::compose(const Rect& area) {
   picture_.fill(area, kPanelColour);
   picture_.compose(background_, 0, 0, area);
   for (const Running& gauge : gauges_) {
-    const Frame& picture = gauge.placeholder ? gauge.placeholderFrame : gauge.picture.frame();
-    picture_.compose(picture, gauge.entry.x, gauge.entry.y, area);
+    const Frame& shown = gauge.placeholder ? gauge.placeholderFrame : gauge.onPanel();
+    const GaugeBox& box = gauge.box;
+    picture_.compose(shown, box.left, box.top, area);
     if (!gauge.faulted) continue;
-    const int w = std::max(picture.width(), kStoppedSmallest);
-    const int h = std::max(picture.height(), kStoppedSmallest);
-    const Rect stopped = intersect(area, {.left = gauge.entry.x, .top = gauge.entry.y, .width = w, .height = h});
-    for (int y = stopped.top - gauge.entry.y; y < stopped.bottom() - gauge.entry.y; ++y)
-      for (int x = stopped.left - gauge.entry.x; x < stopped.right() - gauge.entry.x; ++x) {
+    // Unscaled, the stopped mark covers the picture as far as one was drawn.
+    const int w = std::max(box.scaled() ? box.width : shown.width(), kStoppedSmallest);
+    const int h = std::max(box.scaled() ? box.height : shown.height(), kStoppedSmallest);
+    const Rect stopped = intersect(area, {.left = box.left, .top = box.top, .width = w, .height = h});
+    for (int y = stopped.top - box.top; y < stopped.bottom() - box.top; ++y)
+      for (int x = stopped.left - box.left; x < stopped.right() - box.left; ++x) {
         const bool edge = x < 2 || y < 2 || x >= w - 2 || y >= h - 2;
         const Rgba c = edge ? kStoppedFrame : kStoppedWash;
-        picture_.blend(gauge.entry.x + x, gauge.entry.y + y, c.r, c.g, c.b, c.a / 255.0f);
+        picture_.blend(box.left + x, box.top + y, c.r, c.g, c.b, c.a / 255.0f);
       }
   }
 }
@@ -263,15 +286,14 @@ std::string LivePanel::describe(const PointerInfo& info) const {
 }
 
 bool LivePanel::within(const Running& gauge, gauge::PixelPoint point) const {
-  const gauge::PixelPoint p{point.x - gauge.entry.x, point.y - gauge.entry.y};
-  if (gauge.placeholder)
-    return p.x >= 0 && p.y >= 0 && p.x < gauge.entry.width && p.y < gauge.entry.height;
+  const GaugeBox& box = gauge.box;
+  const gauge::PixelPoint p{point.x - box.left, point.y - box.top};
+  if (gauge.placeholder) return p.x >= 0 && p.y >= 0 && p.x < box.width && p.y < box.height;
   const int smallest = gauge.faulted ? kStoppedSmallest : 0;
-  if (p.x >= 0 && p.y >= 0 && p.x < std::max(rootSize(*gauge.host, false), smallest) &&
-      p.y < std::max(rootSize(*gauge.host, true), smallest))
+  if (p.x >= 0 && p.y >= 0 && p.x < std::max(box.width, smallest) && p.y < std::max(box.height, smallest))
     return true;
   // A child's box may reach past the background.
-  return childAreaAt(gauge.host->mouseAreas(), p) >= 0;
+  return childAreaAt(gauge.host->mouseAreas(), box.toPicture(point)) >= 0;
 }
 
 Click LivePanel::mouse(Running& gauge, PanelClick& out, const std::function<Click(GaugeRun&)>& call) {
@@ -294,7 +316,7 @@ PointerInfo LivePanel::pointerAt(gauge::PixelPoint point) const {
     if (!within(gauge, point)) continue;
     info.gauge = i;
     if (gauge.placeholder) return info;
-    const gauge::PixelPoint p{point.x - gauge.entry.x, point.y - gauge.entry.y};
+    const gauge::PixelPoint p = gauge.box.toPicture(point);
     const std::span<const gauge::MouseArea> areas = gauge.host->mouseAreas();
     for (const gauge::MouseArea& area : areas)
       if (area.kind == gauge::MouseAreaKind::Parent) {
@@ -316,7 +338,7 @@ PanelClick LivePanel::press(gauge::PixelPoint point) {
     Running& gauge = gauges_[i];
     if (!within(gauge, point)) continue;
     out.gauge = i;
-    out.click.point = {point.x - gauge.entry.x, point.y - gauge.entry.y};
+    out.click.point = gauge.box.toPicture(point);
     out.stopped = gauge.stopped;
     if (gauge.stopped) return out;
     out.click = mouse(gauge, out, [&](GaugeRun& run) { return run.click(out.click.point); });
@@ -339,7 +361,7 @@ PanelClick LivePanel::drag(gauge::PixelPoint point) {
     return out;
   }
   out.gauge = held_.gauge;
-  const gauge::PixelPoint onGauge{point.x - gauge.entry.x, point.y - gauge.entry.y};
+  const gauge::PixelPoint onGauge = gauge.box.toPicture(point);
   const int area = held_.area;
   out.click = mouse(gauge, out, [&](GaugeRun& run) { return run.clickArea(area, onGauge); });
   holdMoved(out);

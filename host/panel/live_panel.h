@@ -10,6 +10,14 @@
 // further calls (not even Kill), keeps its place on the panel drawn as stopped (its last picture
 // under a red wash, framed in red), and the others run on. Its fault is one line naming the
 // panel line, the module file and the fault.
+//
+// Each gauge is shown in its box on the panel (PanelGauge's place and size): its picture is
+// drawn at its root bitmap's size as always and, where the box is another size, resampled into
+// it by area average (drawing/area_average.h), so every element shows scaled with the face:
+// bitmaps, needles with their pivots and turns, knob offsets. A box of the picture's own size
+// shows the picture itself. Points of the panel reach a gauge as the picture pixels they stand
+// for (GaugeBox::toPicture), so a mouse call at any size is the one the same place makes at the
+// bitmap's size.
 #pragma once
 
 #include <cstdint>
@@ -19,7 +27,9 @@
 #include <string>
 #include <vector>
 
+#include "drawing/area_average.h"
 #include "drawing/frame.h"
+#include "drawing/gauge_box.h"
 #include "drawing/gauge_picture.h"
 #include "panel/panel.h"
 #include "run/gauge_run.h"
@@ -118,12 +128,14 @@ class LivePanel {
   /// lever (128) = 12000 → 73 %", every token the gauge reads by variableText (token_readings.h),
   /// "; " between them; the help number left out when 0; "" on no gauge.
   std::string describe(const PointerInfo& info) const;
-  /// A press at `point`: the topmost gauge under it dispatches it to its mouse areas as
-  /// `--click` does (GaugeRun::click, the point relative to the gauge). A press on a child area
-  /// holds it until release(): drag() hands that area every further point (GaugeRun::clickArea).
+  /// A press at `point` (pixels of the panel): the topmost gauge under it dispatches it to its
+  /// mouse areas as `--click` does (GaugeRun::click), at the picture pixel the point stands
+  /// for. A press on a child area holds it until release(): drag() hands that area every
+  /// further point (GaugeRun::clickArea).
   PanelClick press(gauge::PixelPoint point);
-  /// With a child area held, calls its mouse function with `point` made relative to the
-  /// area's box, inside it or not, and the area's flags; nothing otherwise.
+  /// With a child area held, calls its mouse function with `point` (pixels of the panel, mapped
+  /// to the gauge's picture pixels as for a press) made relative to the area's box, inside it
+  /// or not, and the area's flags; nothing otherwise.
   PanelClick drag(gauge::PixelPoint point);
   void release() { held_ = {}; }
   bool holding() const { return held_.gauge >= 0; }
@@ -133,7 +145,12 @@ class LivePanel {
     std::unique_ptr<Module> module;  // declared first: outlives its run
     std::unique_ptr<GaugeRun> host;  // on the panel's simulation
     PanelGauge entry;
-    GaugePicture picture;  // the latest picture of the gauge
+    GaugePicture picture;  // the latest picture of the gauge, at its bitmap's size
+    GaugeBox box;  // where it stands on the panel, and at what size
+    Frame scaled;  // the picture resampled into the box; unused while the box is unscaled
+    AreaAverage resampler;
+    /// What the panel shows of the gauge: the picture, or the picture resampled.
+    const Frame& onPanel() const { return box.scaled() ? scaled : picture.frame(); }
     std::vector<double> shown;  // the values it was drawn at
     bool drawn = false;
     bool stopped = false;  // no more calls: killed, or faulted
@@ -147,6 +164,9 @@ class LivePanel {
   bool run(Running& gauge, std::initializer_list<Routine> routines);
   void stopGauge(Running& gauge, const std::string& why);
   bool within(const Running& gauge, gauge::PixelPoint point) const;
+  /// Brings the gauge's box, and the resampled picture in it, up to a draw of its picture;
+  /// adds the parts of the panel that changed to changedAreas_.
+  void showDrawn(Running& gauge);
   /// Composes `area` of the panel afresh: the dark panel, then every gauge over it in panel order.
   void compose(const Rect& area);
   /// Loads and checks the module of a panel line; `kind` names what failed, for a placeholder.

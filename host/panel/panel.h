@@ -18,6 +18,9 @@ struct PanelGauge {
   std::string module;  // as written in the file, or the path a host panel file's lookup gave
   std::string gauge;  // "": the module's only gauge, whatever its name
   int x = 0, y = 0;
+  /// The gauge's size on the panel, in panel pixels. Width 0: its background bitmap's own size,
+  /// unscaled. Height 0 with a width: the height follows the background bitmap's shape
+  /// (rounded). Every element is drawn scaled into this box (drawing/gauge_box.h).
   int width = 0, height = 0;
   int line = 0;
   /// Why the bench cannot show the gauge, found as the file was read ("" when it can): a
