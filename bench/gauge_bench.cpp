@@ -1,7 +1,9 @@
 // gaugehost_bench [MODULE_FOLDER [PANEL_FILE]]: the cost per call of every value callback and
 // mouse function of the four gauge modules, and of each of their seven routines forwarding
 // through a service table of empty functions, each against an empty stdcall function of the
-// same arguments; then the cost of drawing one frame of the four-gauge panel.
+// same arguments; then the cost of drawing one frame of the four-gauge panel; then what a frame
+// of the live panel costs, with every needle and knob moving, on that panel and on the shipped
+// aircraft's panel.cfg (its gauges scaled to their places).
 //
 // Module code is called directly (not through the host's guard) with the x87 control word at
 // the Windows default 0x027F. Each figure is the best of several runs of many calls, timed with
@@ -20,7 +22,9 @@
 
 #include "do_nothing_services.h"
 #include "drawing/gauge_picture.h"
-#include "files/panel_file.h"
+#include "panel/live_panel.h"
+#include "panel/open_panel.h"
+#include "panel/panel_file.h"
 #include "run/gauge_run.h"
 
 namespace bench {
@@ -306,6 +310,45 @@ int panelRows(const host::Panel& panel, const std::string& moduleFolder) {
   return gauges.kill() ? 0 : 1;
 }
 
+/// The panel at `path` with its modules from `moduleFolder`: a host panel file looked up there,
+/// the bench's own panel's module paths put there.
+host::Result<host::Panel> benchPanel(const std::string& path, const std::string& moduleFolder) {
+  std::vector<std::string> warnings;
+  host::Result<host::Panel> panel = host::openPanel(path, {.window = 0, .gauges = moduleFolder}, warnings);
+  if (!panel || host::isCfgPanel(path)) return panel;
+  for (host::PanelGauge& entry : panel->gauges) entry.module = moduleFolder + "/" + moduleFileName(entry.module);
+  panel->folder = "";
+  return panel;
+}
+
+/// One frame of the live panel, every frame at another state: each needle and knob moves, so
+/// every gauge is drawn and composed again where it changed.
+int livePanelRow(const std::string& path, const std::string& moduleFolder) {
+  const host::Result<host::Panel> panel = benchPanel(path, moduleFolder);
+  host::LivePanel live;
+  const host::Result<void> started = panel ? live.start(*panel) : host::Result<void>(panel.failure());
+  if (!started) {
+    std::fprintf(stderr, "gaugehost_bench: %s\n", started.reason().c_str());
+    return 1;
+  }
+  long step = 0;
+  const double ns = nsPerCall(
+      [&](long n) {
+        for (long i = 0; i < n; ++i, ++step) {
+          const double t = static_cast<double>(step % 200) / 200;
+          live.setVariables({{135, 600 + 2400 * t}, {147, 11700 * t}, {148, 30000 * t}, {128, 16384 * t},
+                             {130, 16384 * (1 - t)}});
+          live.frame();
+        }
+      },
+      kFrames);
+  printRow({"live frame " + moduleFileName(path) + " (" + std::to_string(live.width()) + " x " +
+                std::to_string(live.height()) + ")",
+            ns, -1});
+  live.stop();
+  return live.faults().empty() ? 0 : 1;
+}
+
 int run(const std::string& moduleFolder, const std::string& panelPath) {
   const host::Result<host::Panel> read = host::readPanel(panelPath);
   if (!read) {
@@ -316,7 +359,9 @@ int run(const std::string& moduleFolder, const std::string& panelPath) {
   const EmptyCosts empty = emptyCosts();
   for (const host::PanelGauge& entry : panel.gauges)
     if (moduleRows(moduleFolder + "/" + moduleFileName(entry.module), panel, empty) != 0) return 1;
-  return panelRows(panel, moduleFolder);
+  if (panelRows(panel, moduleFolder) != 0) return 1;
+  if (livePanelRow(panelPath, moduleFolder) != 0) return 1;
+  return livePanelRow(AIRCRAFT_PANEL, moduleFolder);
 }
 
 }  // namespace

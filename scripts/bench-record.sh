@@ -1,6 +1,6 @@
 #!/usr/bin/env bash
-# Measures `record` on the shipped flight (panels/preview.txt flying panels/flight.txt at 5
-# frames a second), as an animated PNG and as a GIF: the time the command takes, the size of the
+# Measures `record` on the shipped flight (panels/preview.txt, then the shipped aircraft's
+# panel.cfg, flying panels/flight.txt at 5 frames a second), as an animated PNG and as a GIF: the time the command takes, the size of the
 # file written, and the peak temporary space, the most that the output's folder held beside the
 # finished file while it ran (looked at every 10 ms: the partial output, and any other file or
 # folder the recording made there).
@@ -19,14 +19,15 @@ held() { { find "$1" -mindepth 1 ! -path "$2" -printf '%s\n' 2>/dev/null || true
 
 echo "machine: $(nproc) processors, $(grep -m1 'model name' /proc/cpuinfo | cut -d: -f2- | sed 's/^ *//')," \
   "load $(cut -d' ' -f1 /proc/loadavg)"
-printf '%-6s %10s %14s %16s\n' output seconds "file (bytes)" "peak temp (bytes)"
+printf '%-12s %-6s %10s %14s %16s\n' panel output seconds "file (bytes)" "peak temp (bytes)"
+for panel in panels/preview.txt panels/sim/Aircraft/Trainer/Panel/panel.cfg; do
 for kind in ${BENCH_RECORD_KINDS:-png gif}; do
   best="" peak=0 size=0
   for ((run = 0; run < runs; run++)); do
     rm -rf "$work/out" && mkdir "$work/out"
     out=$work/out/flight.$kind
     start=$(date +%s.%N)
-    "$gaugehost" record panels/preview.txt --profile panels/flight.txt --fps 5 --out "$out" >/dev/null &
+    "$gaugehost" record "$panel" --profile panels/flight.txt --fps 5 --out "$out" >/dev/null &
     command=$!
     while kill -0 "$command" 2>/dev/null; do
       now=$(held "$work/out" "$out")
@@ -40,5 +41,6 @@ for kind in ${BENCH_RECORD_KINDS:-png gif}; do
     left=$(held "$work/out" "$out")
     [ "$left" = 0 ] || echo "flight.$kind: $left bytes left beside the file" >&2
   done
-  printf '%-6s %10.2f %14d %16d\n' "$kind" "$best" "$size" "$peak"
+  printf '%-12s %-6s %10.2f %14d %16d\n' "$(basename "$panel")" "$kind" "$best" "$size" "$peak"
+done
 done

@@ -1,14 +1,18 @@
 #!/usr/bin/env bash
-# The live panel's cost (a benchmark, not a test): gaugehost window on panels/preview.txt, on
+# The live panel's cost (a benchmark, not a test): gaugehost window on a panel file, on
 # an X server of its own with a screen that holds the panel at 3x, playing panels/flight.txt at
 # 1x and at 3x zoom, and with nothing moving. For each, the frames a second that the window ran
 # and redrew, and the share of one core that the gaugehost processes (the supervising command
 # and its worker, which runs the gauges and the window) used over the measured seconds, from
 # their CPU times in /proc.
-# bench-window.sh [SECONDS]: seconds measured in each case (default 20), after 3 to settle.
+# bench-window.sh [SECONDS [PANEL]]: seconds measured in each case (default 20), after 3 to
+# settle; the panel file (default panels/preview.txt).
 set -euo pipefail
 cd "$(dirname "$0")/.."
 measure=${1:-20}
+panel=$(realpath "${2:-panels/preview.txt}")
+pattern() { sed 's/[][\\.*^$+?(){}|]/\\&/g' <<<"$1"; }  # the text as an extended regex
+title=$(pattern "$(basename "$panel")")
 source tests/support/own_display.sh
 own_display_screen=2560x1600x24
 trap stop_own_display EXIT
@@ -17,7 +21,7 @@ start_own_display || { echo "bench-window: no free X display" >&2; exit 1; }
 
 ticks() {  # CPU time of the gaugehost.exe processes in clock ticks
   local total=0 pid
-  for pid in $(pgrep -f "gaugehost\.exe.* window .*$PWD/panels/preview\.txt" || true); do
+  for pid in $(pgrep -f "gaugehost\.exe.* window .*$(pattern "$panel")" || true); do
     read -r -a stat <"/proc/$pid/stat" 2>/dev/null || continue
     total=$((total + stat[13] + stat[14]))
   done
@@ -29,9 +33,9 @@ run() {  # run NAME ZOOM ARGS...: one window at ZOOM (1 to 4), measured
   shift 2
   local log
   log=$(mktemp)
-  WINE_RUN_DISPLAY=$DISPLAY dist/gaugehost window "$PWD/panels/preview.txt" "$@" >"$log" 2>&1 &
+  WINE_RUN_DISPLAY=$DISPLAY dist/gaugehost window "$panel" "$@" >"$log" 2>&1 &
   local pid=$!
-  find_window() { window=$(xdotool search --name '^preview\.txt' 2>/dev/null | head -n 1); [ -n "$window" ]; }
+  find_window() { window=$(xdotool search --name "^$title" 2>/dev/null | head -n 1); [ -n "$window" ]; }
   until_true 60 find_window || { echo "bench-window: no window" >&2; cat "$log" >&2; exit 1; }
   if [ "$zoom" != 1 ]; then
     local size

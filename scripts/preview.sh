@@ -1,7 +1,9 @@
 #!/usr/bin/env bash
 # Pictures of the built gauges, drawn by the stand-in host from dist/ as the host would draw
 # them: dist/preview/panel.png, the four gauges on one panel (panels/preview.txt);
-# dist/preview/flight.png, that panel flying panels/flight.txt as an animated PNG; and one
+# dist/preview/flight.png, that panel flying panels/flight.txt as an animated PNG;
+# dist/preview/aircraft-panel.png and aircraft-flight.png, the same for the shipped aircraft
+# panel, as the host's panel file lays it out (checked first); and one
 # contact sheet per gauge over the range of its variable. The host's traces go to
 # dist/preview/preview.log. Run after dist/ is made (build.sh does).
 set -euo pipefail
@@ -26,6 +28,13 @@ draw() {
 draw panel panels/preview.txt --out "$out/panel.png"
 # The shipped flight, engine start to shutdown, 5 frames a second.
 draw record panels/preview.txt --profile panels/flight.txt --fps 5 --out "$out/flight.png"
+# The shipped aircraft's panel.cfg, its modules the bench's own beside gaugehost.exe (the folder
+# holds no Gauges folder), at the preview panel's cruise state, then flying the same profile.
+aircraft=panels/sim/Aircraft/Trainer/Panel/panel.cfg
+cruise=(--set 135=2100 --set 154=65536 --set 147=8190 --set 148=15000 --set 128=12000 --set 130=16384)
+draw check "$aircraft"
+draw panel "$aircraft" "${cruise[@]}" --out "$out/aircraft-panel.png"
+draw record "$aircraft" --profile panels/flight.txt --fps 5 --out "$out/aircraft-flight.png"
 # RPM 0 to 3500 in steps of 500, unscaled.
 draw sweep dist/VELK_TORVANE_RPM.gau --token 135 --from 0 --to 3500 --steps 8 --set 154=65536 \
   --out "$out/VELK_TORVANE_RPM-sweep.png"

@@ -29,6 +29,8 @@ extern const Artwork kThrottleBackground;
 extern const Artwork kMixtureBackground;
 extern const Artwork kThrottleKnob;
 extern const Artwork kMixtureKnob;
+/// Not a gauge bitmap: the shipped aircraft panel's background.
+extern const Artwork kAircraftPanel;
 
 /// Every bitmap, in the order of the command's listing.
 std::span<const Artwork* const> AllArtwork();

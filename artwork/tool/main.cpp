@@ -16,6 +16,7 @@ std::span<const Artwork* const> AllArtwork() {
       &kOilDial,           &kOilTemperatureNeedle, &kPressureNeedle,
       &kRpmDial,           &kRpmNeedle,            &kThrottleBackground,
       &kThrottleKnob,      &kMixtureBackground,    &kMixtureKnob,
+      &kAircraftPanel,
   };
   return all;
 }

@@ -7,9 +7,9 @@
 #include "cli/verbs.h"
 #include "cli/worker_plan.h"
 #include "common/stop_request.h"
-#include "drawing/panel.h"
-#include "files/panel_file.h"
 #include "files/written_picture.h"
+#include "panel/open_panel.h"
+#include "panel/panel.h"
 
 namespace cli {
 namespace {
@@ -22,12 +22,13 @@ host::Result<WorkerPlan> planOf(const Verb& verb, const std::vector<std::string>
 
 }  // namespace
 
-std::vector<std::string> panelModuleFiles(const std::string& path) {
+std::vector<std::string> panelModuleFiles(const std::string& path, const host::PanelChoice& choice) {
   std::vector<std::string> files;
-  const host::Result<host::Panel> panel = host::readPanel(path);
+  std::vector<std::string> warnings;  // the worker prints them
+  const host::Result<host::Panel> panel = host::openPanel(path, choice, warnings);
   if (!panel) return files;
   for (const host::PanelGauge& gauge : panel->gauges)
-    files.push_back(host::resolveModulePath(panel->folder, gauge.module));
+    if (gauge.problem.empty()) files.push_back(host::resolveModulePath(panel->folder, gauge.module));
   return files;
 }
 

@@ -24,8 +24,10 @@ class FileWarnings {
   void named(uint32_t token, int line) {
     if (read_.count(token) || warned_.count(token)) return;
     warned_.insert(token);
+    // Line 0: a setting of the command line (--set), not of the file.
     const std::string where = line > 0 ? file_ + ":" + std::to_string(line) : file_;
-    std::fprintf(stderr, "%s: warning: no gauge of the panel reads %s\n", where.c_str(), tokenText(token).c_str());
+    std::fprintf(stderr, "%s: warning: no gauge of the panel reads %s%s\n", where.c_str(), tokenText(token).c_str(),
+                 line > 0 ? "" : " (--set)");
   }
 
  private:

@@ -7,7 +7,7 @@
 #include <span>
 #include <string>
 
-#include "drawing/panel.h"
+#include "panel/panel.h"
 #include "simulation/profile.h"
 #include "simulation/simulation.h"
 
@@ -16,6 +16,7 @@ namespace cli {
 /// "panel.txt:9: warning: no gauge of the panel reads token 99999" for each token of the
 /// panel's `set` lines and then of the profile's keys (when given) that is not in `read`, at the
 /// first line that names it; a token the host has a name for shows it: "token 135 (engine RPM)".
+/// A setting of no line, from --set, says so: "panel.cfg: warning: ... token 99999 (--set)".
 void warnUnreadTokens(const host::Panel& panel, const host::Profile* profile, const host::TokenSet& read);
 
 /// "k.throttle.gau: warning: --set 135=2400: the gauge does not read token 135 (engine RPM)" for

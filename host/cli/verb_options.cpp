@@ -38,6 +38,14 @@ host::Result<int> zoomOption(const std::vector<std::string>& args, size_t& i) {
   return wholeNumber(args, i, host::kMostZoom);
 }
 
+host::Result<int> windowOption(const std::vector<std::string>& args, size_t& i) {
+  const host::Result<std::string> text = optionValue(args, i);
+  if (!text) return text.failure();
+  const bool digits = !text->empty() && text->size() <= 2 && text->find_first_not_of("0123456789") == std::string::npos;
+  if (!digits) return host::fail("--window expects a window number from 00 to 99, got \"" + *text + "\"");
+  return std::stoi(*text);  // decimal: "08" is window 8
+}
+
 namespace {
 
 /// One argument of the shared options or the plain one.
@@ -54,6 +62,14 @@ host::Result<void> readShared(const std::vector<std::string>& args, size_t& i, c
     const host::Result<std::string> out = optionValue(args, i);
     if (!out) return out.failure();
     into.out = *out;
+  } else if (form.panel && arg == "--window") {
+    const host::Result<int> window = windowOption(args, i);
+    if (!window) return window.failure();
+    into.panel.window = *window;
+  } else if (form.panel && arg == "--gauges") {
+    const host::Result<std::string> gauges = optionValue(args, i);
+    if (!gauges) return gauges.failure();
+    into.panel.gauges = *gauges;
   } else if (!arg.empty() && arg[0] == '-') {
     return host::fail("unknown option \"" + arg + "\"");
   } else if (into.input.empty()) {

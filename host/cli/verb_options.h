@@ -11,6 +11,7 @@
 
 #include "cli/verbs.h"
 #include "common/result.h"
+#include "panel/open_panel.h"
 #include "simulation/sim_input.h"
 
 namespace cli {
@@ -39,11 +40,15 @@ host::Result<OptionTaken> take(host::Result<Read> read, T& into) {
   return OptionTaken::Yes;
 }
 
+/// --window NN after args[i]: a window number from 0 to 99 (decimal, "08" included).
+host::Result<int> windowOption(const std::vector<std::string>& args, size_t& i);
+
 /// The shape of a verb's command line.
 struct ArgumentForm {
   const char* input;  // what the one plain argument names, for the errors: "module", "panel file"
   bool settings;  // --set TOKEN=VALUE is one of its options (repeatable)
   bool out;  // --out FILE is one of its options
+  bool panel = false;  // takes a panel: --window NN and --gauges DIR for a host's panel file
 };
 
 /// What the shared part of a command line gave. A verb's options derive from it.
@@ -51,6 +56,7 @@ struct Arguments {
   std::string input;
   std::vector<host::TokenSetting> settings;
   std::string out;  // empty: no --out
+  host::PanelChoice panel;
 };
 
 /// A verb's own options: when args[i] is one, reads it (moving i past its value).

@@ -1,13 +1,13 @@
 // gaugehost panel PANEL.txt --out FILE.png: several gauges on one picture.
 #include <cstdio>
 
+#include "cli/panel_input.h"
 #include "cli/traced_run.h"
 #include "cli/unread_tokens.h"
 #include "cli/verb_options.h"
 #include "cli/worker_plan.h"
 #include "drawing/block_zoom.h"
-#include "drawing/live_panel.h"
-#include "files/panel_file.h"
+#include "panel/live_panel.h"
 #include "simulation/simulation.h"
 
 namespace cli {
@@ -23,7 +23,7 @@ host::Result<Options> parse(const std::vector<std::string>& args) {
     if (arg == "--zoom") return take(zoomOption(args, i), options.zoom);
     return OptionTaken::No;
   };
-  const host::Result<void> read = readArguments(args, {.input = "panel file", .settings = false, .out = true}, options, own);
+  const host::Result<void> read = readArguments(args, {.input = "panel file", .settings = true, .out = true, .panel = true}, options, own);
   if (!read) return read.failure();
   if (options.out.empty()) return host::fail("--out FILE.png is needed");
   return options;
@@ -34,7 +34,7 @@ host::Result<WorkerPlan> plan(const std::vector<std::string>& args) {
   const host::Result<Options> parsed = parse(args);
   if (!parsed) return parsed.failure();
   const Options& options = *parsed;
-  std::vector<std::string> modules = panelModuleFiles(options.input);
+  std::vector<std::string> modules = panelModuleFiles(options.input, options.panel);
   const unsigned units = static_cast<unsigned>(modules.size());
   return WorkerPlan{.watch = {.moduleFiles = std::move(modules), .overallUnits = units},
                     .picture = options.out};
@@ -44,12 +44,14 @@ VerbStatus panel(const std::vector<std::string>& args) {
   const host::Result<Options> parsed = parse(args);
   if (!parsed) return parsed.failure();
   const Options& arguments = *parsed;
-  const host::Result<host::Panel> panel = host::readPanel(arguments.input);
+  const host::Result<host::Panel> panel = openVerbPanel(arguments);
   if (!panel) return failure(panel.reason());
   for (const host::TokenSetting& setting : panel->settings) printSetting(setting);
   std::vector<std::string> report;
   host::TokenSet read;
-  const host::Result<host::Frame> picture = host::drawPanel(*panel, report, read);
+  std::vector<std::string> warnings;
+  const host::Result<host::Frame> picture = host::drawPanel(*panel, report, read, warnings);
+  for (const std::string& line : warnings) std::fprintf(stderr, "%s\n", line.c_str());
   for (const std::string& line : report) std::printf("%s\n", line.c_str());
   if (!picture) return failure(picture.reason());
   warnUnreadTokens(*panel, nullptr, read);
@@ -60,15 +62,25 @@ VerbStatus panel(const std::vector<std::string>& args) {
 
 const Verb kPanelVerb{
     .name = "panel",
-    .usage = "PANEL.txt --out FILE.png [--zoom N]",
+    .usage = "PANEL.txt|panel.cfg [--set T=V]... [--window NN] [--gauges DIR] --out FILE.png [--zoom N]",
     .summary = "draw several gauges on one panel, as a panel file lays them out",
     .details =
-        "The panel file has one line per gauge, MODULE_FILE GAUGE_NAME X Y (the module relative\n"
-        "to the panel file's folder, the gauge name the module must hold, the gauge's top-left\n"
-        "corner on the panel), and lines set TOKEN=VALUE for the simulation state of every\n"
-        "gauge; # starts a comment line. Each gauge runs Install, Initialize, Update, Draw and\n"
-        "Kill and is drawn on a dark panel big enough for all gauges plus a margin. Errors\n"
-        "name the file and line, e.g. panel.txt:3: expected MODULE GAUGE X Y.\n"
+        "--set TOKEN=VALUE   sets a simulation variable for every gauge, after the panel's own\n"
+        "--window NN         for a host's panel file (.cfg): the window drawn (00)\n"
+        "--gauges DIR        for a host's panel file: the folder its modules are looked for in\n"
+        "                    (else SIM/Gauges for SIM/Aircraft/NAME/Panel/panel.cfg, else the\n"
+        "                    bench's own modules beside gaugehost.exe)\n"
+        "The panel file has one line per gauge, MODULE_FILE GAUGE_NAME X Y [W [H]] (the module\n"
+        "relative to the panel file's folder, the gauge name the module must hold, the gauge's\n"
+        "top-left corner on the panel, and its size there: without W its bitmap's own size,\n"
+        "without H the height that keeps the bitmap's shape), and lines set TOKEN=VALUE for the\n"
+        "simulation state of every gauge; # starts a comment line. Each gauge runs Install,\n"
+        "Initialize, Update, Draw and Kill and is drawn, scaled into its size, on a dark panel\n"
+        "big enough for all gauges plus a margin. Errors name the file and line, e.g.\n"
+        "panel.txt:3: expected MODULE GAUGE X Y [W [H]].\n"
+        "A host's panel file (a name in .cfg) draws one window at its background's size, each\n"
+        "gauge scaled to its place; a gauge the bench cannot show is drawn as a placeholder,\n"
+        "with one warning line (gaugehost check PANEL.cfg lists everything it finds).\n"
         "--zoom N  every pixel of the panel a block of N x N copies, N from 1 to 4, as the\n"
         "          window zooms (1)\n",
     .run = panel,

@@ -5,17 +5,17 @@
 #include <memory>
 #include <optional>
 
+#include "cli/panel_input.h"
 #include "cli/record_progress.h"
 #include "cli/unread_tokens.h"
 #include "cli/verb_options.h"
 #include "cli/worker_plan.h"
 #include "common/stop_request.h"
 #include "drawing/block_zoom.h"
-#include "drawing/live_panel.h"
 #include "files/animation_output.h"
 #include "files/partial_file.h"
 #include "files/recording_space.h"
-#include "files/panel_file.h"
+#include "panel/live_panel.h"
 #include "files/profile_file.h"
 
 namespace cli {
@@ -45,7 +45,7 @@ host::Result<Options> parse(const std::vector<std::string>& args) {
     options.spaceCheck = false;
     return OptionTaken::Yes;
   };
-  const host::Result<void> read = readArguments(args, {.input = "panel file", .settings = false, .out = true}, options, own);
+  const host::Result<void> read = readArguments(args, {.input = "panel file", .settings = true, .out = true, .panel = true}, options, own);
   if (!read) return read.failure();
   if (options.profile.empty()) return host::fail("--profile FILE is needed");
   if (options.fps == 0) return host::fail("--fps N is needed");
@@ -70,7 +70,7 @@ host::Result<WorkerPlan> plan(const std::vector<std::string>& args) {
   if (!parsed) return parsed.failure();
   const Options& options = *parsed;
   const host::Result<host::Profile> profile = host::readProfile(options.profile);
-  std::vector<std::string> modules = panelModuleFiles(options.input);
+  std::vector<std::string> modules = panelModuleFiles(options.input, options.panel);
   const int frames = profile && withinLimit(*profile, options) ? frameCount(*profile, options.fps) : 0;
   const unsigned units = static_cast<unsigned>(frames) + static_cast<unsigned>(modules.size());
   return WorkerPlan{.watch = {.moduleFiles = std::move(modules), .overallUnits = units, .stopGraceSeconds = 5},
@@ -146,7 +146,7 @@ VerbStatus record(const std::vector<std::string>& args) {
   const host::Result<Options> parsed = parse(args);
   if (!parsed) return parsed.failure();
   const Options& options = *parsed;
-  const host::Result<host::Panel> panel = host::readPanel(options.input);
+  const host::Result<host::Panel> panel = openVerbPanel(options);
   if (!panel) return failure(panel.reason());
   const host::Result<host::Profile> read = host::readProfile(options.profile);
   if (!read) return failure(read.reason());
@@ -155,6 +155,7 @@ VerbStatus record(const std::vector<std::string>& args) {
   host::LivePanel live;
   const host::Result<void> started = live.start(*panel, host::profileState(profile, 0));
   if (!started) return failure(started.reason());
+  printPanelWarnings(live);
   warnUnreadTokens(*panel, &profile, live.simulation().tokensRead());
   const int status = recordFrames(options, profile, live);
   live.stop();
@@ -169,8 +170,8 @@ VerbStatus record(const std::vector<std::string>& args) {
 
 const Verb kRecordVerb{
     .name = "record",
-    .usage = "PANEL.txt --profile FILE --fps N --out FILE.png|FILE.gif [--zoom N] [--max-seconds S]"
-             " [--no-space-check]",
+    .usage = "PANEL.txt|panel.cfg --profile FILE --fps N --out FILE.png|FILE.gif [--zoom N] [--max-seconds S]"
+             " [--no-space-check] [--set T=V]... [--window NN] [--gauges DIR]",
     .summary = "fly a profile on a panel and write it as an animated PNG or GIF",
     .details =
         "--profile FILE     keyframes SECONDS TOKEN=VALUE..., each token linear between the\n"
@@ -184,6 +185,11 @@ const Verb kRecordVerb{
         "                   window zooms (1)\n"
         "--max-seconds S    the longest profile recorded, 1 to 86400 seconds (600); a longer one\n"
         "                   is refused before any frame is drawn\n"
+        "--set TOKEN=VALUE   sets a simulation variable for every gauge, after the panel's own\n"
+        "--window NN         for a host's panel file (.cfg): the window drawn (00)\n"
+        "--gauges DIR        for a host's panel file: the folder its modules are looked for in\n"
+        "                    (else SIM/Gauges for SIM/Aircraft/NAME/Panel/panel.cfg, else the\n"
+        "                    bench's own modules beside gaugehost.exe)\n"
         "--no-space-check   records without estimating the room the rest will take: a recording\n"
         "                   is otherwise stopped once its output grows faster than its folder\n"
         "                   has room for (checked at frames 16, 32, 64, ...); a full disk still\n"

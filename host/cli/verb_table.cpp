@@ -14,6 +14,7 @@ const Verb* const kVerbList[] = {
     &kPanelVerb,
     &kRecordVerb,
     &kWindowVerb,
+    &kCheckVerb,
 };
 
 const std::span<const Verb* const> kVerbs(kVerbList);

@@ -5,12 +5,12 @@
 #include <string>
 #include <utility>
 
+#include "cli/panel_input.h"
 #include "cli/unread_tokens.h"
 #include "cli/verb_options.h"
 #include "cli/worker_plan.h"
 #include "common/module_calls.h"
-#include "drawing/live_panel.h"
-#include "files/panel_file.h"
+#include "panel/live_panel.h"
 #include "files/profile_file.h"
 #include "simulation/simulation.h"
 #include "window/panel_window.h"
@@ -28,7 +28,7 @@ host::Result<Options> parse(const std::vector<std::string>& args) {
     if (arg == "--profile") return take(optionValue(args, i), options.profile);
     return OptionTaken::No;
   };
-  const host::Result<void> read = readArguments(args, {.input = "panel file", .settings = false, .out = false}, options, own);
+  const host::Result<void> read = readArguments(args, {.input = "panel file", .settings = true, .out = false, .panel = true}, options, own);
   if (!read) return read.failure();
   return options;
 }
@@ -46,7 +46,7 @@ host::Result<WorkerPlan> plan(const std::vector<std::string>& args) {
   const host::Result<Options> parsed = parse(args);
   if (!parsed) return parsed.failure();
   const Options& options = *parsed;
-  return WorkerPlan{.watch = {.moduleFiles = panelModuleFiles(options.input),
+  return WorkerPlan{.watch = {.moduleFiles = panelModuleFiles(options.input, options.panel),
                     .overallUnits = std::nullopt,
                     .stopGraceSeconds = 8,
                     .endedWhileWaiting = displayGoneLine()}};
@@ -56,7 +56,7 @@ VerbStatus window(const std::vector<std::string>& args) {
   const host::Result<Options> parsed = parse(args);
   if (!parsed) return parsed.failure();
   const Options& options = *parsed;
-  const host::Result<host::Panel> panel = host::readPanel(options.input);
+  const host::Result<host::Panel> panel = openVerbPanel(options);
   if (!panel) return failure(panel.reason());
   const bool flying = !options.profile.empty();
   host::Profile profile;
@@ -70,6 +70,7 @@ VerbStatus window(const std::vector<std::string>& args) {
       live.start(*panel, flying ? host::profileState(profile, 0)
                                 : std::vector<host::TokenSetting>{});
   if (!started) return failure(started.reason());
+  printPanelWarnings(live);
   warnUnreadTokens(*panel, flying ? &profile : nullptr, live.simulation().tokensRead());
   const host::Result<host::WindowStats> shown = [&] {
     // The window waits for the user, and for the display and Wine's desktop, which on a busy
@@ -82,7 +83,9 @@ VerbStatus window(const std::vector<std::string>& args) {
   const host::WindowStats& stats = *shown;
   for (size_t i = 0; i < live.gaugeCount(); ++i)
     std::printf("%s: %s\n", live.gaugeName(static_cast<int>(i)).c_str(),
-                live.killed(static_cast<int>(i)) ? "killed" : "stopped by a fault, not killed");
+                live.placeholder(static_cast<int>(i)) ? "a placeholder, never run"
+                : live.killed(static_cast<int>(i))    ? "killed"
+                                                      : "stopped by a fault, not killed");
   std::printf("window: open %.1f s, %ld frames run at up to %d a second, %ld redrawn\n",
               stats.seconds, stats.frames, stats.refresh, stats.redrawn);
   for (const host::GaugeVariable& variable : host::kGaugeVariables)
@@ -97,10 +100,15 @@ VerbStatus window(const std::vector<std::string>& args) {
 
 const Verb kWindowVerb{
     .name = "window",
-    .usage = "PANEL.txt [--profile FILE]",
+    .usage = "PANEL.txt|panel.cfg [--profile FILE] [--set T=V]... [--window NN] [--gauges DIR]",
     .summary = "run the panel's gauges live in a window, with the mouse, the keys and a profile",
     .details =
-        "--profile FILE  plays the profile once, in real time, from the window's opening\n"
+        "--profile FILE      plays the profile once, in real time, from the window's opening\n"
+        "--set TOKEN=VALUE   sets a simulation variable for every gauge, after the panel's own\n"
+        "--window NN         for a host's panel file (.cfg): the window drawn (00)\n"
+        "--gauges DIR        for a host's panel file: the folder its modules are looked for in\n"
+        "                    (else SIM/Gauges for SIM/Aircraft/NAME/Panel/panel.cfg, else the\n"
+        "                    bench's own modules beside gaugehost.exe)\n"
         "The window shows what panel draws, at 1x to 4x (every pixel a block of copies), held\n"
         "to the largest zoom whose window fits the screen, and stays on the screen; each frame\n"
         "runs every gauge's Update and Draw, at the display's rate while anything moves and not\n"

@@ -62,6 +62,7 @@ extern const Verb kSweepVerb;
 extern const Verb kPanelVerb;
 extern const Verb kRecordVerb;
 extern const Verb kWindowVerb;
+extern const Verb kCheckVerb;
 /// Not a verb of the command line: the worker's job behind inspect's installed records.
 extern const Verb kInstalledRecordsJob;
 

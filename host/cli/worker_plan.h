@@ -5,10 +5,12 @@
 #include <string>
 #include <vector>
 
+#include "panel/open_panel.h"
+
 namespace cli {
 
-/// The module files of the panel file at `path`, as the worker will load them; none when the
-/// panel cannot be read (the worker then says why).
-std::vector<std::string> panelModuleFiles(const std::string& path);
+/// The module files of the panel file at `path`, as the worker will load them (those found);
+/// none when the panel cannot be read (the worker then says why).
+std::vector<std::string> panelModuleFiles(const std::string& path, const host::PanelChoice& choice);
 
 }  // namespace cli

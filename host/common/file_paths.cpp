@@ -22,6 +22,14 @@ std::string fullPath(const std::string& path) {
   return path;
 }
 
+std::string programFolder() {
+  char self[MAX_PATH];
+  const DWORD length = GetModuleFileNameA(nullptr, self, sizeof self);
+  const std::string path = length > 0 && length < sizeof self ? std::string(self, length) : std::string();
+  const size_t slash = path.find_last_of("\\/");
+  return slash == std::string::npos ? "." : path.substr(0, slash);
+}
+
 std::string folderOf(const std::string& path) {
   const size_t slash = path.find_last_of("/\\");
   if (slash == std::string::npos) return "";

@@ -19,4 +19,8 @@ std::string folderOf(const std::string& path);
 /// program; its full Windows path when not under Wine or the name has no Linux form.
 std::string unixPath(const std::string& path);
 
+/// The folder of gaugehost.exe as Windows names it (without a trailing separator), where the
+/// bench's own modules and its GIF writer lie; "." when Windows cannot say.
+std::string programFolder();
+
 }  // namespace host

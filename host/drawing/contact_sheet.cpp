@@ -4,7 +4,6 @@
 #include <algorithm>
 
 #include "drawing/label_text.h"
-#include "drawing/panel.h"
 
 namespace host {
 

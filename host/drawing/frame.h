@@ -13,6 +13,9 @@ struct Rgba {
   bool operator==(const Rgba&) const = default;
 };
 
+/// The dark ground that panels and contact sheets are drawn on.
+constexpr Rgba kPanelColour = {30, 32, 36, 255};
+
 /// The pixels [left, left+width) × [top, top+height); empty when a side is 0 or less.
 struct Rect {
   int left = 0;

@@ -33,12 +33,7 @@ std::string shellQuoted(const std::string& word) {
 /// The writer program's Linux path: GAUGEHOST_GIF_WRITER, or beside this program.
 std::string writerProgram() {
   if (const char* named = std::getenv("GAUGEHOST_GIF_WRITER"); named && *named) return named;
-  char self[MAX_PATH];
-  const DWORD length = GetModuleFileNameA(nullptr, self, sizeof self);
-  std::string folder = length > 0 && length < sizeof self ? std::string(self, length) : std::string();
-  const size_t slash = folder.find_last_of("\\/");
-  folder = slash == std::string::npos ? "." : folder.substr(0, slash);
-  return unixPath(folder) + "/" + kGifWriterName;
+  return unixPath(programFolder()) + "/" + kGifWriterName;
 }
 
 std::string statusName(const std::string& path) { return partialName(path) + ".status"; }

@@ -33,8 +33,8 @@
 #include <string>
 
 #include "common/result.h"
-#include "drawing/live_panel.h"
 #include "files/profile_file.h"
+#include "panel/live_panel.h"
 
 namespace host {
 

@@ -13,9 +13,10 @@ declare -A below=(
   [run]="common pe module simulation"
   [drawing]="common pe module simulation run"
   [files]="common pe module simulation run drawing"
+  [panel]="common pe module simulation run drawing files"
   [worker]="common pe module simulation run"
-  [window]="common pe module simulation run drawing files"
-  [cli]="common pe module simulation run drawing files worker window"
+  [window]="common pe module simulation run drawing files panel"
+  [cli]="common pe module simulation run drawing files panel worker window"
 )
 # The part of host/ that an include line of PART names: the folder it starts with, "run" for
 # "run/gauge_run.h", or for a path written from the including file's folder ("../cli/verbs.h",

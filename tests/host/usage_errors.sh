@@ -34,7 +34,10 @@ cases=(
   "record|--fps expects a whole number from 1 to 100, got \"0\"|$panel --profile $profile --fps 0"
   "record|--max-seconds needs a value|$panel --profile $profile --fps 10 --out $out --max-seconds"
   "window|--profile needs a value|$panel --profile"
-  "window|unknown option \"--set\"|$panel --set 135=1"
+  "window|unknown option \"--out\"|$panel --out $out"
+  "window|--window expects a window number from 00 to 99, got \"100\"|$panel --window 100"
+  "check|check reads a host's panel file, a name ending in .cfg, not \"$panel\"|$panel"
+  "check|unknown option \"--window\"|$panel --window 01"
 )
 
 # Every case at once (each is a Wine start, and no worker), then the verdicts in order.

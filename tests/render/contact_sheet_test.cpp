@@ -8,8 +8,8 @@
 
 #include "drawing/contact_sheet.h"
 #include "drawing/frame.h"
+#include "drawing/frame.h"
 #include "drawing/label_text.h"
-#include "drawing/panel.h"
 
 namespace {
 

@@ -10,8 +10,8 @@
 #include <string>
 #include <vector>
 
-#include "drawing/live_panel.h"
 #include "module_folder.h"
+#include "panel/live_panel.h"
 
 namespace render_test {
 namespace {
@@ -45,15 +45,17 @@ TEST(LivePanel, FrameChangesThePictureOnlyWhenAShownValueChanged) {
   EXPECT_TRUE(live.faults().empty());
 }
 
-/// The four gauges at (x, y) each, with the panel's lever and engine settings.
-Panel fourGauges(const char* name, const std::array<gauge::PixelPoint, 4>& at) {
+/// The four gauges at (x, y) each, `widths` wide (0: their bitmaps' size), with the panel's
+/// lever and engine settings.
+Panel fourGauges(const char* name, const std::array<gauge::PixelPoint, 4>& at, const std::array<int, 4>& widths = {}) {
   Panel panel;
   panel.name = name;
   panel.folder = test_modules::moduleDir();
   const char* modules[] = {"VELK_TORVANE_RPM.gau", "Quon.Oil.gau", "k.throttle.gau", "k.mixture.gau"};
   const char* gauges[] = {"VELK_TORVANE_RPM", "quon.oil", "k.throttle", "k.mixture"};
   for (int i = 0; i < 4; ++i)
-    panel.gauges.push_back({.module = modules[i], .gauge = gauges[i], .x = at[i].x, .y = at[i].y, .line = i + 1});
+    panel.gauges.push_back(
+        {.module = modules[i], .gauge = gauges[i], .x = at[i].x, .y = at[i].y, .width = widths[i], .line = i + 1});
   panel.settings = {{135, 0}, {154, 65536}, {147, 1755}, {148, 0}, {128, 0}, {130, 0}};
   return panel;
 }
@@ -89,18 +91,21 @@ const std::vector<host::TokenSetting> kSteps[] = {
 struct LayoutCase {
   const char* what;
   std::array<gauge::PixelPoint, 4> at;
+  std::array<int, 4> widths{};  // 0: the bitmap's size
 };
 
 const LayoutCase kLayouts[] = {
     {"side by side", {{{16, 16}, {334, 16}, {656, 121}, {732, 126}}}},
     {"overlapping", {{{16, 16}, {200, 60}, {250, 121}, {280, 126}}}},
+    // A third, a half, three quarters and twice the bitmaps' widths.
+    {"scaled, overlapping", {{{16, 16}, {90, 40}, {200, 60}, {230, 70}}}, {100, 151, 45, 126}},
 };
 
 TEST(LivePanel, EveryFrameIsWhatAFreshPanelDrawsAndItsChangedAreasHoldEveryChange) {
   for (const LayoutCase& layout : kLayouts) {
     SCOPED_TRACE(layout.what);
     // A module runs one gauge at a time in this process: the fresh panels come first.
-    Panel panel = fourGauges("live.txt", layout.at);
+    Panel panel = fourGauges("live.txt", layout.at, layout.widths);
     std::vector<host::Frame> fresh(std::size(kSteps));
     for (size_t step = 0; step < std::size(kSteps); ++step) {
       for (const host::TokenSetting& setting : kSteps[step]) panel.settings.push_back(setting);
@@ -110,7 +115,7 @@ TEST(LivePanel, EveryFrameIsWhatAFreshPanelDrawsAndItsChangedAreasHoldEveryChang
       fresh[step] = *drawn;
     }
     LivePanel live;
-    const host::Result<void> started = live.start(fourGauges("live.txt", layout.at));
+    const host::Result<void> started = live.start(fourGauges("live.txt", layout.at, layout.widths));
     ASSERT_TRUE(started) << started.reason();
     ASSERT_TRUE(live.frame());
     host::Frame before = live.picture();

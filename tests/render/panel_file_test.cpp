@@ -7,8 +7,8 @@
 #endif
 #include <windows.h>
 
-#include "drawing/live_panel.h"
-#include "files/panel_file.h"
+#include "panel/live_panel.h"
+#include "panel/panel_file.h"
 #include "render_support.h"
 #include "scratch.h"
 
@@ -28,12 +28,17 @@ struct PanelErrorCase {
 };
 
 const PanelErrorCase kPanelErrors[] = {
-    {"three fields", "$M/k.throttle.gau k.throttle 10\n", "panel.txt:1: expected MODULE GAUGE X Y"},
-    {"five fields", "$M/k.throttle.gau k.throttle 0 0 more\n", "panel.txt:1: expected MODULE GAUGE X Y"},
+    {"three fields", "$M/k.throttle.gau k.throttle 10\n", "panel.txt:1: expected MODULE GAUGE X Y [W [H]]"},
+    {"W not a number", "$M/k.throttle.gau k.throttle 0 0 more\n", "panel.txt:1: expected MODULE GAUGE X Y [W [H]]"},
+    {"H with a fraction", "$M/k.throttle.gau k.throttle 0 0 30 45.5\n", "panel.txt:1: expected MODULE GAUGE X Y [W [H]]"},
+    {"seven fields", "$M/k.throttle.gau k.throttle 0 0 30 46 2\n", "panel.txt:1: expected MODULE GAUGE X Y [W [H]]"},
+    {"W of 0", "$M/k.throttle.gau k.throttle 0 0 0\n", "panel.txt:1: W and H must lie from 1 to 8192"},
+    {"negative H", "$M/k.throttle.gau k.throttle 0 0 30 -46\n", "panel.txt:1: W and H must lie from 1 to 8192"},
+    {"W too wide", "$M/k.throttle.gau k.throttle 0 0 8193\n", "panel.txt:1: W and H must lie from 1 to 8192"},
     {"X not a number, after a comment and a blank line",
-     "# the knobs\n\n$M/k.throttle.gau k.throttle ten 0\n", "panel.txt:3: expected MODULE GAUGE X Y"},
-    {"Y with a fraction", "$M/k.throttle.gau k.throttle 0 1.5\n", "panel.txt:1: expected MODULE GAUGE X Y"},
-    {"unclosed quote", "\"$M/k.throttle.gau k.throttle 0 0\n", "panel.txt:1: expected MODULE GAUGE X Y"},
+     "# the knobs\n\n$M/k.throttle.gau k.throttle ten 0\n", "panel.txt:3: expected MODULE GAUGE X Y [W [H]]"},
+    {"Y with a fraction", "$M/k.throttle.gau k.throttle 0 1.5\n", "panel.txt:1: expected MODULE GAUGE X Y [W [H]]"},
+    {"unclosed quote", "\"$M/k.throttle.gau k.throttle 0 0\n", "panel.txt:1: expected MODULE GAUGE X Y [W [H]]"},
     {"negative X", "$M/k.throttle.gau k.throttle -5 0\n", "panel.txt:1: X and Y must lie from 0 to 8192"},
     {"Y too far", "$M/k.throttle.gau k.throttle 0 8193\n", "panel.txt:1: X and Y must lie from 0 to 8192"},
     {"set without a value", "set 135\n$M/k.throttle.gau k.throttle 0 0\n", "panel.txt:1: expected set TOKEN=VALUE"},
@@ -44,11 +49,12 @@ const PanelErrorCase kPanelErrors[] = {
      "panel.txt:1: the value \"12OO\" of token 135 is not a number (it stops being one at \"OO\")"},
     {"set with a token too large", "set 4294967296=1\n",
      "panel.txt:1: the token 4294967296 is too large (the largest is 4294967295, 0xFFFFFFFF)"},
-    {"only comments", "# nothing here\n\n", "panel.txt: no gauges (expected lines MODULE GAUGE X Y)"},
+    {"only comments", "# nothing here\n\n", "panel.txt: no gauges (expected lines MODULE GAUGE X Y [W [H]])"},
     {"misspelt gauge", "$M/k.mixture.gau k.mixture 0 0\n$M/k.throttle.gau k.trottle 80 0\n",
-     "panel.txt:2: gauge \"k.trottle\" not in k.throttle.gau"},
+     "panel.txt:2: gauge \"k.trottle\" not in k.throttle.gau, which holds k.throttle"},
     {"gauge name in the wrong case", "$M/Quon.Oil.gau Quon.Oil 0 0\n",
-     "panel.txt:1: gauge \"Quon.Oil\" not in Quon.Oil.gau"},
+     "panel.txt:1: gauge \"Quon.Oil\" not in Quon.Oil.gau, which holds quon.oil (only the case differs: the host "
+     "matches gauge names byte for byte)"},
     {"missing module", "$M/k.throttle.gau k.throttle 0 0\n$M/no.such.gau k.throttle 0 0\n",
      "panel.txt:2: no.such.gau: cannot load: no such file (looked in $M)"},
 };
@@ -104,6 +110,31 @@ const ResolveCase kResolve[] = {
 TEST(PanelFile, ModulePathsAreRelativeToThePanelsFolder) {
   for (const ResolveCase& c : kResolve)
     EXPECT_EQ(host::resolveModulePath(c.folder, c.module), c.path) << c.module;
+}
+
+struct GaugeSizeCase {
+  const char* line;
+  int width, height;  // as the panel holds them: 0, not given
+};
+
+const GaugeSizeCase kGaugeSizes[] = {
+    {"k.throttle.gau k.throttle 10 20", 0, 0},
+    {"k.throttle.gau k.throttle 10 20 30", 30, 0},
+    {"k.throttle.gau k.throttle 10 20 30 40", 30, 40},
+    {"\"k.throttle.gau\" k.throttle 10 20 8192 1", 8192, 1},
+};
+
+TEST(PanelFile, AGaugeLineMayGiveTheGaugesSize) {
+  for (const GaugeSizeCase& c : kGaugeSizes) {
+    SCOPED_TRACE(c.line);
+    const host::Result<host::Panel> panel = host::parsePanel(std::string(c.line) + "\n", "panel.txt", ".");
+    ASSERT_TRUE(panel) << panel.reason();
+    ASSERT_EQ(panel->gauges.size(), 1u);
+    EXPECT_EQ(panel->gauges[0].x, 10);
+    EXPECT_EQ(panel->gauges[0].y, 20);
+    EXPECT_EQ(panel->gauges[0].width, c.width);
+    EXPECT_EQ(panel->gauges[0].height, c.height);
+  }
 }
 
 TEST(PanelFile, GaugesStandAtTheirPlacesOnADarkPanel) {

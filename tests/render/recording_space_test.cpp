@@ -13,13 +13,13 @@
 #include <string>
 #include <vector>
 
-#include "drawing/live_panel.h"
 #include "files/animation_output.h"
-#include "files/panel_file.h"
 #include "files/partial_file.h"
 #include "files/profile_file.h"
 #include "files/recording_space.h"
 #include "module_folder.h"
+#include "panel/live_panel.h"
+#include "panel/panel_file.h"
 #include "scratch.h"
 
 namespace render_test {

@@ -14,11 +14,11 @@
 
 #include "dial_marks.h"
 #include "drawing/needle_direction.h"
-#include "files/panel_file.h"
 #include "files/profile_file.h"
 #include "indexed_image.h"
 #include "module/image.h"
 #include "module_folder.h"
+#include "panel/panel_file.h"
 #include "simulation/simulation.h"
 
 // After dial_marks.h, which names a variable `near`: <windows.h> makes that word a macro.

@@ -12,8 +12,8 @@
 #include <string>
 #include <vector>
 
-#include "drawing/live_panel.h"
 #include "module_folder.h"
+#include "panel/live_panel.h"
 #include "simulation/simulation.h"
 
 namespace render_test {

@@ -77,10 +77,12 @@ case $case in
     [ ! -e "$prefix.wineserver" ] || fail "a server is still recorded after the failed start"
     ;;
   own_server)
-    # A program in a sandbox of its own (a private /tmp, as gaugehost's has) gets a server of its
-    # own, which ends with the sandbox: the shared server is neither started nor recorded, and a
+    # A program in a sandbox of its own (a private /tmp, as gaugehost's has, with the runner and
+    # the scratch folder bound over it wherever they lie) gets a server of its own, which ends
+    # with the sandbox: the shared server is neither started nor recorded, and a
     # new prefix is made first.
-    WINE_RUN_OWN_SERVER=1 bwrap --dev-bind / / --tmpfs /tmp --unshare-pid --as-pid-1 --die-with-parent --proc /proc -- \
+    WINE_RUN_OWN_SERVER=1 bwrap --dev-bind / / --tmpfs /tmp --unshare-pid --as-pid-1 --die-with-parent --proc /proc \
+      --ro-bind "$(dirname "$runner")" "$(dirname "$runner")" --bind "$scratch" "$scratch" -- \
       "$runner" "$prefix" program.exe --flag >"$scratch/$case/out" 2>"$scratch/$case/err" && status=0 || status=$?
     expect_ran
     [ ! -e "$prefix.wineserver" ] || fail "the shared server was recorded"

@@ -1,11 +1,12 @@
 // Reading panel files.
-#include "files/panel_file.h"
+#include "panel/panel_file.h"
 
 #include <algorithm>
 #include <cerrno>
 #include <cstdlib>
 
 #include "files/text_file.h"
+#include "panel/open_panel.h"
 
 namespace host {
 namespace {
@@ -62,27 +63,31 @@ Result<Panel> parsePanel(const std::string& text, const std::string& name, const
     }
     PanelGauge gauge;
     gauge.line = number;
-    if (!split || fields.size() != 4 || !wholeNumber(fields[2], gauge.x) ||
-        !wholeNumber(fields[3], gauge.y))
-      return failed("expected MODULE GAUGE X Y");
+    const auto optional = [&](size_t field, int& out) {
+      return fields.size() <= field || wholeNumber(fields[field], out);
+    };
+    if (!split || fields.size() < 4 || fields.size() > 6 || !wholeNumber(fields[2], gauge.x) ||
+        !wholeNumber(fields[3], gauge.y) || !optional(4, gauge.width) || !optional(5, gauge.height))
+      return failed("expected MODULE GAUGE X Y [W [H]]");
     if (gauge.x < 0 || gauge.y < 0 || gauge.x > kPanelLargest || gauge.y > kPanelLargest)
       return failed("X and Y must lie from 0 to " + std::to_string(kPanelLargest));
+    const auto badSize = [](int value) { return value < 1 || value > kPanelLargest; };
+    if ((fields.size() > 4 && badSize(gauge.width)) || (fields.size() > 5 && badSize(gauge.height)))
+      return failed("W and H must lie from 1 to " + std::to_string(kPanelLargest));
     gauge.module = fields[0];
     gauge.gauge = fields[1];
     panel.gauges.push_back(gauge);
     return success();
   });
   if (!read) return read.failure();
-  if (panel.gauges.empty()) return fail(name + ": no gauges (expected lines MODULE GAUGE X Y)");
+  if (panel.gauges.empty()) return fail(name + ": no gauges (expected lines MODULE GAUGE X Y [W [H]])");
   return panel;
 }
 
 Result<Panel> readPanel(const std::string& path) {
-  const size_t slash = path.find_last_of("/\\");
-  const std::string folder = slash == std::string::npos ? "." : path.substr(0, std::max<size_t>(slash, 1));
   const Result<std::string> text = readTextFile(path);
   if (!text) return text.failure();
-  return parsePanel(*text, baseName(path), folder);
+  return parsePanel(*text, baseName(path), panelFolder(path));
 }
 
 }  // namespace host

@@ -4,18 +4,20 @@
 //   ../dist/VELK_TORVANE_RPM.gau  VELK_TORVANE_RPM  20  20
 //   set 135=2400
 //
-// A gauge line is MODULE_FILE GAUGE_NAME X Y: the module file (relative to the panel file's
-// folder unless absolute; a field holding spaces is written in double quotes), the gauge name
-// the module must hold (matched byte for byte), and the top-left corner of the gauge on the
-// panel, whole pixels from 0 to kPanelLargest. A `set TOKEN=VALUE` line sets a simulation
+// A gauge line is MODULE_FILE GAUGE_NAME X Y [W [H]]: the module file (relative to the panel
+// file's folder unless absolute; a field holding spaces is written in double quotes), the gauge
+// name the module must hold (matched byte for byte), the top-left corner of the gauge on the
+// panel, whole pixels from 0 to kPanelLargest, and optionally its size there, whole pixels from
+// 1 to kPanelLargest (without W the bitmap's own size; without H the height that keeps the
+// bitmap's shape: PanelGauge). A `set TOKEN=VALUE` line sets a simulation
 // variable for every gauge of the panel, wherever it stands in the file. Errors name the file
-// and the line: "panel.txt:3: expected MODULE GAUGE X Y".
+// and the line: "panel.txt:3: expected MODULE GAUGE X Y [W [H]]".
 #pragma once
 
 #include <string>
 
 #include "common/result.h"
-#include "drawing/panel.h"
+#include "panel/panel.h"
 
 namespace host {
 

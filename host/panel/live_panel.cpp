@@ -1,12 +1,16 @@
 // Running a panel's gauges frame by frame, and handing them the mouse.
-#include "drawing/live_panel.h"
+#include "panel/live_panel.h"
 
 #include <algorithm>
+#include <cmath>
 #include <cstdio>
 #include <span>
 #include <utility>
 
 #include "common/text_format.h"
+#include "drawing/placeholder.h"
+#include "files/ini_file.h"
+#include "files/text_file.h"
 #include "simulation/token_readings.h"
 
 namespace host {
@@ -42,15 +46,51 @@ std::string PanelClick::text(const LivePanel& panel) const {
 
 LivePanel::~LivePanel() { stop(); }
 
-Result<LivePanel::Running> LivePanel::load(const Panel& panel, const PanelGauge& entry) {
+std::string gaugeNotHeld(const std::string& wanted, Module& module) {
+  const std::string held = module.gauge().name;
+  std::string line = "gauge \"" + wanted + "\" not in " + module.fileName() + ", which holds " + held;
+  if (sameName(wanted, held)) line += " (only the case differs: the host matches gauge names byte for byte)";
+  return line;
+}
+
+Result<LivePanel::Running> LivePanel::load(const Panel& panel, const PanelGauge& entry, std::string& kind) {
   const std::string where = panel.name + ":" + std::to_string(entry.line) + ": ";
+  kind = "no module";
+  if (!entry.problem.empty()) return fail(where + entry.problem);
   Running gauge;
   auto loaded = Module::load(resolveModulePath(panel.folder, entry.module));
+  kind = "module refused";
   if (!loaded) return fail(where + loaded.reason());
   gauge.module = std::move(*loaded);
-  if (entry.gauge != gauge.module->gauge().name)
-    return fail(where + "gauge \"" + entry.gauge + "\" not in " + gauge.module->fileName());
   gauge.entry = entry;
+  if (entry.gauge.empty()) gauge.entry.gauge = gauge.module->gauge().name;
+  kind = "gauge not in module";
+  if (gauge.entry.gauge != gauge.module->gauge().name) return fail(where + gaugeNotHeld(entry.gauge, *gauge.module));
+  // Without a width, the host draws the gauge at its header's default size, in the window's units.
+  if (panel.pixelsPerUnit > 0 && entry.width == 0)
+    gauge.entry.width = std::max(1, static_cast<int>(std::lround(gauge.module->gauge().defaultSize * panel.pixelsPerUnit)));
+  return gauge;
+}
+
+LivePanel::Running LivePanel::placeholder(const Panel& panel, const PanelGauge& entry, const std::string& kind) {
+  Running gauge;
+  gauge.entry = entry;
+  gauge.placeholder = gauge.stopped = true;
+  // Without a size of its own, nor a module to take one from, a placeholder is kPlaceholderUnits square.
+  const double perUnit = panel.pixelsPerUnit > 0 ? panel.pixelsPerUnit : 1;
+  if (gauge.entry.width == 0) gauge.entry.width = std::max(1, static_cast<int>(std::lround(kPlaceholderUnits * perUnit)));
+  if (gauge.entry.height == 0) gauge.entry.height = gauge.entry.width;
+  const std::string file = baseName(entry.module);
+  // The label as the panel line names the gauge, FILE and then !GAUGE, a line each to fit a knob.
+  std::vector<std::string> label{file.size() > 4 && sameName(file.substr(file.size() - 4), ".gau")
+                                     ? file.substr(0, file.size() - 4)
+                                     : file};
+  if (!entry.gauge.empty()) label.push_back("!" + entry.gauge);
+  label.push_back(kind);
+  if (gauge.entry.gauge.empty()) gauge.entry.gauge = file;
+  gauge.placeholderKind = kind;
+  gauge.placeholderFrame = placeholderPicture(gauge.entry.width, gauge.entry.height, label);
+  gauge.box = gaugeBox(entry.x, entry.y, gauge.entry.width, gauge.entry.height, gauge.entry.width, gauge.entry.height);
   return gauge;
 }
 
@@ -60,25 +100,45 @@ Result<void> LivePanel::start(const Panel& panel, const std::vector<TokenSetting
   faults_.clear();
   simulation_ = Simulation();
   name_ = panel.name;
+  warnings_.clear();
+  background_ = panel.background;
   for (const PanelGauge& entry : panel.gauges) {
-    Result<Running> loaded = load(panel, entry);
-    if (!loaded) {
+    std::string kind;
+    Result<Running> loaded = load(panel, entry, kind);
+    if (loaded) {
+      gauges_.push_back(std::move(*loaded));
+    } else if (panel.placeholders) {
+      const std::string where = panel.name + ":" + std::to_string(entry.line) + ": ";
+      warnings_.push_back(where + "warning: " + loaded.reason().substr(where.size()) + "; drawn as a placeholder");
+      gauges_.push_back(placeholder(panel, entry, kind));
+    } else {
       gauges_.clear();
       return loaded.failure();
     }
-    gauges_.push_back(std::move(*loaded));
   }
   std::vector<TokenSetting> settings = panel.settings;
   settings.insert(settings.end(), over.begin(), over.end());
   width_ = height_ = 0;
   for (Running& gauge : gauges_) {
+    if (gauge.placeholder) {
+      width_ = std::max(width_, gauge.entry.x + gauge.entry.width);
+      height_ = std::max(height_, gauge.entry.y + gauge.entry.height);
+      continue;
+    }
     gauge.host = std::make_unique<GaugeRun>(*gauge.module, simulation_);
     if (auto started = gauge.host->start(settings); !started) stopGauge(gauge, started.reason());
-    width_ = std::max(width_, gauge.entry.x + rootSize(*gauge.host, false));
-    height_ = std::max(height_, gauge.entry.y + rootSize(*gauge.host, true));
+    const PanelGauge& at = gauge.entry;
+    gauge.box = gaugeBox(at.x, at.y, at.width, at.height, rootSize(*gauge.host, false), rootSize(*gauge.host, true));
+    width_ = std::max(width_, gauge.box.area().right());
+    height_ = std::max(height_, gauge.box.area().bottom());
   }
   width_ += kPanelMargin;
   height_ += kPanelMargin;
+  // A window of the host's panel file is its background's size, whatever lies past it.
+  if (background_.width() > 0) {
+    width_ = background_.width();
+    height_ = background_.height();
+  }
   wholeChanged_ = true;
   return success();
 }
@@ -110,6 +170,7 @@ bool LivePanel::frame() {
   changedAreas_.clear();
   const Rect panelArea{.left = 0, .top = 0, .width = width_, .height = height_};
   for (Running& gauge : gauges_) {
+    if (gauge.placeholder) continue;
     const bool ran = run(gauge, {Routine::Update, Routine::Draw});
     // The gauge run's log of service calls is not kept: it would grow by every frame's calls
     // for as long as the panel runs.
@@ -129,10 +190,7 @@ bool LivePanel::frame() {
     gauge.shown.clear();
     for (const ShownValue& value : shown) gauge.shown.push_back(value.value);
     gauge.drawn = true;
-    for (const Rect& part : gauge.picture.changed()) {
-      const Rect changed = intersect(moved(part, gauge.entry.x, gauge.entry.y), panelArea);
-      if (!changed.empty()) changedAreas_.push_back(changed);
-    }
+    showDrawn(gauge);
   }
   if (wholeChanged_) {
     wholeChanged_ = false;
@@ -143,20 +201,44 @@ bool LivePanel::frame() {
   return !changedAreas_.empty();
 }
 
+void LivePanel::showDrawn(Running& gauge) {
+  const Frame& drawn = gauge.picture.frame();
+  GaugeBox& box = gauge.box;
+  if (drawn.width() != box.pictureWidth || drawn.height() != box.pictureHeight) {
+    // The gauge installed its elements anew with another background: a box of the bitmap's
+    // size follows it; a box of a given size keeps it.
+    const PanelGauge& at = gauge.entry;
+    box = gaugeBox(at.x, at.y, at.width, at.height, drawn.width(), drawn.height());
+    wholeChanged_ = true;
+  }
+  if (box.scaled() && (gauge.scaled.width() != box.width || gauge.scaled.height() != box.height))
+    gauge.scaled.reset(box.width, box.height);
+  const Rect panelArea{.left = 0, .top = 0, .width = width_, .height = height_};
+  for (const Rect& part : gauge.picture.changed()) {
+    const Rect inBox = box.toBox(part);
+    if (box.scaled()) gauge.resampler.resample(drawn, gauge.scaled, inBox);
+    const Rect changed = intersect(moved(inBox, box.left, box.top), panelArea);
+    if (!changed.empty()) changedAreas_.push_back(changed);
+  }
+}
+
 void LivePanel::compose(const Rect& area) {
   picture_.fill(area, kPanelColour);
+  picture_.compose(background_, 0, 0, area);
   for (const Running& gauge : gauges_) {
-    const Frame& picture = gauge.picture.frame();
-    picture_.compose(picture, gauge.entry.x, gauge.entry.y, area);
+    const Frame& shown = gauge.placeholder ? gauge.placeholderFrame : gauge.onPanel();
+    const GaugeBox& box = gauge.box;
+    picture_.compose(shown, box.left, box.top, area);
     if (!gauge.faulted) continue;
-    const int w = std::max(picture.width(), kStoppedSmallest);
-    const int h = std::max(picture.height(), kStoppedSmallest);
-    const Rect stopped = intersect(area, {.left = gauge.entry.x, .top = gauge.entry.y, .width = w, .height = h});
-    for (int y = stopped.top - gauge.entry.y; y < stopped.bottom() - gauge.entry.y; ++y)
-      for (int x = stopped.left - gauge.entry.x; x < stopped.right() - gauge.entry.x; ++x) {
+    // Unscaled, the stopped mark covers the picture as far as one was drawn.
+    const int w = std::max(box.scaled() ? box.width : shown.width(), kStoppedSmallest);
+    const int h = std::max(box.scaled() ? box.height : shown.height(), kStoppedSmallest);
+    const Rect stopped = intersect(area, {.left = box.left, .top = box.top, .width = w, .height = h});
+    for (int y = stopped.top - box.top; y < stopped.bottom() - box.top; ++y)
+      for (int x = stopped.left - box.left; x < stopped.right() - box.left; ++x) {
         const bool edge = x < 2 || y < 2 || x >= w - 2 || y >= h - 2;
         const Rgba c = edge ? kStoppedFrame : kStoppedWash;
-        picture_.blend(gauge.entry.x + x, gauge.entry.y + y, c.r, c.g, c.b, c.a / 255.0f);
+        picture_.blend(box.left + x, box.top + y, c.r, c.g, c.b, c.a / 255.0f);
       }
   }
 }
@@ -177,6 +259,12 @@ std::vector<std::string> LivePanel::shownValues() const {
   return lines;
 }
 
+const TokenSet& LivePanel::tokensRead(int index) const {
+  static const TokenSet kNone;
+  const Running& gauge = gauges_.at(index);
+  return gauge.host ? gauge.host->tokensRead() : kNone;
+}
+
 void LivePanel::playProfile(std::span<const TokenSetting> state) {
   for (const TokenSetting& setting : state)
     if (std::find(held_.tokens.begin(), held_.tokens.end(), setting.token) == held_.tokens.end())
@@ -189,6 +277,7 @@ std::string LivePanel::describe(const PointerInfo& info) const {
   if (info.helpId) text += ", help " + std::to_string(info.helpId);
   text += ", cursor " + std::to_string(info.cursor);
   const char* between = " | ";
+  if (gauges_.at(info.gauge).placeholder) return text + " | a placeholder: " + gauges_[info.gauge].placeholderKind;
   for (const uint32_t token : tokensRead(info.gauge)) {
     text += between + variableText(token, variable(token));
     between = "; ";
@@ -197,13 +286,14 @@ std::string LivePanel::describe(const PointerInfo& info) const {
 }
 
 bool LivePanel::within(const Running& gauge, gauge::PixelPoint point) const {
-  const gauge::PixelPoint p{point.x - gauge.entry.x, point.y - gauge.entry.y};
+  const GaugeBox& box = gauge.box;
+  const gauge::PixelPoint p{point.x - box.left, point.y - box.top};
+  if (gauge.placeholder) return p.x >= 0 && p.y >= 0 && p.x < box.width && p.y < box.height;
   const int smallest = gauge.faulted ? kStoppedSmallest : 0;
-  if (p.x >= 0 && p.y >= 0 && p.x < std::max(rootSize(*gauge.host, false), smallest) &&
-      p.y < std::max(rootSize(*gauge.host, true), smallest))
+  if (p.x >= 0 && p.y >= 0 && p.x < std::max(box.width, smallest) && p.y < std::max(box.height, smallest))
     return true;
   // A child's box may reach past the background.
-  return childAreaAt(gauge.host->mouseAreas(), p) >= 0;
+  return childAreaAt(gauge.host->mouseAreas(), box.toPicture(point)) >= 0;
 }
 
 Click LivePanel::mouse(Running& gauge, PanelClick& out, const std::function<Click(GaugeRun&)>& call) {
@@ -225,7 +315,8 @@ PointerInfo LivePanel::pointerAt(gauge::PixelPoint point) const {
     const Running& gauge = gauges_[i];
     if (!within(gauge, point)) continue;
     info.gauge = i;
-    const gauge::PixelPoint p{point.x - gauge.entry.x, point.y - gauge.entry.y};
+    if (gauge.placeholder) return info;
+    const gauge::PixelPoint p = gauge.box.toPicture(point);
     const std::span<const gauge::MouseArea> areas = gauge.host->mouseAreas();
     for (const gauge::MouseArea& area : areas)
       if (area.kind == gauge::MouseAreaKind::Parent) {
@@ -247,7 +338,7 @@ PanelClick LivePanel::press(gauge::PixelPoint point) {
     Running& gauge = gauges_[i];
     if (!within(gauge, point)) continue;
     out.gauge = i;
-    out.click.point = {point.x - gauge.entry.x, point.y - gauge.entry.y};
+    out.click.point = gauge.box.toPicture(point);
     out.stopped = gauge.stopped;
     if (gauge.stopped) return out;
     out.click = mouse(gauge, out, [&](GaugeRun& run) { return run.click(out.click.point); });
@@ -270,7 +361,7 @@ PanelClick LivePanel::drag(gauge::PixelPoint point) {
     return out;
   }
   out.gauge = held_.gauge;
-  const gauge::PixelPoint onGauge{point.x - gauge.entry.x, point.y - gauge.entry.y};
+  const gauge::PixelPoint onGauge = gauge.box.toPicture(point);
   const int area = held_.area;
   out.click = mouse(gauge, out, [&](GaugeRun& run) { return run.clickArea(area, onGauge); });
   holdMoved(out);
@@ -284,12 +375,15 @@ void LivePanel::holdMoved(const PanelClick& click) {
 
 Result<Frame> drawPanel(const Panel& panel, std::vector<std::string>& report) {
   TokenSet tokensRead;
-  return drawPanel(panel, report, tokensRead);
+  std::vector<std::string> warnings;
+  return drawPanel(panel, report, tokensRead, warnings);
 }
 
-Result<Frame> drawPanel(const Panel& panel, std::vector<std::string>& report, TokenSet& tokensRead) {
+Result<Frame> drawPanel(const Panel& panel, std::vector<std::string>& report, TokenSet& tokensRead,
+                        std::vector<std::string>& warnings) {
   LivePanel live;
   if (auto started = live.start(panel); !started) return started.failure();
+  warnings = live.warnings();
   live.frame();
   report = live.shownValues();
   live.stop();

@@ -1,5 +1,5 @@
 // Where a panel's module files lie.
-#include "drawing/panel.h"
+#include "panel/panel.h"
 
 namespace host {
 

@@ -10,6 +10,14 @@
 // further calls (not even Kill), keeps its place on the panel drawn as stopped (its last picture
 // under a red wash, framed in red), and the others run on. Its fault is one line naming the
 // panel line, the module file and the fault.
+//
+// Each gauge is shown in its box on the panel (PanelGauge's place and size): its picture is
+// drawn at its root bitmap's size as always and, where the box is another size, resampled into
+// it by area average (drawing/area_average.h), so every element shows scaled with the face:
+// bitmaps, needles with their pivots and turns, knob offsets. A box of the picture's own size
+// shows the picture itself. Points of the panel reach a gauge as the picture pixels they stand
+// for (GaugeBox::toPicture), so a mouse call at any size is the one the same place makes at the
+// bitmap's size.
 #pragma once
 
 #include <cstdint>
@@ -19,9 +27,11 @@
 #include <string>
 #include <vector>
 
+#include "drawing/area_average.h"
 #include "drawing/frame.h"
+#include "drawing/gauge_box.h"
 #include "drawing/gauge_picture.h"
-#include "drawing/panel.h"
+#include "panel/panel.h"
 #include "run/gauge_run.h"
 #include "simulation/simulation.h"
 
@@ -29,6 +39,12 @@ namespace host {
 
 constexpr Rgba kStoppedWash = {200, 0, 0, 96};
 constexpr Rgba kStoppedFrame = {230, 20, 20, 255};
+/// The side of a placeholder that has no size of its own, in the window's units.
+constexpr int kPlaceholderUnits = 60;
+
+/// "gauge \"Quon.Oil\" not in Quon.Oil.gau, which holds quon.oil (only the case differs: the
+/// host matches gauge names byte for byte)".
+std::string gaugeNotHeld(const std::string& wanted, Module& module);
 
 /// What lies under a point of the panel, as the host shows it for the pointer.
 struct PointerInfo {
@@ -60,11 +76,16 @@ class LivePanel {
   /// Loads and checks every gauge of `panel` (failing with the one line for a module that
   /// cannot be loaded, fails its checks or lacks the named gauge), then starts each on the
   /// panel's simulation with the panel's settings and then `over` (a profile's first state).
+  /// A panel with placeholders fails for none of these: the gauge is drawn as a placeholder
+  /// of its place and size (drawing/placeholder.h), never run, with one line in warnings().
   Result<void> start(const Panel& panel, const std::vector<TokenSetting>& over = {});
   /// Kills every running gauge. Safe to call twice; the destructor calls it.
   void stop();
-  /// Whether the gauge ran its Kill (false: still running, or stopped by a fault).
+  /// Whether the gauge ran its Kill (false: still running, stopped by a fault, or a placeholder).
   bool killed(int index) const { return gauges_.at(index).killed; }
+  bool placeholder(int index) const { return gauges_.at(index).placeholder; }
+  /// "panel.cfg:12: warning: ...; drawn as a placeholder", one per placeholder, from start().
+  const std::vector<std::string>& warnings() const { return warnings_; }
 
   int width() const { return width_; }
   int height() const { return height_; }
@@ -99,7 +120,7 @@ class LivePanel {
   std::vector<std::string> shownValues() const;
 
   /// The tokens a gauge has read in its frames and mouse calls so far (GaugeRun::tokensRead).
-  const TokenSet& tokensRead(int index) const { return gauges_.at(index).host->tokensRead(); }
+  const TokenSet& tokensRead(int index) const;
 
   /// The gauge, cursor code and help number under `point` (pixels of the panel).
   PointerInfo pointerAt(gauge::PixelPoint point) const;
@@ -107,12 +128,14 @@ class LivePanel {
   /// lever (128) = 12000 → 73 %", every token the gauge reads by variableText (token_readings.h),
   /// "; " between them; the help number left out when 0; "" on no gauge.
   std::string describe(const PointerInfo& info) const;
-  /// A press at `point`: the topmost gauge under it dispatches it to its mouse areas as
-  /// `--click` does (GaugeRun::click, the point relative to the gauge). A press on a child area
-  /// holds it until release(): drag() hands that area every further point (GaugeRun::clickArea).
+  /// A press at `point` (pixels of the panel): the topmost gauge under it dispatches it to its
+  /// mouse areas as `--click` does (GaugeRun::click), at the picture pixel the point stands
+  /// for. A press on a child area holds it until release(): drag() hands that area every
+  /// further point (GaugeRun::clickArea).
   PanelClick press(gauge::PixelPoint point);
-  /// With a child area held, calls its mouse function with `point` made relative to the
-  /// area's box, inside it or not, and the area's flags; nothing otherwise.
+  /// With a child area held, calls its mouse function with `point` (pixels of the panel, mapped
+  /// to the gauge's picture pixels as for a press) made relative to the area's box, inside it
+  /// or not, and the area's flags; nothing otherwise.
   PanelClick drag(gauge::PixelPoint point);
   void release() { held_ = {}; }
   bool holding() const { return held_.gauge >= 0; }
@@ -122,21 +145,33 @@ class LivePanel {
     std::unique_ptr<Module> module;  // declared first: outlives its run
     std::unique_ptr<GaugeRun> host;  // on the panel's simulation
     PanelGauge entry;
-    GaugePicture picture;  // the latest picture of the gauge
+    GaugePicture picture;  // the latest picture of the gauge, at its bitmap's size
+    GaugeBox box;  // where it stands on the panel, and at what size
+    Frame scaled;  // the picture resampled into the box; unused while the box is unscaled
+    AreaAverage resampler;
+    /// What the panel shows of the gauge: the picture, or the picture resampled.
+    const Frame& onPanel() const { return box.scaled() ? scaled : picture.frame(); }
     std::vector<double> shown;  // the values it was drawn at
     bool drawn = false;
     bool stopped = false;  // no more calls: killed, or faulted
     bool faulted = false;
     bool killed = false;
+    bool placeholder = false;  // no module run: drawn as placeholderFrame
+    Frame placeholderFrame;
+    std::string placeholderKind;  // "no module", "module refused", "gauge not in module"
   };
   /// Runs `routines` on a running gauge; on a fault stops it and records the fault.
   bool run(Running& gauge, std::initializer_list<Routine> routines);
   void stopGauge(Running& gauge, const std::string& why);
   bool within(const Running& gauge, gauge::PixelPoint point) const;
+  /// Brings the gauge's box, and the resampled picture in it, up to a draw of its picture;
+  /// adds the parts of the panel that changed to changedAreas_.
+  void showDrawn(Running& gauge);
   /// Composes `area` of the panel afresh: the dark panel, then every gauge over it in panel order.
   void compose(const Rect& area);
-  /// Loads and checks the module of a panel line.
-  static Result<Running> load(const Panel& panel, const PanelGauge& entry);
+  /// Loads and checks the module of a panel line; `kind` names what failed, for a placeholder.
+  static Result<Running> load(const Panel& panel, const PanelGauge& entry, std::string& kind);
+  static Running placeholder(const Panel& panel, const PanelGauge& entry, const std::string& kind);
   /// A mouse call on `gauge`, with what its events changed listed in `out`; a fault stops the
   /// gauge, and what its events changed is undone.
   Click mouse(Running& gauge, PanelClick& out, const std::function<Click(GaugeRun&)>& call);
@@ -145,6 +180,8 @@ class LivePanel {
   Simulation simulation_;  // declared before the gauges: outlives their runs
   std::vector<Running> gauges_;
   std::vector<std::string> faults_;
+  std::vector<std::string> warnings_;
+  Frame background_;  // of a host panel file's window; empty: the dark panel
   Frame picture_;
   std::vector<Rect> changedAreas_;
   int width_ = 0, height_ = 0;
@@ -163,7 +200,9 @@ class LivePanel {
 /// gauge with the values it showed, also when the draw fails; the first gauge that faulted
 /// gives the failure.
 Result<Frame> drawPanel(const Panel& panel, std::vector<std::string>& report);
-/// The same, with the tokens that the gauges read in `tokensRead`.
-Result<Frame> drawPanel(const Panel& panel, std::vector<std::string>& report, TokenSet& tokensRead);
+/// The same, with the tokens that the gauges read in `tokensRead` and the placeholders' lines
+/// (LivePanel::warnings) in `warnings`.
+Result<Frame> drawPanel(const Panel& panel, std::vector<std::string>& report, TokenSet& tokensRead,
+                        std::vector<std::string>& warnings);
 
 }  // namespace host
