@@ -9,7 +9,6 @@ prefix="$scratch/$case/prefix"
 rm -rf "$scratch/$case"
 mkdir -p "$scratch/$case/bin" "$prefix"
 export WINEPREFIX="$prefix"
-trap 'wineserver -k 2>/dev/null || true' EXIT
 
 # Stand-ins: wine says what it would run; wineboot succeeds unless WINEBOOT_FAILS is set.
 cat >"$scratch/$case/bin/wine" <<'STANDIN'
@@ -37,6 +36,15 @@ server_pid() {
 is_wineserver() {
   tr '\0' ' ' <"/proc/$1/cmdline" 2>/dev/null | grep -q wineserver
 }
+# The case's server ends with the case. It is killed outright: `wineserver -k` would wait a
+# few seconds for it to save a registry that the stand-ins never wrote, in a scratch prefix.
+stop_server() {
+  local pid
+  pid=$(server_pid 2>/dev/null) || return 0
+  is_wineserver "$pid" && kill -KILL "$pid" 2>/dev/null
+  return 0
+}
+trap stop_server EXIT
 expect_ran() {
   [ "$status" = 0 ] || fail "the runner failed (exit $status): $(cat "$scratch/$case/err")"
   [ "$(cat "$scratch/$case/out")" = "wine program.exe --flag" ] || fail "the program did not run"
