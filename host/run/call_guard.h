@@ -48,7 +48,16 @@ struct GuardFrame {
   /// while none does was reached from module code, not called through a service.
   int32_t servicesRunning;
   const void* callee;  // the function called
+  /// How many guarded calls this one is deep: 1 for a routine the host calls, 2 for a callback
+  /// a service of that routine's makes, and so on.
+  int32_t depth;
 };
+
+/// The deepest that guarded calls nest. A gauge's routine calls a service that calls its
+/// callbacks: two deep. Module code that calls the services back from inside their callbacks
+/// nests without end (until the stack overflows); the call that would go past this bound is
+/// refused and the run's fault is the module's.
+constexpr int32_t kDeepestModuleCalls = 64;
 static_assert(offsetof(GuardFrame, espBefore) == 16);
 static_assert(offsetof(GuardFrame, st0) == 32);
 static_assert(offsetof(GuardFrame, callerControlWord) == 40);

@@ -52,6 +52,14 @@ bool GaugeRun::guardedCall(const char* what, const void* function, const uint32_
     addFault(std::string(what) + ": NULL function");
     return false;
   }
+  frame.depth = frame.previous ? frame.previous->depth + 1 : 1;
+  if (frame.depth > kDeepestModuleCalls) {
+    HostServices::recordFault(*this, std::string(what) +
+                                         ": module code called back into the host's services until module calls nested " +
+                                         std::to_string(frame.depth) + " deep, past the host's bound of " +
+                                         std::to_string(kDeepestModuleCalls));
+    return false;
+  }
   enteringModuleCode(module_.fileName().c_str(), what);
   gaugehost_current_frame = &frame;
   const uint32_t aborted = gaugehost_guarded_call(&frame, function, args, argc);
