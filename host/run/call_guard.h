@@ -90,6 +90,14 @@ inline bool nestedModuleCalls() { return gaugehost_current_frame && gaugehost_cu
 /// hold no object with a destructor: its frame is skipped. Returns only outside a guarded call.
 void abortModuleCall();
 
+/// The first fault the guard judged since forgetJudgedFault, as the line that reports it
+/// ("FILE: CALL: WHAT"); "" when none. A crash of the host's own code that follows, before the
+/// fault is reported and before other module code runs, is the fault's consequence (module code
+/// that damaged what the host keeps on its stack, say): this is the line that reports both.
+const char* firstJudgedFault();
+/// Forgets the judged fault: it has been reported, or other module code starts.
+void forgetJudgedFault();
+
 /// Catches every exception raised during a guarded call (in module code or in the host's own
 /// code that the call reached) but the debug-output notifications.
 void installCrashGuard();
