@@ -39,6 +39,7 @@ cases=(
   "install_runs_foreign_code||Install: crashed, and whether the module's code or the host's made it cannot be told \(access violation at 0x[0-9A-F]{4}0002, reading 0x00000000\)"
   "install_forges_progress|2|Install: the job did not finish within its time limit of [0-9]+ seconds; the worker was stopped"
   "install_says_exit|2|Install: module code did not return within 2 seconds; the worker was stopped"
+  "install_says_exit_and_returns||Install: the worker answered with a malformed reply \(\"(reply dump mouse areas: none|fail misbehaving\.install_says_exit_and_returns\.gau: (Unregist|nothing ))\"\)"
   "install_overwrites_names|2|module code did not return within 2 seconds; the worker was stopped"
   "install_wipes_board|2|module code did not return within 2 seconds; the worker was stopped"
   "install_floods_replies|2|Install: module code did not return within 2 seconds; the worker was stopped"
