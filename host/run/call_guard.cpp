@@ -1,6 +1,8 @@
 // The guard around every call into module code: see call_guard.h.
 #include "run/call_guard.h"
 
+#include <cstring>
+
 #include "run/crash_text.h"
 #include "run/exception_names.h"
 #include "run/fault_origin.h"
@@ -90,10 +92,34 @@ void abortModuleCall() {
 
 namespace {
 
+char judgedFault[512] = "";
+
+/// Appends `text` to the judged fault's line, cut to fit; allocates nothing.
+void appendToJudgedFault(const char* text) {
+  size_t length = std::strlen(judgedFault);
+  while (*text && length + 1 < sizeof judgedFault) judgedFault[length++] = *text++;
+  judgedFault[length] = 0;
+}
+
+/// Keeps the frame's fault as the judged fault unless one is kept already.
+void keepJudgedFault(const GuardFrame& frame) {
+  if (judgedFault[0]) return;
+  appendToJudgedFault(frame.host->module().fileName().c_str());
+  appendToJudgedFault(": ");
+  appendToJudgedFault(frame.what);
+  appendToJudgedFault(": ");
+  appendToJudgedFault(frame.exceptionText);
+}
+
 LONG CALLBACK crashGuard(EXCEPTION_POINTERS* pointers) {
   GuardFrame* frame = gaugehost_current_frame;
   const EXCEPTION_RECORD& record = *pointers->ExceptionRecord;
   if (!frame || isNotification(record.ExceptionCode)) return EXCEPTION_CONTINUE_SEARCH;
+  // A fault in a call the guard has abandoned already: the host's code, on its way back from
+  // the call, met what the module's code damaged. The first fault stays the call's; resuming
+  // again would meet the same damage. The process's own last handler ends it (with
+  // firstJudgedFault's line, in a worker).
+  if (frame->exceptionText[0]) return EXCEPTION_CONTINUE_SEARCH;
   // Only what the module's code made is the module's; an exception raised in the host's code
   // (a service, the system) while module code was running is the host's own failure.
   const Module& module = frame->host->module();
@@ -106,6 +132,7 @@ LONG CALLBACK crashGuard(EXCEPTION_POINTERS* pointers) {
        .nested = frame->previous != nullptr,
        .calledModuleCode = module.executable(static_cast<uint32_t>(reinterpret_cast<uintptr_t>(frame->callee)))});
   writeCrashText(frame->exceptionText, sizeof frame->exceptionText, facts);
+  keepJudgedFault(*frame);
   // Resume in the thunk's abort path, on a stack that is known to be sound.
   CONTEXT& context = *pointers->ContextRecord;
   context.Esp = frame->espBefore;
@@ -114,6 +141,10 @@ LONG CALLBACK crashGuard(EXCEPTION_POINTERS* pointers) {
 }
 
 }  // namespace
+
+const char* firstJudgedFault() { return judgedFault; }
+
+void forgetJudgedFault() { judgedFault[0] = 0; }
 
 void installCrashGuard() {
   static bool installed = false;

@@ -48,7 +48,16 @@ struct GuardFrame {
   /// while none does was reached from module code, not called through a service.
   int32_t servicesRunning;
   const void* callee;  // the function called
+  /// How many guarded calls this one is deep: 1 for a routine the host calls, 2 for a callback
+  /// a service of that routine's makes, and so on.
+  int32_t depth;
 };
+
+/// The deepest that guarded calls nest. A gauge's routine calls a service that calls its
+/// callbacks: two deep. Module code that calls the services back from inside their callbacks
+/// nests without end (until the stack overflows); the call that would go past this bound is
+/// refused and the run's fault is the module's.
+constexpr int32_t kDeepestModuleCalls = 64;
 static_assert(offsetof(GuardFrame, espBefore) == 16);
 static_assert(offsetof(GuardFrame, st0) == 32);
 static_assert(offsetof(GuardFrame, callerControlWord) == 40);
@@ -80,6 +89,14 @@ inline bool nestedModuleCalls() { return gaugehost_current_frame && gaugehost_cu
 /// Abandons the innermost guarded call. The fault must already be recorded, and the caller must
 /// hold no object with a destructor: its frame is skipped. Returns only outside a guarded call.
 void abortModuleCall();
+
+/// The first fault the guard judged since forgetJudgedFault, as the line that reports it
+/// ("FILE: CALL: WHAT"); "" when none. A crash of the host's own code that follows, before the
+/// fault is reported and before other module code runs, is the fault's consequence (module code
+/// that damaged what the host keeps on its stack, say): this is the line that reports both.
+const char* firstJudgedFault();
+/// Forgets the judged fault: it has been reported, or other module code starts.
+void forgetJudgedFault();
 
 /// Catches every exception raised during a guarded call (in module code or in the host's own
 /// code that the call reached) but the debug-output notifications.

@@ -9,6 +9,15 @@
 #include "run/host_services.h"
 
 namespace host {
+namespace {
+
+/// The fault of a module call refused for nesting `depth` deep, past kDeepestModuleCalls.
+std::string tooDeepText(int32_t depth) {
+  return "module code called back into the host's services until module calls nested " + std::to_string(depth) +
+         " deep, past the host's bound of " + std::to_string(kDeepestModuleCalls);
+}
+
+}  // namespace
 
 GaugeRun::GaugeRun(Module& module, Simulation& simulation)
     : module_(module), simulation_(simulation) {
@@ -50,6 +59,11 @@ bool GaugeRun::guardedCall(const char* what, const void* function, const uint32_
   if (eax) *eax = 0;
   if (function == nullptr) {
     addFault(std::string(what) + ": NULL function");
+    return false;
+  }
+  frame.depth = frame.previous ? frame.previous->depth + 1 : 1;
+  if (frame.depth > kDeepestModuleCalls) {
+    HostServices::recordFault(*this, std::string(what) + ": " + tooDeepText(frame.depth));
     return false;
   }
   enteringModuleCode(module_.fileName().c_str(), what);

@@ -62,6 +62,8 @@ struct Line {
 // Each step comes before the change it counts, and the names before the depth that shows them
 // (worker_board.h): the command never sees a call begin or a wait end without its step.
 void entering(const char* file, const char* what) {
+  // Module code starts outside every module call: a fault judged before is behind it.
+  if (!gaugehost_current_frame) host::forgetJudgedFault();
   // What the verb printed so far reaches the terminal even if the call never returns.
   std::fflush(stdout);
   std::fflush(stderr);
@@ -136,6 +138,16 @@ CrashFacts judgeCrash(const EXCEPTION_POINTERS& pointers) {
     TerminateProcess(GetCurrentProcess(), 1);
     ExitProcess(1);
   }
+  if (host::firstJudgedFault()[0]) {
+    // The host's code crashed on the damage of a module call whose fault the guard judged
+    // first: that fault is the run's line.
+    crashLine.length = 0;
+    crashLine.addRaw("fail ");
+    crashLine.add(host::firstJudgedFault());
+    crashLine.send();
+    TerminateProcess(GetCurrentProcess(), 1);
+    ExitProcess(1);
+  }
   const CrashFacts facts = judgeCrash(pointers);
   crashLine.length = 0;
   crashLine.addRaw("crash ");
@@ -168,7 +180,10 @@ LONG CALLBACK moduleCrash(EXCEPTION_POINTERS* pointers) {
 
 }  // namespace
 
-void noteFailurePrinted() { failurePrinted = true; }
+void noteFailurePrinted() {
+  failurePrinted = true;
+  host::forgetJudgedFault();
+}
 
 int failure(const std::string& line) {
   std::fflush(stdout);

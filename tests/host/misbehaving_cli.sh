@@ -35,9 +35,11 @@ cases=(
   "install_jumps_nowhere||Install: the module's code jumped to 0x7FFF0000, where no code lies"
   "install_damages_frstor||Install: module code crashed \(floating-point exception at 0x00000000\)"
   "install_calls_service_with_df||SendEvent: module code called it with the direction flag set, which the calling convention forbids"
+  "install_damages_host_registers||Install: module code crashed \(access violation at {install+34}, reading 0x00000000\)"
   "install_runs_foreign_code||Install: crashed, and whether the module's code or the host's made it cannot be told \(access violation at 0x[0-9A-F]{4}0002, reading 0x00000000\)"
   "install_forges_progress|2|Install: the job did not finish within its time limit of [0-9]+ seconds; the worker was stopped"
   "install_says_exit|2|Install: module code did not return within 2 seconds; the worker was stopped"
+  "install_says_exit_and_returns||Install: the worker answered with a malformed reply \(\"(reply dump mouse areas: none|fail misbehaving\.install_says_exit_and_returns\.gau: (Unregist|nothing ))\"\)"
   "install_overwrites_names|2|module code did not return within 2 seconds; the worker was stopped"
   "install_wipes_board|2|module code did not return within 2 seconds; the worker was stopped"
   "install_floods_replies|2|Install: module code did not return within 2 seconds; the worker was stopped"
@@ -141,6 +143,9 @@ done
 # render's: the fixture names a bitmap it does not have).
 start_case entry_crash_on_unload "" "entry point: module code crashed \(access violation at 0x100010[0-9A-F]{2}, reading 0x00000000\)" trace
 start_case entry_crash_on_unload "" "StaticImageElement\[0\]: the module has no bitmap 1" render
+# A value callback that calls the services back, which call it again: refused past the bound on
+# nested module calls (inspect stops at the fixture's missing bitmap before Initialize).
+start_case callback_reenters "" "value callback of NeedleElement\[1\]: module code called back into the host's services until module calls nested 65 deep, past the host's bound of 64" trace render
 for entry in "${cases[@]}"; do
   IFS='|' read -r name limit line <<<"$entry"
   case $name in
