@@ -74,10 +74,10 @@ host::Result<WorkerPlan> plan(const std::vector<std::string>& args) {
   const int frames = profile && withinLimit(*profile, options) ? frameCount(*profile, options.fps) : 0;
   const unsigned units = static_cast<unsigned>(frames) + static_cast<unsigned>(modules.size());
   return WorkerPlan{.watch = {.moduleFiles = std::move(modules), .overallUnits = units, .stopGraceSeconds = 5},
-          .picture = options.out,
-          .frames = frames,
-          .fps = options.fps,
-          .leftovers = host::animationTemporaries(options.out)};
+                    .picture = options.out,
+                    .frames = frames,
+                    .fps = options.fps,
+                    .leftovers = host::animationTemporaries(options.out)};
 }
 
 /// `value` seconds as a plain number: "100000", "0.5".

@@ -40,7 +40,7 @@ host::Result<WorkerPlan> plan(const std::vector<std::string>& args) {
   const Options& options = *parsed;
   const unsigned units = 1 + static_cast<unsigned>(options.clicks.size());
   return WorkerPlan{.watch = {.moduleFiles = {options.input}, .overallUnits = units},
-          .picture = options.out};
+                    .picture = options.out};
 }
 
 VerbStatus render(const std::vector<std::string>& args) {

@@ -95,7 +95,7 @@ host::Result<WorkerPlan> plan(const std::vector<std::string>& args) {
   const Options& options = *parsed;
   const unsigned units = static_cast<unsigned>(options.steps);
   return WorkerPlan{.watch = {.moduleFiles = {options.input}, .overallUnits = units},
-          .picture = options.out};
+                    .picture = options.out};
 }
 
 /// A label with six significant digits: "1750", "0.5", "-41".
