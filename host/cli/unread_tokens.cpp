@@ -12,8 +12,8 @@ namespace {
 
 /// "token 135 (engine RPM)", "token 99999".
 std::string tokenText(uint32_t token) {
-  for (const host::GaugeVariable& known : host::kGaugeVariables)
-    if (known.token == token) return "token " + std::to_string(token) + " (" + known.name + ")";
+  if (const host::GaugeVariable* known = host::gaugeVariable(token))
+    return "token " + std::to_string(token) + " (" + known->name + ")";
   return "token " + std::to_string(token);
 }
 

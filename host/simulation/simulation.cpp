@@ -31,9 +31,8 @@ void Simulation::setVariables(std::span<const TokenSetting> settings) {
 double Simulation::variable(uint32_t token) const {
   const auto found = variables_.find(token);
   if (found != variables_.end()) return found->second;
-  for (const GaugeVariable& known : kGaugeVariables)
-    if (known.token == token) return known.initial;
-  return 0.0;
+  const GaugeVariable* known = gaugeVariable(token);
+  return known ? known->initial : 0.0;
 }
 
 double Simulation::readByGauge(uint32_t token) {

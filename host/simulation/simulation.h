@@ -93,6 +93,13 @@ constexpr GaugeVariable kGaugeVariables[] = {
      .keyHigh = kLeverMax},
 };
 
+/// The row of kGaugeVariables for `token`; nullptr for a token this host has no name for.
+constexpr const GaugeVariable* gaugeVariable(uint32_t token) {
+  for (const GaugeVariable& known : kGaugeVariables)
+    if (known.token == token) return &known;
+  return nullptr;
+}
+
 /// A set of tokens, in token order.
 using TokenSet = std::set<uint32_t>;
 

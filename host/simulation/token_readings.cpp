@@ -17,12 +17,6 @@ std::string rounded(double value, int decimals) {
   return shown;
 }
 
-const GaugeVariable* knownVariable(uint32_t token) {
-  for (const GaugeVariable& known : kGaugeVariables)
-    if (known.token == token) return &known;
-  return nullptr;
-}
-
 /// " → 40 °C", " → oil 60 psi, fuel 5.0 psi", or " RPM" for a reading in the raw unit.
 std::string readings(uint32_t token, double value) {
   std::string text;
@@ -38,7 +32,7 @@ std::string readings(uint32_t token, double value) {
 }  // namespace
 
 std::string variableText(uint32_t token, double value) {
-  const GaugeVariable* known = knownVariable(token);
+  const GaugeVariable* known = gaugeVariable(token);
   if (!known) {
     std::string shown = rounded(value, 1);
     if (shown.size() > 2 && shown.compare(shown.size() - 2, 2, ".0") == 0) shown.resize(shown.size() - 2);
