@@ -1,6 +1,8 @@
-// Damaged module files: each case is a built module with one small, named patch to its headers,
-// section table or a data directory, and the host refuses it with exactly one line before any
-// loader sees it, whether it maps the file itself (inspect) or hands it to LoadLibraryA.
+// Damaged module files: each case is a built module with one small damage to its headers,
+// section table or a data directory, said by what it does and found in the set's own file
+// (module_bytes.h), and the host refuses it with exactly one line, in that file's own numbers,
+// before any loader sees it, whether it maps the file itself (inspect) or hands it to
+// LoadLibraryA. The table runs against every module set's build of the same module.
 #include <climits>
 #include <cstring>
 #include <limits>
@@ -11,134 +13,19 @@
 #include "common/windows_message.h"
 #include "module/checked_file.h"
 #include "module/image.h"
+#include "module_bytes.h"
 #include "module_files.h"
 #include "pe/file_check.h"
 #include "pe/mapping.h"
 
 namespace {
 
+using hosttest::ModuleBytes;
 using hosttest::modulePath;
-
-constexpr uint32_t kScratch = 0x6B00;  // RVA of bitmap pixels near the end of .rsrc: room for a patch
-
-/// The module file's bytes, with the offsets of the header fields the patches write.
-struct PeFile {
-  std::vector<uint8_t> bytes;
-
-  uint32_t get32(size_t offset) const { return hosttest::word32(bytes, offset); }
-  void put32(size_t offset, uint32_t value) { std::memcpy(&bytes[offset], &value, 4); }
-  void put16(size_t offset, uint16_t value) { std::memcpy(&bytes[offset], &value, 2); }
-
-  size_t nt() const { return get32(0x3C); }                    // IMAGE_DOS_HEADER.e_lfanew
-  size_t fileHeader() const { return nt() + 4; }
-  size_t optional() const { return nt() + 24; }
-  size_t sectionCountAt() const { return fileHeader() + 2; }     // FileHeader.NumberOfSections
-  size_t characteristicsAt() const { return fileHeader() + 18; } // FileHeader.Characteristics
-  size_t entryAt() const { return optional() + 16; }             // AddressOfEntryPoint
-  size_t imageBaseAt() const { return optional() + 28; }         // ImageBase
-  size_t imageSizeAt() const { return optional() + 56; }         // SizeOfImage
-  size_t headersSizeAt() const { return optional() + 60; }       // SizeOfHeaders
-  size_t directory(int index) const { return optional() + 96 + 8 * index; }  // DataDirectory[i]
-  size_t section(int index) const {                              // IMAGE_SECTION_HEADER[i]
-    const uint16_t optionalSize = bytes[fileHeader() + 16] | bytes[fileHeader() + 17] << 8;
-    return optional() + optionalSize + 40 * index;
-  }
-  uint32_t imageBase() const { return get32(imageBaseAt()); }
-  uint32_t imageSize() const { return get32(imageSizeAt()); }
-
-  /// The file offset of an RVA inside a section's bytes.
-  size_t at(uint32_t rva) const {
-    for (int i = 0; i < bytes[sectionCountAt()]; ++i) {
-      const uint32_t start = get32(section(i) + 12), size = get32(section(i) + 16);
-      if (rva >= start && rva < start + size) return get32(section(i) + 20) + (rva - start);
-    }
-    ADD_FAILURE() << "RVA " << rva << " is in no section";
-    return 0;
-  }
-  void setDirectory(int index, uint32_t rva, uint32_t size) {
-    put32(directory(index), rva);
-    put32(directory(index) + 4, size);
-  }
-  /// Writes 32-bit words at an RVA, for a directory the patch makes up.
-  void words(uint32_t rva, std::initializer_list<uint32_t> values) {
-    size_t offset = at(rva);
-    for (uint32_t v : values) put32(offset, v), offset += 4;
-  }
-  void zero(uint32_t rva, size_t count) { std::memset(&bytes[at(rva)], 0, count); }
-  uint32_t relocationRva() const { return get32(directory(5)); }
-  /// The file offset of the block at `offset` in the relocation directory, and its size.
-  size_t relocationBlock(uint32_t offset) const { return at(relocationRva() + offset); }
-  uint32_t relocationBlockSize(uint32_t offset) const { return get32(relocationBlock(offset) + 4); }
-  /// The file offset of a byte of the resource directory.
-  size_t resource(uint32_t offset) const { return at(get32(directory(2)) + offset); }
-  /// Moves the module to `base`: its ImageBase and every word its relocations name, as a
-  /// linker would have written them for that base.
-  void moveTo(uint32_t base) {
-    const uint32_t delta = base - imageBase();
-    const uint32_t size = get32(directory(5) + 4);
-    for (uint32_t offset = 0; offset < size; offset += relocationBlockSize(offset)) {
-      const size_t block = relocationBlock(offset);
-      for (uint32_t e = 8; e < relocationBlockSize(offset); e += 2) {
-        const uint16_t entry = bytes[block + e] | bytes[block + e + 1] << 8;
-        if (entry >> 12 != 3) continue;
-        const size_t word = at(get32(block) + (entry & 0xFFF));
-        put32(word, get32(word) + delta);
-      }
-    }
-    put32(imageBaseAt(), base);
-  }
-  /// A relocation directory of two blocks in the scratch bytes, the first of which relocates
-  /// the word made of its own last (padding) entry and the low half of the second block's
-  /// VirtualAddress: a word that holds an address in the image, so that only where it lies
-  /// gives it away.
-  void relocationOfTheNextBlock(uint32_t scratch) {
-    setDirectory(5, scratch, 0x18);
-    const uint32_t nextPage = imageBase() >> 16;  // the word's high half: the module's base
-    words(scratch, {scratch & ~0xFFFu, 0x0C, 0x3000u | ((scratch + 10) & 0xFFF), nextPage, 0x0C, 0});
-  }
-  /// A resource tree of 100 x 100 x 100 entries made of three shared tables, every leaf the
-  /// first bitmap's data entry.
-  void resourceFanOut() {
-    constexpr uint32_t kCount = 100, kTables[] = {0, 0x400, 0x800}, kData = 0xC00;
-    std::memcpy(&bytes[resource(kData)], &bytes[resource(0xA0)], 16);
-    for (uint32_t level = 0; level < 3; ++level) {
-      const size_t table = resource(kTables[level]);
-      std::memset(&bytes[table], 0, 16);
-      put16(table + 14, kCount);
-      for (uint32_t i = 0; i < kCount; ++i) {
-        put32(table + 16 + 8 * i, level == 2 ? 0x409 : i + 1);
-        put32(table + 20 + 8 * i, level == 2 ? kData : (0x80000000u | kTables[level + 1]));
-      }
-    }
-  }
-  /// The file offset of the relocation entry that names the word at `rva`, or 0.
-  size_t relocationEntryOf(uint32_t rva) const {
-    const uint32_t size = get32(directory(5) + 4);
-    for (uint32_t offset = 0; offset < size; offset += relocationBlockSize(offset)) {
-      const size_t block = relocationBlock(offset);
-      for (uint32_t e = 8; e < relocationBlockSize(offset); e += 2) {
-        const uint16_t entry = bytes[block + e] | bytes[block + e + 1] << 8;
-        if (entry >> 12 == 3 && get32(block) + (entry & 0xFFF) == rva) return block + e;
-      }
-    }
-    ADD_FAILURE() << "no relocation names RVA " << rva;
-    return 0;
-  }
-  /// The first block's entry[1] made a copy of its entry[0], so that one word is relocated
-  /// twice and the word entry[1] named not at all.
-  void relocateTheFirstWordTwice() {
-    const size_t block = relocationBlock(0);
-    put16(block + 10, static_cast<uint16_t>(bytes[block + 8] | bytes[block + 9] << 8));
-  }
-  /// The first relocated word: its RVA and the address it holds.
-  uint32_t firstRelocated() const {
-    const size_t block = at(relocationRva());
-    return get32(block) + (bytes[block + 8] | (bytes[block + 9] & 0x0F) << 8);
-  }
-};
+namespace pe = host::pe;
 
 /// Writes the damaged copy as "damaged.gau" in the scratch folder; returns its path.
-std::string writeDamaged(const PeFile& damaged) {
+std::string writeDamaged(const ModuleBytes& damaged) {
   const std::string path = hosttest::scratchFolder() + "\\damaged.gau";
   std::ofstream out(path, std::ios::binary | std::ios::trunc);
   out.write(reinterpret_cast<const char*>(damaged.bytes.data()),
@@ -152,162 +39,225 @@ std::string hex(uint64_t value) {
   return text;
 }
 
+/// Where a section's memory ends, rounded up to the section alignment as a loader lays it out.
+uint32_t pageEnd(const ModuleBytes& file, const host::PeSection& s) {
+  const uint32_t alignment = file.optional().SectionAlignment;
+  return static_cast<uint32_t>((s.memoryEnd() + alignment - 1) / alignment * alignment);
+}
+
 struct DamagedCase {
   const char* name;
-  void (*patch)(PeFile& file);
-  std::string (*error)(const PeFile& good);  // after "damaged.gau: "
+  void (*damage)(ModuleBytes& file);
+  std::string (*error)(const ModuleBytes& good);  // after "damaged.gau: "
 };
 
-#define CASE(name, patch, error)                                          \
-  DamagedCase {                                                           \
-    name, [](PeFile & f) { patch; }, [](const PeFile& good) -> std::string { \
-      (void)good;                                                         \
-      return error;                                                       \
-    }                                                                     \
+#define CASE(name, damage, error)                                                 \
+  DamagedCase {                                                                   \
+    name, [](ModuleBytes & f) { damage; }, [](const ModuleBytes& good) -> std::string { \
+      (void)good;                                                                 \
+      return error;                                                               \
+    }                                                                             \
   }
 
 const DamagedCase kDamaged[] = {
     // Headers and the section table.
-    CASE("SectionTablePastHeaders", f.put16(f.sectionCountAt(), 30),
-         "OptionalHeader.SizeOfHeaders: 0x400, but the section table ends at byte " +
-             hex(good.section(30)) + ", past the headers"),
-    CASE("OverlappingSections", f.put32(f.section(1) + 12, 0x1000),
-         "SectionHeader[1].VirtualAddress: 0x1000 overlaps SectionHeader[0] (.text), which ends at 0x2000"),
-    CASE("SectionsOutOfOrder", f.put32(f.section(1) + 12, 0x6000),
-         "SectionHeader[2].VirtualAddress: 0x3000 overlaps SectionHeader[1] (.data), which ends at 0x7000"),
-    CASE("SectionAtAddressZero", f.put32(f.section(1) + 12, 0),
-         "SectionHeader[1].VirtualAddress: 0, a section cannot start at address 0 (.data)"),
-    CASE("SectionNotReadable", f.put32(f.section(2) + 36, 0x00000040),
-         "SectionHeader[2].Characteristics: 0x40, not readable (.edata)"),
-    CASE("SizeOfImageSmallerThanSections", f.put32(f.imageSizeAt(), 0x7000),
-         "OptionalHeader.SizeOfImage: 0x7000, smaller than the sections, SectionHeader[4] (.reloc) ends at " +
-             hex(0x7000 + good.get32(good.section(4) + 8))),
-    CASE("EntryPointInData", f.put32(f.entryAt(), 0x2010),
-         "OptionalHeader.AddressOfEntryPoint: 0x2010 is not in the code (it lies in SectionHeader[1] (.data))"),
-    CASE("EntryPointOutsideImage", f.put32(f.entryAt(), 0x9000),
-         "OptionalHeader.AddressOfEntryPoint: 0x9000 outside the image"),
-    CASE("ImageBaseNotAligned", f.put32(f.imageBaseAt(), 0x10001000),
-         "OptionalHeader.ImageBase: 0x10001000, expected a nonzero multiple of 0x10000"),
-    CASE("ImageBaseAboveUserMemory", f.put32(f.imageBaseAt(), 0x80000000),
-         "OptionalHeader.ImageBase: 0x80000000, the image would end at 0x80008000, past the top of "
-         "user memory 0x80000000"),
-    CASE("RelocationsStripped", f.put16(f.characteristicsAt(), 0x230F),
-         "FileHeader.Characteristics: 0x230F, relocations stripped, but a gauge module must be movable "
-         "from its base"),
+    CASE("SectionTablePastHeaders", f.editFileHeader([](pe::FileHeader& h) { h.NumberOfSections = 30; }),
+         "OptionalHeader.SizeOfHeaders: " + hex(good.optional().SizeOfHeaders) +
+             ", but the section table ends at byte " + hex(good.sectionHeaderAt(30)) + ", past the headers"),
+    // The second section moved onto the first one's start.
+    CASE("OverlappingSections", f.editSection(1, [&](pe::SectionHeader& s) { s.VirtualAddress = f.section(0).rva; }),
+         "SectionHeader[1].VirtualAddress: " + hex(good.section(0).rva) + " overlaps " +
+             ModuleBytes::named(good.section(0)) + ", which ends at " + hex(pageEnd(good, good.section(0)))),
+    // The second section moved to where the last one starts, past the third.
+    CASE("SectionsOutOfOrder", f.editSection(1, [&](pe::SectionHeader& s) { s.VirtualAddress = f.last().rva; }),
+         "SectionHeader[2].VirtualAddress: " + hex(good.section(2).rva) + " overlaps SectionHeader[1] (" +
+             good.section(1).name + "), which ends at " +
+             hex(good.last().rva + pageEnd(good, good.section(1)) - good.section(1).rva)),
+    CASE("SectionAtAddressZero", f.editSection(1, [](pe::SectionHeader& s) { s.VirtualAddress = 0; }),
+         "SectionHeader[1].VirtualAddress: 0, a section cannot start at address 0 (" + good.section(1).name + ")"),
+    // A read-only section's characteristics left with "initialized data" only.
+    CASE("SectionNotReadable",
+         f.editSection(f.readOnly().index, [](pe::SectionHeader& s) { s.Characteristics = 0x40; }),
+         "SectionHeader[" + std::to_string(good.readOnly().index) + "].Characteristics: 0x40, not readable (" +
+             good.readOnly().name + ")"),
+    // The image made to end where the last section starts.
+    CASE("SizeOfImageSmallerThanSections",
+         f.editOptionalHeader([&](pe::OptionalHeader32& o) { o.SizeOfImage = f.last().rva; }),
+         "OptionalHeader.SizeOfImage: " + hex(good.last().rva) + ", smaller than the sections, " +
+             ModuleBytes::named(good.last()) + " ends at " + hex(good.last().memoryEnd())),
+    CASE("EntryPointInData",
+         f.editOptionalHeader([&](pe::OptionalHeader32& o) { o.AddressOfEntryPoint = f.data().rva + 0x10; }),
+         "OptionalHeader.AddressOfEntryPoint: " + hex(good.data().rva + 0x10) + " is not in the code (it lies in " +
+             ModuleBytes::named(good.data()) + ")"),
+    CASE("EntryPointOutsideImage",
+         f.editOptionalHeader([&](pe::OptionalHeader32& o) { o.AddressOfEntryPoint = f.pastTheImage(); }),
+         "OptionalHeader.AddressOfEntryPoint: " + hex(good.pastTheImage()) + " outside the image"),
+    CASE("ImageBaseNotAligned", f.editOptionalHeader([](pe::OptionalHeader32& o) { o.ImageBase += 0x1000; }),
+         "OptionalHeader.ImageBase: " + hex(good.imageBase() + 0x1000) + ", expected a nonzero multiple of 0x10000"),
+    CASE("ImageBaseAboveUserMemory", f.editOptionalHeader([](pe::OptionalHeader32& o) { o.ImageBase = 0x80000000; }),
+         "OptionalHeader.ImageBase: 0x80000000, the image would end at " + hex(0x80000000ull + good.imageSize()) +
+             ", past the top of user memory 0x80000000"),
+    CASE("RelocationsStripped",
+         f.editFileHeader([](pe::FileHeader& h) { h.Characteristics |= pe::kFileRelocsStripped; }),
+         "FileHeader.Characteristics: " + hex(good.fileHeader().Characteristics | pe::kFileRelocsStripped) +
+             ", relocations stripped, but a gauge module must be movable from its base"),
     // The base relocations: the base they fit, each block and each entry.
-    CASE("ImageBaseTheRelocationsDoNotFit", f.put32(f.imageBaseAt(), 0x20000000),
+    CASE("ImageBaseTheRelocationsDoNotFit",
+         f.editOptionalHeader([](pe::OptionalHeader32& o) { o.ImageBase = 0x20000000; }),
          "BaseRelocation[0].entry[0]: the word at " + hex(good.firstRelocated()) + " holds " +
-             hex(good.get32(good.at(good.firstRelocated()))) +
-             ", outside the image 0x20000000..0x20008000 (OptionalHeader.ImageBase 0x20000000)"),
-    CASE("NoRelocations", f.setDirectory(5, 0, 0),
+             hex(good.get32(good.at(good.firstRelocated()))) + ", outside the image 0x20000000.." +
+             hex(0x20000000 + good.imageSize()) + " (OptionalHeader.ImageBase 0x20000000)"),
+    CASE("NoRelocations", f.setDirectory(pe::kBaseRelocationDirectory, 0, 0),
          "BaseRelocationDirectory: none, but a gauge module must be movable from its base"),
-    CASE("RelocationBlockTooLong", f.put32(f.at(f.relocationRva()) + 4, 0x1000),
+    CASE("RelocationBlockTooLong",
+         f.edit<pe::BaseRelocation>(f.relocationBlockAt(0), [](auto& b) { b.SizeOfBlock = 0x1000; }),
          "BaseRelocation[0].SizeOfBlock: 0x1000, expected a multiple of 4 from 8 to the " +
-             hex(good.get32(good.directory(5) + 4)) + " bytes left in the directory"),
-    CASE("RelocationBlockOutsideImage", f.put32(f.at(f.relocationRva()), 0x9000),
-         "BaseRelocation[0].VirtualAddress: 0x9000 outside the image"),
-    CASE("RelocationEntryOfUnknownType", f.bytes[f.at(f.relocationRva()) + 9] |= 0xA0,
+             hex(good.directory(pe::kBaseRelocationDirectory).Size) + " bytes left in the directory"),
+    CASE("RelocationBlockOutsideImage",
+         f.edit<pe::BaseRelocation>(f.relocationBlockAt(0), [&](auto& b) { b.VirtualAddress = f.pastTheImage(); }),
+         "BaseRelocation[0].VirtualAddress: " + hex(good.pastTheImage()) + " outside the image"),
+    // The first entry's type, HIGHLOW (3), made 11.
+    CASE("RelocationEntryOfUnknownType", f.bytes[f.relocationBlockAt(0) + 9] |= 0xA0,
          "BaseRelocation[0].entry[0]: type 11, expected HIGHLOW (3) or padding (0)"),
-    CASE("RelocationIntoTheHeaders", f.put32(f.at(f.relocationRva()), 0),
-         "BaseRelocation[0].entry[0]: " + hex(good.firstRelocated() & 0xFFF) +
-             " is not in the bytes of one section"),
-    CASE("RelocationBlockPastItsDirectory", f.put32(f.directory(5) + 4, f.relocationBlockSize(0) + 0x14),
+    CASE("RelocationIntoTheHeaders",
+         f.edit<pe::BaseRelocation>(f.relocationBlockAt(0), [](auto& b) { b.VirtualAddress = 0; }),
+         "BaseRelocation[0].entry[0]: " + hex(good.firstRelocated() & 0xFFF) + " is not in the bytes of one section"),
+    // The directory made to end 0x14 bytes into the second block.
+    CASE("RelocationBlockPastItsDirectory",
+         f.setDirectory(pe::kBaseRelocationDirectory, f.relocationRva(), f.relocationBlockSize(0) + 0x14),
          "BaseRelocation[1].SizeOfBlock: " + hex(good.relocationBlockSize(good.relocationBlockSize(0))) +
              ", expected a multiple of 4 from 8 to the 0x14 bytes left in the directory"),
-    CASE("RelocationOfTheNextBlock", f.relocationOfTheNextBlock(kScratch),
-         "BaseRelocation[0].entry[0]: the word at 0x6B0A lies in the relocation data itself (0x6B00 + 0x18)"),
+    CASE("RelocationOfTheNextBlock", f.relocationOfTheNextBlock(),
+         "BaseRelocation[0].entry[0]: the word at " + hex(good.scratch() + 10) +
+             " lies in the relocation data itself (" + hex(good.scratch()) + " + 0x18)"),
     CASE("RelocationOfAWordTwice", f.relocateTheFirstWordTwice(),
          "BaseRelocation[0].entry[1]: the word at " + hex(good.firstRelocated()) +
              " is relocated twice, by BaseRelocation[0].entry[0] too"),
-    CASE("RelocationsOntoTheCode", f.setDirectory(5, 0x1000, 0x10),
-         "BaseRelocationDirectory.VirtualAddress: 0x1000 lies in the code, SectionHeader[0] (.text)"),
+    CASE("RelocationsOntoTheCode", f.setDirectory(pe::kBaseRelocationDirectory, f.code().rva, 0x10),
+         "BaseRelocationDirectory.VirtualAddress: " + hex(good.code().rva) + " lies in the code, " +
+             ModuleBytes::named(good.code())),
     // Every other data directory: outside the image, onto the code, or with a damaged entry.
-    CASE("ExportsOutsideImage", f.setDirectory(0, 0x15000, 0x5F),
-         "ExportDirectory.VirtualAddress: 0x15000 outside the image"),
-    CASE("ExportsPastImageEnd", f.setDirectory(0, 0x3000, 0x6000),
-         "ExportDirectory.Size: 0x6000 runs past the end of the image (0x3000 + 0x6000 > 0x8000)"),
-    CASE("ExportNamesOutsideImage", f.put32(f.at(0x3000) + 32, 0x15000),
-         "ExportDirectory.AddressOfNames: 0x15000 outside the image"),
-    CASE("ExportOrdinalOutsideFunctions", f.put16(f.at(f.get32(f.at(0x3000) + 36)), 7),
-         "ExportDirectory.AddressOfNameOrdinals[0]: 7, outside the 2 functions"),
-    CASE("ImportsOutsideImage", f.setDirectory(1, 0x15000, 0x28),
-         "ImportDirectory.VirtualAddress: 0x15000 outside the image"),
-    CASE("ImportsOntoTheCode", f.setDirectory(1, 0x1000, 0x28),
-         "ImportDirectory.VirtualAddress: 0x1000 lies in the code, SectionHeader[0] (.text)"),
-    CASE("ImportsWithoutSize", f.setDirectory(1, 0x4000, 0),
-         "ImportDirectory.Size: 0 with VirtualAddress 0x4000"),
+    CASE("ExportsOutsideImage",
+         f.setDirectory(pe::kExportDirectory, f.farPastTheImage(), f.directory(pe::kExportDirectory).Size),
+         "ExportDirectory.VirtualAddress: " + hex(good.farPastTheImage()) + " outside the image"),
+    // The export directory's size made to reach a page past the image's end.
+    CASE("ExportsPastImageEnd",
+         f.setDirectory(pe::kExportDirectory, f.directory(pe::kExportDirectory).VirtualAddress,
+                        f.pastTheImage() - f.directory(pe::kExportDirectory).VirtualAddress),
+         "ExportDirectory.Size: " + hex(good.pastTheImage() - good.directory(pe::kExportDirectory).VirtualAddress) +
+             " runs past the end of the image (" + hex(good.directory(pe::kExportDirectory).VirtualAddress) +
+             " + " + hex(good.pastTheImage() - good.directory(pe::kExportDirectory).VirtualAddress) + " > " +
+             hex(good.imageSize()) + ")"),
+    CASE("ExportNamesOutsideImage",
+         f.edit<pe::ExportDirectory>(f.exportDirectoryAt(), [&](auto& e) { e.AddressOfNames = f.farPastTheImage(); }),
+         "ExportDirectory.AddressOfNames: " + hex(good.farPastTheImage()) + " outside the image"),
+    // The first name's ordinal made to name a function five past the last.
+    CASE("ExportOrdinalOutsideFunctions",
+         f.put16(f.at(f.exports().AddressOfNameOrdinals), static_cast<uint16_t>(f.exports().NumberOfFunctions + 5)),
+         "ExportDirectory.AddressOfNameOrdinals[0]: " + std::to_string(good.exports().NumberOfFunctions + 5) +
+             ", outside the " + std::to_string(good.exports().NumberOfFunctions) + " functions"),
+    CASE("ImportsOutsideImage", f.setDirectory(pe::kImportDirectory, f.farPastTheImage(), 0x28),
+         "ImportDirectory.VirtualAddress: " + hex(good.farPastTheImage()) + " outside the image"),
+    CASE("ImportsOntoTheCode", f.setDirectory(pe::kImportDirectory, f.code().rva, 0x28),
+         "ImportDirectory.VirtualAddress: " + hex(good.code().rva) + " lies in the code, " +
+             ModuleBytes::named(good.code())),
+    CASE("ImportsWithoutSize", f.setDirectory(pe::kImportDirectory, f.resources().rva, 0),
+         "ImportDirectory.Size: 0 with VirtualAddress " + hex(good.resources().rva)),
     CASE("ImportNameOutsideImage",
-         (f.setDirectory(1, kScratch, 40), f.words(kScratch, {0, 0, 0, 0x15000, kScratch + 64, 0, 0, 0, 0, 0})),
-         "ImportDescriptor[0].Name: 0x15000 outside the image"),
+         (f.setDirectory(pe::kImportDirectory, f.scratch(), 40),
+          f.words(f.scratch(), {0, 0, 0, f.farPastTheImage(), f.scratch() + 64, 0, 0, 0, 0, 0})),
+         "ImportDescriptor[0].Name: " + hex(good.farPastTheImage()) + " outside the image"),
     CASE("ImportThunkNameOutsideImage",
-         (f.setDirectory(1, kScratch, 40),
-          f.words(kScratch, {0, 0, 0, kScratch + 64, kScratch + 72, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0,
-                             'k', 0, 0x15000, 0})),
-         "ImportDescriptor[0].FirstThunk[0] (name): 0x15002 outside the image"),
-    CASE("ResourcesOutsideImage", f.setDirectory(2, 0x15000, 0x2C38),
-         "ResourceDirectory.VirtualAddress: 0x15000 outside the image"),
-    CASE("ResourceTablePointingAtItself", f.put32(f.resource(20), 0x80000000),
+         (f.setDirectory(pe::kImportDirectory, f.scratch(), 40),
+          f.words(f.scratch(), {0, 0, 0, f.scratch() + 64, f.scratch() + 72, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0,
+                                'k', 0, f.farPastTheImage(), 0})),
+         "ImportDescriptor[0].FirstThunk[0] (name): " + hex(good.farPastTheImage() + 2) + " outside the image"),
+    CASE("ResourcesOutsideImage",
+         f.setDirectory(pe::kResourceDirectory, f.farPastTheImage(), f.directory(pe::kResourceDirectory).Size),
+         "ResourceDirectory.VirtualAddress: " + hex(good.farPastTheImage()) + " outside the image"),
+    // The root table's entry[0] made to lead back to the root table.
+    CASE("ResourceTablePointingAtItself",
+         f.edit<pe::ResourceDirectoryEntry>(f.resourceAt(sizeof(pe::ResourceDirectory)),
+                                            [](auto& e) { e.OffsetToData = pe::kResourceSubdirectory; }),
          "ResourceDirectory.entry[0].OffsetToData: 0x80000000, a table already reached through another entry"),
     CASE("ResourceFanOutOfSharedTables", f.resourceFanOut(),
          "ResourceDirectory.entry[0].entry[1].OffsetToData: 0x80000800, a table already reached through "
          "another entry"),
-    CASE("ResourceCountsPastTheDirectory", (f.put16(f.resource(12), 0xFFFF), f.put16(f.resource(14), 0xFFFF)),
-         "ResourceDirectory.NumberOfIdEntries: 65535 and 65535 named, more entries than the 0x2C28 bytes "
-         "after the table hold"),
-    CASE("ResourceLargerThanTheFile", f.put32(f.resource(0xA0 + 4), 0x100000),
+    CASE("ResourceCountsPastTheDirectory",
+         f.edit<pe::ResourceDirectory>(f.resourceAt(0), [](auto& t) {
+           t.NumberOfNamedEntries = 0xFFFF;
+           t.NumberOfIdEntries = 0xFFFF;
+         }),
+         "ResourceDirectory.NumberOfIdEntries: 65535 and 65535 named, more entries than the " +
+             hex(good.directory(pe::kResourceDirectory).Size - sizeof(pe::ResourceDirectory)) +
+             " bytes after the table hold"),
+    CASE("ResourceLargerThanTheFile", f.editFirstLeaf([](pe::ResourceDataEntry& d) { d.Size = 0x100000; }),
          "ResourceDirectory.entry[0].entry[0].entry[0].Size: 0x100000, larger than the file (" +
              hex(good.bytes.size()) + " bytes)"),
-    CASE("ResourceDataPastItsSection", f.put32(f.resource(0xA0 + 4), 0x3000),
-         "ResourceDirectory.entry[0].entry[0].entry[0].OffsetToData: 0x40D0 + 0x3000 is not in the bytes "
-         "of one section"),
-    CASE("ExceptionsOntoTheCode", f.setDirectory(3, 0x1000, 0x10),
-         "ExceptionDirectory.VirtualAddress: 0x1000 lies in the code, SectionHeader[0] (.text)"),
-    CASE("CertificatesPastFileEnd", f.setDirectory(4, static_cast<uint32_t>(f.bytes.size()) - 8, 0x100),
+    // The first leaf's size made to reach past the resource section's end, to a whole page.
+    CASE("ResourceDataPastItsSection",
+         f.editFirstLeaf([&](pe::ResourceDataEntry& d) { d.Size = f.leafPastItsSection(); }),
+         "ResourceDirectory.entry[0].entry[0].entry[0].OffsetToData: " + hex(good.firstLeafEntry().OffsetToData) +
+             " + " + hex(good.leafPastItsSection()) + " is not in the bytes of one section"),
+    CASE("ExceptionsOntoTheCode", f.setDirectory(pe::kExceptionDirectory, f.code().rva, 0x10),
+         "ExceptionDirectory.VirtualAddress: " + hex(good.code().rva) + " lies in the code, " +
+             ModuleBytes::named(good.code())),
+    // Certificates that start 8 bytes before the file's end and run on for 0x100.
+    CASE("CertificatesPastFileEnd",
+         f.setDirectory(pe::kSecurityDirectory, static_cast<uint32_t>(f.bytes.size()) - 8, 0x100),
          "SecurityDirectory.Size: file bytes " + hex(good.bytes.size() - 8) +
              " + 0x100 run past the end of the file (" + hex(good.bytes.size()) + " bytes)"),
     CASE("DebugDataPastFileEnd",
-         (f.setDirectory(6, kScratch, 28), f.words(kScratch, {0, 0, 0, 2, 0x100, 0, 0x100000})),
+         (f.setDirectory(pe::kDebugDirectory, f.scratch(), 28),
+          f.words(f.scratch(), {0, 0, 0, 2, 0x100, 0, 0x100000})),
          "DebugDirectory[0].PointerToRawData: 0x100000 + 0x100 runs past the end of the file"),
-    CASE("ArchitectureDirectoryPresent", f.setDirectory(7, 0x4000, 8),
-         "ArchitectureDirectory: 0x4000 (Size 0x8), expected none"),
-    CASE("GlobalPointerPresent", f.setDirectory(8, 0x4000, 8),
-         "GlobalPtrDirectory: 0x4000 (Size 0x8), expected none"),
-    CASE("TLSOutsideImage", f.setDirectory(9, 0x15000, 0x18),
-         "TLSDirectory.VirtualAddress: 0x15000 outside the image"),
-    CASE("TLSOntoTheCode", f.setDirectory(9, 0x1000, 0x18),
-         "TLSDirectory.VirtualAddress: 0x1000 lies in the code, SectionHeader[0] (.text)"),
+    CASE("ArchitectureDirectoryPresent", f.setDirectory(pe::kArchitectureDirectory, f.resources().rva, 8),
+         "ArchitectureDirectory: " + hex(good.resources().rva) + " (Size 0x8), expected none"),
+    CASE("GlobalPointerPresent", f.setDirectory(pe::kGlobalPtrDirectory, f.resources().rva, 8),
+         "GlobalPtrDirectory: " + hex(good.resources().rva) + " (Size 0x8), expected none"),
+    CASE("TLSOutsideImage", f.setDirectory(pe::kTlsDirectory, f.farPastTheImage(), 0x18),
+         "TLSDirectory.VirtualAddress: " + hex(good.farPastTheImage()) + " outside the image"),
+    CASE("TLSOntoTheCode", f.setDirectory(pe::kTlsDirectory, f.code().rva, 0x18),
+         "TLSDirectory.VirtualAddress: " + hex(good.code().rva) + " lies in the code, " +
+             ModuleBytes::named(good.code())),
+    // A TLS directory whose one callback is the start of the module's records.
     CASE("TLSCallbackInData",
-         (f.setDirectory(9, kScratch, 24),
-          f.words(kScratch, {0, 0, f.imageBase() + 0x2000, f.imageBase() + kScratch + 32, 0, 0, 0, 0,
-                             f.imageBase() + 0x2000, 0})),
-         "TLSDirectory.AddressOfCallBacks[0]: " + hex(good.imageBase() + 0x2000) + " is not in the code"),
+         (f.setDirectory(pe::kTlsDirectory, f.scratch(), 24),
+          f.words(f.scratch(), {0, 0, f.imageBase() + f.data().rva, f.imageBase() + f.scratch() + 32, 0, 0, 0, 0,
+                                f.imageBase() + f.data().rva, 0})),
+         "TLSDirectory.AddressOfCallBacks[0]: " + hex(good.imageBase() + good.data().rva) + " is not in the code"),
     CASE("TLSIndexReadOnly",
-         (f.setDirectory(9, kScratch, 24), f.words(kScratch, {0, 0, f.imageBase() + 0x3000, 0, 0, 0})),
-         "TLSDirectory.AddressOfIndex: " + hex(good.imageBase() + 0x3000) +
+         (f.setDirectory(pe::kTlsDirectory, f.scratch(), 24),
+          f.words(f.scratch(), {0, 0, f.imageBase() + f.readOnly().rva, 0, 0, 0})),
+         "TLSDirectory.AddressOfIndex: " + hex(good.imageBase() + good.readOnly().rva) +
              " lies in read-only memory, but the loader writes there"),
-    CASE("LoadConfigOutsideImage", f.setDirectory(10, 0x15000, 0x40),
-         "LoadConfigDirectory.VirtualAddress: 0x15000 outside the image"),
-    CASE("LoadConfigOntoTheCode", f.setDirectory(10, 0x1100, 0x40),
-         "LoadConfigDirectory.VirtualAddress: 0x1100 lies in the code, SectionHeader[0] (.text)"),
+    CASE("LoadConfigOutsideImage", f.setDirectory(pe::kLoadConfigDirectory, f.farPastTheImage(), 0x40),
+         "LoadConfigDirectory.VirtualAddress: " + hex(good.farPastTheImage()) + " outside the image"),
+    CASE("LoadConfigOntoTheCode", f.setDirectory(pe::kLoadConfigDirectory, f.insideTheCode(0x40), 0x40),
+         "LoadConfigDirectory.VirtualAddress: " + hex(good.insideTheCode(0x40)) + " lies in the code, " +
+             ModuleBytes::named(good.code())),
     CASE("SecurityCookieReadOnly",
-         (f.setDirectory(10, kScratch, 0x48), f.zero(kScratch, 0x48), f.words(kScratch, {0x48}),
-          f.words(kScratch + 0x3C, {f.imageBase() + 0x3000})),
-         "LoadConfigDirectory.SecurityCookie: " + hex(good.imageBase() + 0x3000) +
+         (f.setDirectory(pe::kLoadConfigDirectory, f.scratch(), 0x48), f.zero(f.scratch(), 0x48),
+          f.words(f.scratch(), {0x48}), f.words(f.scratch() + 0x3C, {f.imageBase() + f.readOnly().rva})),
+         "LoadConfigDirectory.SecurityCookie: " + hex(good.imageBase() + good.readOnly().rva) +
              " lies in read-only memory, but the loader writes there"),
-    CASE("BoundImportOutsideImage", f.setDirectory(11, 0x15000, 0x10),
-         "BoundImportDirectory.VirtualAddress: 0x15000 outside the image"),
+    CASE("BoundImportOutsideImage", f.setDirectory(pe::kBoundImportDirectory, f.farPastTheImage(), 0x10),
+         "BoundImportDirectory.VirtualAddress: " + hex(good.farPastTheImage()) + " outside the image"),
     CASE("BoundImportNameOutsideDirectory",
-         (f.setDirectory(11, kScratch, 16), f.words(kScratch, {1, 0x40, 0, 0})),
+         (f.setDirectory(pe::kBoundImportDirectory, f.scratch(), 16), f.words(f.scratch(), {1, 0x40, 0, 0})),
          "BoundImportDescriptor[0].OffsetModuleName: 0x40 outside the directory"),
-    CASE("IATOntoTheCode", f.setDirectory(12, 0x1000, 8),
-         "IATDirectory.VirtualAddress: 0x1000 lies in the code, SectionHeader[0] (.text)"),
+    CASE("IATOntoTheCode", f.setDirectory(pe::kIatDirectory, f.code().rva, 8),
+         "IATDirectory.VirtualAddress: " + hex(good.code().rva) + " lies in the code, " +
+             ModuleBytes::named(good.code())),
     CASE("DelayImportWithAbsoluteAddresses",
-         (f.setDirectory(13, kScratch, 64), f.words(kScratch, {0, kScratch + 0x80, 0, 0, 0, 0, 0, 0})),
+         (f.setDirectory(pe::kDelayImportDirectory, f.scratch(), 64),
+          f.words(f.scratch(), {0, f.scratch() + 0x80, 0, 0, 0, 0, 0, 0})),
          "DelayImportDescriptor[0].Attributes: 0x0, expected 1 (addresses as RVAs)"),
-    CASE("DelayImportOutsideImage", f.setDirectory(13, 0x15000, 32),
-         "DelayImportDirectory.VirtualAddress: 0x15000 outside the image"),
-    CASE("COMDescriptorPresent", f.setDirectory(14, 0x4000, 0x48),
-         "COMDescriptorDirectory: 0x4000, but a gauge module is native code, not a .NET assembly"),
+    CASE("DelayImportOutsideImage", f.setDirectory(pe::kDelayImportDirectory, f.farPastTheImage(), 32),
+         "DelayImportDirectory.VirtualAddress: " + hex(good.farPastTheImage()) + " outside the image"),
+    CASE("COMDescriptorPresent", f.setDirectory(pe::kComDescriptorDirectory, f.resources().rva, 0x48),
+         "COMDescriptorDirectory: " + hex(good.resources().rva) +
+             ", but a gauge module is native code, not a .NET assembly"),
 };
 
 // The same damage to the module moved to 0x400000, where the test program itself lies: a base
@@ -316,11 +266,13 @@ constexpr uint32_t kTakenBase = 0x400000;
 
 const DamagedCase kDamagedAtTakenBase[] = {
     CASE("RelocationBlockPastItsDirectory",
-         (f.moveTo(kTakenBase), f.put32(f.directory(5) + 4, f.relocationBlockSize(0) + 0x14)),
+         (f.moveTo(kTakenBase),
+          f.setDirectory(pe::kBaseRelocationDirectory, f.relocationRva(), f.relocationBlockSize(0) + 0x14)),
          "BaseRelocation[1].SizeOfBlock: " + hex(good.relocationBlockSize(good.relocationBlockSize(0))) +
              ", expected a multiple of 4 from 8 to the 0x14 bytes left in the directory"),
-    CASE("RelocationOfTheNextBlock", (f.moveTo(kTakenBase), f.relocationOfTheNextBlock(kScratch)),
-         "BaseRelocation[0].entry[0]: the word at 0x6B0A lies in the relocation data itself (0x6B00 + 0x18)"),
+    CASE("RelocationOfTheNextBlock", (f.moveTo(kTakenBase), f.relocationOfTheNextBlock()),
+         "BaseRelocation[0].entry[0]: the word at " + hex(good.scratch() + 10) +
+             " lies in the relocation data itself (" + hex(good.scratch()) + " + 0x18)"),
     CASE("RelocationOfAWordTwice", (f.moveTo(kTakenBase), f.relocateTheFirstWordTwice()),
          "BaseRelocation[0].entry[1]: the word at " + hex(good.firstRelocated()) +
              " is relocated twice, by BaseRelocation[0].entry[0] too"),
@@ -328,12 +280,15 @@ const DamagedCase kDamagedAtTakenBase[] = {
     CASE("RelocationOfAWordTwiceAtALowBase", (f.moveTo(0x10000), f.relocateTheFirstWordTwice()),
          "BaseRelocation[0].entry[1]: the word at " + hex(good.firstRelocated()) +
              " is relocated twice, by BaseRelocation[0].entry[0] too"),
-    CASE("ResourceTablePointingAtItself", (f.moveTo(kTakenBase), f.put32(f.resource(20), 0x80000000)),
+    CASE("ResourceTablePointingAtItself",
+         (f.moveTo(kTakenBase), f.edit<pe::ResourceDirectoryEntry>(f.resourceAt(sizeof(pe::ResourceDirectory)),
+                                                                   [](auto& e) { e.OffsetToData = pe::kResourceSubdirectory; })),
          "ResourceDirectory.entry[0].OffsetToData: 0x80000000, a table already reached through another entry"),
     CASE("ResourceFanOutOfSharedTables", (f.moveTo(kTakenBase), f.resourceFanOut()),
          "ResourceDirectory.entry[0].entry[1].OffsetToData: 0x80000800, a table already reached through "
          "another entry"),
-    CASE("ResourceLargerThanTheFile", (f.moveTo(kTakenBase), f.put32(f.resource(0xA0 + 4), 0x100000)),
+    CASE("ResourceLargerThanTheFile",
+         (f.moveTo(kTakenBase), f.editFirstLeaf([](pe::ResourceDataEntry& d) { d.Size = 0x100000; })),
          "ResourceDirectory.entry[0].entry[0].entry[0].Size: 0x100000, larger than the file (" +
              hex(good.bytes.size()) + " bytes)"),
 };
@@ -345,15 +300,9 @@ void PrintTo(const DamagedCase& c, std::ostream* out) { *out << c.name; }
 class DamagedFile : public testing::TestWithParam<DamagedCase> {};
 
 TEST_P(DamagedFile, IsRefusedBeforeAnyLoaderSeesIt) {
-  const PeFile good{hosttest::readFile(modulePath("k.throttle.gau"))};
-  // The patches and their errors are written against one layout: the MinGW build's (.text at
-  // 0x1000, then .data, .edata, .rsrc, .reloc, 0x8000 bytes); a module laid out otherwise would
-  // make every case below test something else.
-  ASSERT_TRUE(good.get32(good.section(0) + 12) == 0x1000 && good.imageSize() == 0x8000 &&
-              std::memcmp(&good.bytes[good.section(2)], ".edata", 6) == 0)
-      << "k.throttle.gau is not laid out as the patches expect";
-  PeFile damaged = good;
-  GetParam().patch(damaged);
+  const ModuleBytes good{hosttest::readFile(modulePath("k.throttle.gau"))};
+  ModuleBytes damaged = good;
+  GetParam().damage(damaged);
   ASSERT_NE(damaged.bytes, good.bytes);
   const std::string path = writeDamaged(damaged);
   const std::string expected = "damaged.gau: " + GetParam().error(good);
@@ -375,16 +324,19 @@ INSTANTIATE_TEST_SUITE_P(AtATakenBase, DamagedFile, testing::ValuesIn(kDamagedAt
 // The host's mapper does not lean on the file check: handed the damaged relocations directly,
 // at a taken base, it refuses them without relocating a word outside the image.
 TEST(DamagedFile, TheMapperAloneBoundsTheRelocations) {
-  const PeFile good{hosttest::readFile(modulePath("k.throttle.gau"))};
-  const std::pair<void (*)(PeFile&), std::string> cases[] = {
-      {[](PeFile& f) { f.relocationOfTheNextBlock(kScratch); },
-       "BaseRelocation[0].entry[0]: the word at 0x6B0A lies in the relocation data itself"},
-      {[](PeFile& f) { f.put32(f.directory(5) + 4, f.relocationBlockSize(0) + 0x14); },
+  const ModuleBytes good{hosttest::readFile(modulePath("k.throttle.gau"))};
+  const std::pair<void (*)(ModuleBytes&), std::string> cases[] = {
+      {[](ModuleBytes& f) { f.relocationOfTheNextBlock(); },
+       "BaseRelocation[0].entry[0]: the word at " + hex(good.scratch() + 10) +
+           " lies in the relocation data itself"},
+      {[](ModuleBytes& f) {
+         f.setDirectory(pe::kBaseRelocationDirectory, f.relocationRva(), f.relocationBlockSize(0) + 0x14);
+       },
        "BaseRelocation[1].SizeOfBlock: " + hex(good.relocationBlockSize(good.relocationBlockSize(0))) +
            ", past the directory"},
   };
   for (const auto& [patch, error] : cases) {
-    PeFile damaged = good;
+    ModuleBytes damaged = good;
     damaged.moveTo(kTakenBase);
     patch(damaged);
     const auto mapped =
@@ -396,7 +348,7 @@ TEST(DamagedFile, TheMapperAloneBoundsTheRelocations) {
 
 // Undamaged, the module moved to a taken base is relocated by both mappers and reads the same.
 TEST(DamagedFile, ModuleMovedToATakenBaseIsRelocated) {
-  PeFile moved{hosttest::readFile(modulePath("k.throttle.gau"))};
+  ModuleBytes moved{hosttest::readFile(modulePath("k.throttle.gau"))};
   moved.moveTo(kTakenBase);
   const std::string path = writeDamaged(moved);
   const auto original = host::Module::map(modulePath("k.throttle.gau"));
@@ -420,8 +372,8 @@ TEST(DamagedFile, ModuleMovedToATakenBaseIsRelocated) {
 struct ImageCase {
   const char* name;
   uint32_t base;  // where the module is moved first; 0 for its own base
-  void (*patch)(PeFile& file, host::Module& good);  // after the move
-  std::string (*error)(const PeFile& good, host::Module& module);  // after "damaged.gau: "
+  void (*patch)(ModuleBytes& file, host::Module& good);  // after the move
+  std::string (*error)(const ModuleBytes& good, host::Module& module);  // after "damaged.gau: "
 };
 
 uint32_t rvaIn(const host::Module& m, const void* field) {
@@ -429,21 +381,27 @@ uint32_t rvaIn(const host::Module& m, const void* field) {
 }
 
 
-// Bytes in .data's file data past its VirtualSize (0x28C), in the page that ends its memory:
-// a loader maps whole pages of the file, so they are in the image, and the name runs into them.
-constexpr uint32_t kPastDataSize = 0x2290;
-
-void nameInTheSlack(PeFile& f, host::Module& good) {
-  const char text[] = {'a', 'b', 0x01, 0};
-  std::memcpy(&f.bytes[f.get32(f.section(1) + 20) + (kPastDataSize - 0x2000)], text, sizeof text);
-  f.put32(f.at(rvaIn(good, &good.gauge().name)), f.imageBase() + kPastDataSize);
+// The first 16-byte-aligned RVA past the VirtualSize of the section that holds the gauge's
+// header, in the file bytes of the page that ends its memory: a loader maps whole pages of the
+// file, so they are in the image, and the name runs into them.
+uint32_t pastItsVirtualSize(const ModuleBytes& f, host::Module& good) {
+  const host::PeSection records = f.sectionOf(rvaIn(good, &good.gauge().name));
+  EXPECT_LT(records.memorySize % 0x1000, 0xFF0u) << "the records' section has no slack in its last page";
+  return (static_cast<uint32_t>(records.memoryEnd()) + 0xF) & ~0xFu;
 }
 
-void updateNotRelocated(PeFile& f, host::Module& good) {
+void nameInTheSlack(ModuleBytes& f, host::Module& good) {
+  const char text[] = {'a', 'b', 0x01, 0};
+  const uint32_t slack = pastItsVirtualSize(f, good);
+  std::memcpy(&f.bytes[f.at(slack)], text, sizeof text);
+  f.put32(f.at(rvaIn(good, &good.gauge().name)), f.imageBase() + slack);
+}
+
+void updateNotRelocated(ModuleBytes& f, host::Module& good) {
   f.put16(f.relocationEntryOf(rvaIn(good, &good.gauge().routines.update)), 0);  // padding
 }
 
-std::string notRelocatedLine(const PeFile& good, host::Module& module, uint32_t base) {
+std::string notRelocatedLine(const ModuleBytes& good, host::Module& module, uint32_t base) {
   const uint32_t update = good.get32(good.at(rvaIn(module, &module.gauge().routines.update)));
   return "GaugeHeader.routines.update: " + host::formatAddress(update - good.imageBase() + base) +
          ", but no base relocation names this word, so it points into the image only at the "
@@ -452,21 +410,21 @@ std::string notRelocatedLine(const PeFile& good, host::Module& module, uint32_t 
 
 const ImageCase kImageDamage[] = {
     {"NameRunsPastItsSectionsVirtualSize", 0, nameInTheSlack,
-     [](const PeFile& good, host::Module&) {
-       return "GaugeHeader.name: the string at " + host::formatAddress(good.imageBase() + kPastDataSize) +
+     [](const ModuleBytes& good, host::Module& m) {
+       return "GaugeHeader.name: the string at " + host::formatAddress(good.imageBase() + pastItsVirtualSize(good, m)) +
               " holds byte 0x01, which is not printable text";
      }},
     {"NameRunsPastItsSectionsVirtualSizeAtATakenBase", kTakenBase, nameInTheSlack,
-     [](const PeFile&, host::Module&) {
-       return "GaugeHeader.name: the string at " + host::formatAddress(kTakenBase + kPastDataSize) +
+     [](const ModuleBytes& good, host::Module& m) {
+       return "GaugeHeader.name: the string at " + host::formatAddress(kTakenBase + pastItsVirtualSize(good, m)) +
               " holds byte 0x01, which is not printable text";
      }},
     {"RoutineNotRelocated", 0, updateNotRelocated,
-     [](const PeFile& good, host::Module& m) { return notRelocatedLine(good, m, good.imageBase()); }},
+     [](const ModuleBytes& good, host::Module& m) { return notRelocatedLine(good, m, good.imageBase()); }},
     {"RoutineNotRelocatedAtATakenBase", kTakenBase, updateNotRelocated,
-     [](const PeFile& good, host::Module& m) { return notRelocatedLine(good, m, kTakenBase); }},
+     [](const ModuleBytes& good, host::Module& m) { return notRelocatedLine(good, m, kTakenBase); }},
     {"RoutineNotRelocatedAtALowBase", 0x10000, updateNotRelocated,
-     [](const PeFile& good, host::Module& m) { return notRelocatedLine(good, m, 0x10000); }},
+     [](const ModuleBytes& good, host::Module& m) { return notRelocatedLine(good, m, 0x10000); }},
 };
 
 void PrintTo(const ImageCase& c, std::ostream* out) { *out << c.name; }
@@ -477,8 +435,8 @@ TEST_P(DamagedImage, IsRefusedAlikeMappedByHandOrLoaded) {
   const ImageCase& c = GetParam();
   const auto good = host::Module::map(modulePath("k.throttle.gau"));
   ASSERT_TRUE(good.ok()) << good.reason();
-  const PeFile original{hosttest::readFile(modulePath("k.throttle.gau"))};
-  PeFile damaged = original;
+  const ModuleBytes original{hosttest::readFile(modulePath("k.throttle.gau"))};
+  ModuleBytes damaged = original;
   // Moved as a linker would have written it for that base; the patch finds its fields by RVA.
   if (c.base) damaged.moveTo(c.base);
   c.patch(damaged, **good);
@@ -553,7 +511,7 @@ TEST_P(OutOfBoundsRecord, IsRefusedWithTheFieldNamed) {
   const BoundsCase& c = GetParam();
   const auto good = host::Module::map(modulePath(c.file));
   ASSERT_TRUE(good.ok()) << good.reason();
-  PeFile damaged{hosttest::readFile(modulePath(c.file))};
+  ModuleBytes damaged{hosttest::readFile(modulePath(c.file))};
   const size_t offset = damaged.at(static_cast<uint32_t>(c.field(**good) - (*good)->base()));
   std::copy(c.value.begin(), c.value.end(), damaged.bytes.begin() + offset);
   const std::string path = writeDamaged(damaged);
@@ -579,7 +537,7 @@ TEST(OutOfBoundsRecord, MouseAreaBoxIsRefusedWhenInstallHandsItOver) {
     width = reinterpret_cast<uintptr_t>(&host.mouseAreas()[1].box.width);
     test_modules::callRoutine(host, host::Routine::Kill);
   }
-  PeFile damaged{hosttest::readFile(modulePath("k.throttle.gau"))};
+  ModuleBytes damaged{hosttest::readFile(modulePath("k.throttle.gau"))};
   damaged.put32(damaged.at(static_cast<uint32_t>(width - good->base())), 0xFFFFFFFF);
   const std::string path = writeDamaged(damaged);
   {
@@ -605,26 +563,30 @@ TEST(FileCheck, WindowsMessagesNameTheFile) {
 // refuse as no gauge module, a reader that asks only for the bounds takes; and the bounds are
 // the reader's own.
 TEST(FileCheck, AsksOnlyWhatItsReaderDemands) {
-  const PeFile good{hosttest::readFile(modulePath("k.throttle.gau"))};
+  const ModuleBytes good{hosttest::readFile(modulePath("k.throttle.gau"))};
   constexpr host::FileDemands kBoundsOnly{.maxImageSize = host::kGaugeModuleFile.maxImageSize,
                                           .maxSections = host::kGaugeModuleFile.maxSections};
-  const std::pair<const char*, void (*)(PeFile&)> kinds[] = {
-      {"relocations stripped", [](PeFile& f) { f.put16(f.characteristicsAt(), 0x230F); }},
-      {"no base relocations", [](PeFile& f) { f.setDirectory(5, 0, 0); }},
-      {"a .NET descriptor", [](PeFile& f) { f.setDirectory(14, 0x4000, 0x48); }},
+  const std::pair<const char*, void (*)(ModuleBytes&)> kinds[] = {
+      {"relocations stripped",
+       [](ModuleBytes& f) { f.editFileHeader([](pe::FileHeader& h) { h.Characteristics |= pe::kFileRelocsStripped; }); }},
+      {"no base relocations", [](ModuleBytes& f) { f.setDirectory(pe::kBaseRelocationDirectory, 0, 0); }},
+      {"a .NET descriptor",
+       [](ModuleBytes& f) { f.setDirectory(pe::kComDescriptorDirectory, f.resources().rva, 0x48); }},
   };
   for (const auto& [kind, patch] : kinds) {
     SCOPED_TRACE(kind);
-    PeFile other = good;
+    ModuleBytes other = good;
     patch(other);
     EXPECT_FALSE(host::checkPeFile(host::PeView(other.bytes), host::kGaugeModuleFile).ok());
     EXPECT_EQ(host::checkPeFile(host::PeView(other.bytes), kBoundsOnly).reason(), "");
   }
   const host::PeView file(good.bytes);
+  ASSERT_GT(good.imageSize(), 0x4000u);
+  ASSERT_GT(good.sections().size(), 2u);
   EXPECT_EQ(host::checkPeFile(file, {.maxImageSize = 0x4000, .maxSections = 96}).reason(),
-            "OptionalHeader.SizeOfImage: 0x8000, expected 1 to 0x4000 bytes");
-  EXPECT_EQ(host::checkPeFile(file, {.maxImageSize = 0x8000, .maxSections = 2}).reason(),
-            "FileHeader.NumberOfSections: 5, expected 1 to 2");
+            "OptionalHeader.SizeOfImage: " + hex(good.imageSize()) + ", expected 1 to 0x4000 bytes");
+  EXPECT_EQ(host::checkPeFile(file, {.maxImageSize = good.imageSize(), .maxSections = 2}).reason(),
+            "FileHeader.NumberOfSections: " + std::to_string(good.sections().size()) + ", expected 1 to 2");
 }
 
 TEST(FileCheck, EveryBuiltModulePasses) {
