@@ -14,6 +14,12 @@ void gaugehost_abort_call();
 }
 
 // cdecl: frame, function, args, argc. Offsets are those pinned in call_guard.h.
+// The caller's EBX, ESI, EDI and EBP stay on this stack only, above the callee's arguments, and
+// are popped back whatever the callee left in the registers; the callee is entered with the
+// frame's entry values in them (kModuleEntry*), EDX and ECX 0 (ECX is when the arguments' loop
+// ends), EAX its own address: no pointer into the host's stack, data or code, and EBP no frame
+// of the guard's (after the call the thunk reaches the frame through gaugehost_current_frame,
+// never through EBP).
 asm(R"(
   .text
   .globl _gaugehost_guarded_call
@@ -26,10 +32,9 @@ _gaugehost_guarded_call:
   push esi
   push edi
   mov eax, [ebp+8]
-  mov [eax+0], ebx
-  mov [eax+4], esi
-  mov [eax+8], edi
-  mov [eax+12], ebp
+  mov ebx, [eax+0]
+  mov esi, [eax+4]
+  mov edi, [eax+8]
   mov ecx, [ebp+20]
   mov edx, [ebp+16]
   mov [eax+16], esp
@@ -45,7 +50,10 @@ _gaugehost_guarded_call:
   push dword ptr [edx+ecx*4]
   jmp 1b
 2:
+  xor edx, edx
   mov eax, [ebp+12]
+  mov ebp, [ebp+8]
+  mov ebp, [ebp+12]
   call eax
   mov ecx, dword ptr [_gaugehost_current_frame]
   mov [ecx+20], esp

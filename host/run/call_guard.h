@@ -1,10 +1,11 @@
 // Inside the host core: the guard around every call into module code.
 //
-// A small assembly thunk saves the caller's whole x87 state and MXCSR, pushes the stdcall
-// arguments, loads the module's x87 control word, calls, and records what the callee left
-// behind (ESP, EBX, ESI, EDI, EBP, EFLAGS, the x87 control and status words, EAX:EDX or st(0));
-// then it restores the caller's state whatever the callee did: registers, stack, x87 state,
-// MXCSR, and the direction flag cleared. A fault inside the call (a service slot this host does
+// A small assembly thunk saves the caller's registers on its stack and its whole x87 state and
+// MXCSR, pushes the stdcall arguments, loads the module's x87 control word and the registers the
+// callee is entered with (kModuleEntry*: no value of the host's), calls, and records what the
+// callee left behind (ESP, EBX, ESI, EDI, EBP, EFLAGS, the x87 control and status words, EAX:EDX
+// or st(0)); then it restores the caller's state whatever the callee did: registers, stack, x87
+// state, MXCSR, and the direction flag cleared. A fault inside the call (a service slot this host does
 // not offer, a service handed a bad record, any exception) abandons the module call: control
 // returns to the thunk's caller with the stack and registers as they were before the call.
 // The exception handler allocates nothing: it writes the fault's text into the frame, and the
@@ -20,9 +21,27 @@ class GaugeRun;
 
 constexpr uint32_t kDirectionFlag = 1u << 10;  // in EFLAGS
 
+// What module code finds in the registers on entry. Under stdcall and cdecl a routine may read
+// none of them: it must only hand EBX, ESI, EDI and EBP back as it found them. A module built for
+// the simulator gets whatever the simulator's caller left there, so none can rely on a value;
+// the host hands it none of its own either, so that module code that writes or calls through a
+// register it found faults at once in its own code, and no host pointer, stack address or frame
+// it damages is met by the host's code later. Each value lies in the lowest 64 KiB, which
+// Windows never maps, so that any offset from -0x10000 to +0xFBFF from one points nowhere (below
+// 0 it wraps into the highest 64 KiB, never mapped either); the four callee-saved ones are
+// nonzero and differ, so the check that the callee preserved them still catches one that
+// zeroes, counts down to 0 or swaps them. EAX holds the callee's own address (the thunk calls
+// through it), ECX and EDX hold 0.
+constexpr uint32_t kModuleEntryEbx = 0x100;
+constexpr uint32_t kModuleEntryEsi = 0x200;
+constexpr uint32_t kModuleEntryEdi = 0x300;
+constexpr uint32_t kModuleEntryEbp = 0x400;
+
 struct GuardFrame {
+  // Read by the thunk: the callee is entered with these, and must return them.
+  uint32_t entryEbx = kModuleEntryEbx, entryEsi = kModuleEntryEsi, entryEdi = kModuleEntryEdi,
+           entryEbp = kModuleEntryEbp;
   // Written by the thunk.
-  uint32_t savedEbx, savedEsi, savedEdi, savedEbp;  // at entry, restored at exit
   uint32_t espBefore;  // ESP just before the arguments are pushed
   uint32_t espAfter;  // ESP when the callee returned
   uint32_t eax, edx;
@@ -58,6 +77,7 @@ struct GuardFrame {
 /// nests without end (until the stack overflows); the call that would go past this bound is
 /// refused and the run's fault is the module's.
 constexpr int32_t kDeepestModuleCalls = 64;
+static_assert(offsetof(GuardFrame, entryEbp) == 12);
 static_assert(offsetof(GuardFrame, espBefore) == 16);
 static_assert(offsetof(GuardFrame, st0) == 32);
 static_assert(offsetof(GuardFrame, callerControlWord) == 40);

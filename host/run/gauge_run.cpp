@@ -83,10 +83,10 @@ bool GaugeRun::guardedCall(const char* what, const void* function, const uint32_
     addFault(std::string(what) + " removed " +
              std::to_string(static_cast<int32_t>(argc * 4) + lastStackImbalance_) +
              " bytes of arguments from the stack, expected its " + std::to_string(argc * 4));
-  const std::pair<uint32_t, uint32_t> kept[] = {{frame.savedEbx, frame.calleeEbx},
-                                                {frame.savedEsi, frame.calleeEsi},
-                                                {frame.savedEdi, frame.calleeEdi},
-                                                {frame.savedEbp, frame.calleeEbp}};
+  const std::pair<uint32_t, uint32_t> kept[] = {{frame.entryEbx, frame.calleeEbx},
+                                                {frame.entryEsi, frame.calleeEsi},
+                                                {frame.entryEdi, frame.calleeEdi},
+                                                {frame.entryEbp, frame.calleeEbp}};
   const char* names[] = {"EBX", "ESI", "EDI", "EBP"};
   for (int i = 0; i < 4; ++i)
     if (kept[i].first != kept[i].second)
