@@ -1,25 +1,38 @@
 #!/usr/bin/env bash
-# damaged_calls_cli.sh GAUGEHOST GOOD.gau WORKDIR
+# damaged_calls_cli.sh GAUGEHOST GOOD.gau WORKDIR SET
 # Damaged copies of a module that pass the file checks and misbehave once their code runs: each
 # ends with exactly its one line on stderr, naming the module's side, and exit status 1. Each
 # damage is said by its effect, and a locator finds, in the module's own code, the place that
-# makes it; a module whose code has no such place fails the check, naming the damage.
+# makes it; a module of a set (mingw, msvc-abi) whose code has no place for one of that set's
+# damages fails the check, naming the damage.
 #   install-calls-through-host-edx  the header's Install pointer moved onto the store of the
 #       third argument of Install's call through EDX, past the loads of the service table into
-#       EDX and of that argument into EAX: the call goes through the pointer the host left in
-#       EDX, with the host's EAX as its argument, and lands in the host's own code, no service.
-# The damage needs code that loads the service table into EDX for a call with a third argument
-# built in EAX, as the MinGW set's Install does. The clang set's (the Windows compiler's ABI) has
-# no such place: its routines call through EAX or ECX, loaded just before each call, and moving
-# a routine's start past one of those loads, at any byte of Install, Initialize, Update,
+#       EDX and of that argument into EAX: the call reads its target through the EDX the call
+#       was entered with, 0 (the guard hands module code no host value in a register: were it
+#       the host's pointer, the call would land in the host's own code, no service), and faults
+#       in Install's own code.
+#   install-writes-through-host-esi  the header's Install pointer moved onto the 00 byte that
+#       ends the instruction before Install's closing pop esi, pop edi, ret 4: with them it
+#       decodes as add [esi+0x5F], bl and ret 4, a write through the ESI the call was entered
+#       with, then a normal return. The guard hands module code no host value in a register, so
+#       the write faults in Install's own code, at the moved start.
+# Each damage needs its place in the module's code, and each set has one of them only. The first
+# needs code that loads the service table into EDX for a call with a third argument built in
+# EAX, as the MinGW set's Install does. The clang set's (the Windows compiler's ABI) has no such
+# place: its routines call through EAX or ECX, loaded just before each call, and moving a
+# routine's start past one of those loads, at any byte of Install, Initialize, Update,
 # Generate, Draw or Kill, leaves a register that on entry holds no pointer to the host's code
 # (each ends "jumped to ..., where no code lies", in its own data, or in a crash in its own
 # code). On both sets the fixture misbehaving.install_calls_host_code.gau makes the same
-# verdict (misbehaving_cli.sh).
+# verdict (misbehaving_cli.sh). The second needs a routine that saves ESI and EDI, as the clang
+# set's Install does; the MinGW set's Install keeps only EBP and ends with leave, so no start
+# moved into it writes through a register and returns normally. On both sets the fixture
+# misbehaving.install_writes_through_esi.gau writes through ESI and returns.
 set -uo pipefail
 gaugehost=$1
 good=$2
 dir=$3/damaged_calls
+set=$4
 rm -rf "$dir" && mkdir -p "$dir"
 source "$(dirname "${BASH_SOURCE[0]}")/../../support/module_file.sh"
 
@@ -49,6 +62,17 @@ install_calls_through_host_edx() {
   echo $((load + store))
 }
 
+# install_writes_through_host_esi RECORDS: the offset into Install of the 00 byte just before its
+# pop esi, pop edi, ret 4 (5E 5F C2 04 00).
+install_writes_through_host_esi() {
+  local records=$1 base install code end
+  base=$(($(sed -n 's/^image: \(0x[0-9A-F]*\)\.\..*/\1/p' "$records")))
+  install=$(($(sed -n 's/^GaugeHeader\.routines\.install: //p' "$records")))
+  code=$(code_bytes "$good" $((install - base)) 128) || return 1
+  end=$(byte_index "$code" "00 5e 5f c2 04 00 ") || return 1
+  echo "$end"
+}
+
 # move_install COPY BYTES: COPY is GOOD with the header's Install pointer moved on by BYTES (the
 # one aligned word of the file that holds Install's address).
 move_install() {
@@ -61,14 +85,17 @@ move_install() {
   put "$1" $(((at - 1) * 4)) $((install + $2)) 4
 }
 
-# damage | verb | the line after "COPY.gau: " (an extended regular expression)
+# damage | set | verb | the line after "COPY.gau: " (an extended regular expression); {start}
+# stands for the moved start's address.
 cases=(
-  "install-calls-through-host-edx|inspect|Install: the module's code called or jumped into the host's code, which is no service \(access violation at 0x[0-9A-F]{8}, reading 0x[0-9A-F]{8}\)"
+  "install-calls-through-host-edx|mingw|inspect|Install: module code crashed \(access violation at 0x[0-9A-F]{8}, reading 0x00000080\)"
+  "install-writes-through-host-esi|msvc-abi|trace|Install: module code crashed \(access violation at {start}, writing 0x0000025F\)"
 )
 "$gaugehost" inspect "$good" >"$dir/records.txt" 2>/dev/null
 fail=0
 for entry in "${cases[@]}"; do
-  IFS='|' read -r damage verb line <<<"$entry"
+  IFS='|' read -r damage case_set verb line <<<"$entry"
+  [ "$case_set" = "$set" ] || continue
   file=$dir/$damage.gau
   if ! offset=$("${damage//-/_}" "$dir/records.txt"); then
     echo "$good: no place in its code makes the damage $damage" >&2
@@ -76,6 +103,8 @@ for entry in "${cases[@]}"; do
     continue
   fi
   move_install "$file" "$offset" || { fail=1; continue; }
+  install=$(($(sed -n 's/^GaugeHeader\.routines\.install: //p' "$dir/records.txt")))
+  line=${line//\{start\}/$(printf '0x%08X' $((install + offset)))}
   "$gaugehost" "$verb" "$file" >/dev/null 2>"$dir/err.txt"
   status=$?
   got=$(cat "$dir/err.txt")

@@ -8,6 +8,7 @@
 
 #include "module_files.h"
 #include "run/call_guard.h"
+#include "run/fault_origin.h"
 
 namespace {
 
@@ -44,6 +45,38 @@ asm(R"(
   .globl _ClobberingCallback@4
 _ClobberingCallback@4:
   mov $0x12345678, %ebx
+  fldz
+  ret $4
+)");
+
+// The registers a callback was entered with: EBX, ESI, EDI, EBP, ECX, EDX.
+extern "C" uint32_t enteredWith[6];
+uint32_t enteredWith[6];
+// A callback that keeps them in enteredWith and returns 0.0.
+extern "C" double HOSTCALL KeepsItsRegistersCallback(ModuleVariable*);
+// Callbacks that return 0.0 with ESI, and with EBP, set to 0: a count down to 0 left behind.
+extern "C" double HOSTCALL ZeroesEsiCallback(ModuleVariable*);
+extern "C" double HOSTCALL ZeroesEbpCallback(ModuleVariable*);
+asm(R"(
+  .text
+  .globl _KeepsItsRegistersCallback@4
+_KeepsItsRegistersCallback@4:
+  mov %ebx, _enteredWith
+  mov %esi, _enteredWith+4
+  mov %edi, _enteredWith+8
+  mov %ebp, _enteredWith+12
+  mov %ecx, _enteredWith+16
+  mov %edx, _enteredWith+20
+  fldz
+  ret $4
+  .globl _ZeroesEsiCallback@4
+_ZeroesEsiCallback@4:
+  xor %esi, %esi
+  fldz
+  ret $4
+  .globl _ZeroesEbpCallback@4
+_ZeroesEbpCallback@4:
+  xor %ebp, %ebp
   fldz
   ret $4
 )");
@@ -120,6 +153,26 @@ TEST_F(CallGuard, CalleeThatLeavesItsArgumentsIsAFault) {
 TEST_F(CallGuard, CalleeThatChangesARegisterItMustKeepIsAFault) {
   host_->callValue(ClobberingCallback, &variable_);
   EXPECT_EQ(host_->fault(), "value callback did not preserve register EBX");
+}
+
+TEST_F(CallGuard, ModuleCodeFindsNoPointerInItsRegisters) {
+  // Whatever the host's caller had in them: the callee may read none, so none points anywhere,
+  // even at an offset a record's field or a stack slot would take.
+  host_->callValue(KeepsItsRegistersCallback, &variable_);
+  EXPECT_EQ(host_->fault(), "");
+  const char* names[] = {"EBX", "ESI", "EDI", "EBP", "ECX", "EDX"};
+  for (int i = 0; i < 6; ++i)
+    for (int32_t offset = -0x10000; offset < 0xFC00; offset += 0x100)
+      ASSERT_FALSE(host::readableMemory(enteredWith[i] + static_cast<uint32_t>(offset), 1))
+          << names[i] << " = " << enteredWith[i] << ", offset " << offset;
+}
+
+TEST_F(CallGuard, CalleeThatZeroesARegisterItMustKeepIsAFault) {
+  host_->callValue(ZeroesEsiCallback, &variable_);
+  EXPECT_EQ(host_->fault(), "value callback did not preserve register ESI");
+  host_->clearFault();
+  host_->callValue(ZeroesEbpCallback, &variable_);
+  EXPECT_EQ(host_->fault(), "value callback did not preserve register EBP");
 }
 
 TEST_F(CallGuard, CrashOutsideTheModulesCodeIsTheHostsOwn) {
