@@ -18,14 +18,19 @@ void sendLines(const std::string& text) {
   for (std::string line; std::getline(lines, line);) sendReply("dump " + line);
 }
 
+/// The job's one failure line. It is the run's first fault: a crash after it, as the module
+/// that misbehaved is unloaded, is its consequence (noteFailurePrinted).
+int sendFailure(const std::string& line) {
+  sendReply("failure " + line);
+  noteFailurePrinted();
+  return 1;
+}
+
 }  // namespace
 
 int installedRecordsJob(const std::string& path, const InstalledRecordsCheck& check) {
   auto module = host::Module::load(path);
-  if (!module) {
-    sendReply("failure " + module.reason());
-    return 1;
-  }
+  if (!module) return sendFailure(module.reason());
   host::GaugeRun run(**module);
   host::Result<void> ran = run.run({host::Routine::Install});
   if (ran) {
@@ -35,10 +40,7 @@ int installedRecordsJob(const std::string& path, const InstalledRecordsCheck& ch
     ran = run.run({host::Routine::Kill});
     if (ran && !checked) ran = checked;
   }
-  if (!ran) {
-    sendReply("failure " + ran.reason());
-    return 1;
-  }
+  if (!ran) return sendFailure(ran.reason());
   return 0;
 }
 

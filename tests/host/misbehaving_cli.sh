@@ -140,9 +140,9 @@ for entry in "${cases[@]}"; do
 done
 # An entry point that crashes when the module is unloaded: after a verb that went well, that
 # crash is the one line; after one that failed, the verb's own line stays the only one (here
-# render's: the fixture names a bitmap it does not have).
+# render's and inspect's Install step's: the fixture names a bitmap it does not have).
 start_case entry_crash_on_unload "" "entry point: module code crashed \(access violation at 0x100010[0-9A-F]{2}, reading 0x00000000\)" trace
-start_case entry_crash_on_unload "" "StaticImageElement\[0\]: the module has no bitmap 1" render
+start_case entry_crash_on_unload "" "StaticImageElement\[0\]: the module has no bitmap 1" render inspect
 # A value callback that calls the services back, which call it again: refused past the bound on
 # nested module calls (inspect stops at the fixture's missing bitmap before Initialize).
 start_case callback_reenters "" "value callback of NeedleElement\[1\]: module code called back into the host's services until module calls nested 65 deep, past the host's bound of 64" trace render
