@@ -11,6 +11,7 @@
 #include <cstdio>
 #include <cstring>
 
+#include "common/failure.h"
 #include "common/module_calls.h"
 #include "common/stop_request.h"
 #include "run/call_guard.h"
@@ -178,27 +179,21 @@ LONG CALLBACK moduleCrash(EXCEPTION_POINTERS* pointers) {
   reportCrash(*pointers);
 }
 
+/// A verb's failure (failure.h), in a worker: the command prints it, the one line of the run,
+/// whatever follows.
+void sendFailure(const char* line) {
+  Line message;
+  message.addRaw("fail ");
+  message.add(line);
+  message.send();
+  noteFailurePrinted();
+}
+
 }  // namespace
 
 void noteFailurePrinted() {
   failurePrinted = true;
   host::forgetJudgedFault();
-}
-
-int failure(const std::string& line) {
-  std::fflush(stdout);
-  if (channel) {
-    // In a worker the command prints it: the one line of the run, whatever follows.
-    Line message;
-    message.addRaw("fail ");
-    message.add(line.c_str());
-    message.send();
-  } else {
-    std::fprintf(stderr, "%s\n", line.c_str());
-  }
-  std::fflush(stderr);
-  noteFailurePrinted();
-  return 1;
 }
 
 void sendReply(const std::string& text) {
@@ -230,6 +225,7 @@ int runAsWorker(int argc, char** argv, const WorkerJobs& jobs) {
   SetHandleInformation(channel, HANDLE_FLAG_INHERIT, 0);
   SetHandleInformation(section, HANDLE_FLAG_INHERIT, 0);
   host::setModuleCallListener(&kListener);
+  host::setFailureReporter(sendFailure);
   // Ctrl+C reaches the worker too: it sets the command's request, which the verb looks at.
   host::listenForStopRequests();
   // The worker is up, and from now on the command times its silences: said on the channel
