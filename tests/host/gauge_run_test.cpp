@@ -25,7 +25,7 @@ TEST(GaugeRun, ClickAfterKillCallsNothing) {
   ASSERT_EQ(run.click(kInsideChild).area, 1);
   EXPECT_EQ(sendEvents(run), 1u);
   test_modules::callRoutine(run, host::Routine::Kill);
-  ASSERT_EQ(run.fault(), "");
+  ASSERT_EQ(run.fault(), std::nullopt);
   EXPECT_TRUE(run.mouseAreas().empty());
   EXPECT_EQ(run.mouseAreas().size(), 0u);
   run.clearCalls();
@@ -42,7 +42,7 @@ TEST(GaugeRun, TwoRunsOfOneModuleKeepTheirOwnAreas) {
   host::GaugeRun second(*module);
   // The module calls through whichever table sits in its ImportTable: the latest run's.
   test_modules::callRoutine(second, host::Routine::Install);
-  ASSERT_EQ(second.fault(), "");
+  ASSERT_EQ(second.fault(), std::nullopt);
   EXPECT_FALSE(second.mouseAreas().empty());
   EXPECT_TRUE(first.mouseAreas().empty());
   EXPECT_EQ(first.click(kInsideChild).area, -1);
@@ -51,18 +51,18 @@ TEST(GaugeRun, TwoRunsOfOneModuleKeepTheirOwnAreas) {
   // Killing the second run leaves the first one's list alone, and the other way round.
   module->importTable().serviceTable = first.serviceTable();
   test_modules::callRoutine(first, host::Routine::Install);
-  ASSERT_EQ(first.fault(), "");
+  ASSERT_EQ(first.fault(), std::nullopt);
   ASSERT_FALSE(first.mouseAreas().empty());
   module->importTable().serviceTable = second.serviceTable();
   test_modules::callRoutine(second, host::Routine::Kill);
-  ASSERT_EQ(second.fault(), "");
+  ASSERT_EQ(second.fault(), std::nullopt);
   EXPECT_TRUE(second.mouseAreas().empty());
   EXPECT_FALSE(first.mouseAreas().empty());
   module->importTable().serviceTable = first.serviceTable();
   first.clearCalls();
   EXPECT_EQ(first.click(kInsideChild).area, 1);
   EXPECT_EQ(sendEvents(first), 1u);
-  EXPECT_EQ(first.fault(), "");
+  EXPECT_EQ(first.fault(), std::nullopt);
 }
 
 TEST(GaugeRun, RunsOnOneSimulationSeeEachOthersLeverEvents) {
@@ -89,7 +89,7 @@ TEST(GaugeRun, RunsOnOneSimulationSeeEachOthersLeverEvents) {
   EXPECT_NE(&lone.simulation(), &simulation);
   EXPECT_EQ(lone.simulation().variable(135), 0.0);
   EXPECT_TRUE(clicked.run({host::Routine::Kill}));
-  EXPECT_EQ(clicked.fault(), "");
+  EXPECT_EQ(clicked.fault(), std::nullopt);
 }
 
 }  // namespace
