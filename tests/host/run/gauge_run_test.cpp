@@ -1,6 +1,7 @@
 // What belongs to one gauge run: its mouse-area list. A run lets go of the list when the gauge
 // is killed, and two runs of one module each keep the list that their own Install handed over.
-// What does not: the simulation, which the runs of a panel share.
+// What does not: the simulation, which the runs of a panel share. A click whose mouse function
+// faulted returned nothing.
 #include "module_files.h"
 
 namespace {
@@ -33,6 +34,23 @@ TEST(GaugeRun, ClickAfterKillCallsNothing) {
   EXPECT_EQ(click.area, -1);
   EXPECT_EQ(click.text(), "click (2,3): outside every mouse area, nothing called");
   EXPECT_TRUE(run.calls().empty());
+}
+
+TEST(GaugeRun, AClickWhoseFunctionFaultedReturnedNothing) {
+  auto module = hosttest::loadModule("fixture.mouse.gau");
+  ASSERT_NE(module, nullptr);
+  host::GaugeRun run(*module);
+  test_modules::callRoutine(run, host::Routine::Install);
+  ASSERT_EQ(run.fault(), std::nullopt);
+  // The mouse function sends its event through the table in ImportTable: none, so it crashes.
+  module->importTable().serviceTable = nullptr;
+  const host::Click click = run.click(kInsideChild);
+  module->importTable().serviceTable = run.serviceTable();
+  EXPECT_EQ(click.area, 1);
+  EXPECT_EQ(click.result, std::nullopt);
+  EXPECT_EQ(click.text(), "click (2,3): MouseArea[1] box (1,2,3,4) at (1,1), flags 0x00800000, faulted");
+  ASSERT_NE(run.fault(), std::nullopt);
+  EXPECT_EQ(run.fault()->rfind("mouse function: module code crashed (", 0), 0u) << *run.fault();
 }
 
 TEST(GaugeRun, TwoRunsOfOneModuleKeepTheirOwnAreas) {
