@@ -2,6 +2,8 @@
 #include "run/call_guard.h"
 
 #include <cstring>
+#include <optional>
+#include <string>
 
 #include "run/crash_text.h"
 #include "run/exception_names.h"
@@ -111,8 +113,9 @@ void keepJudgedFault(const GuardFrame& frame) {
 /// as the line the run reports (GaugeRun::faultLine) unless one is kept already. Its strings
 /// are gone before the call is abandoned.
 void keepRefusal(const GuardFrame& frame) {
-  if (judgedFault[0] || frame.host->fault().empty()) return;
-  appendToJudgedFault(frame.host->faultLine().c_str());
+  if (judgedFault[0]) return;
+  if (const std::optional<std::string> line = frame.host->faultLine())
+    appendToJudgedFault(line->c_str());
 }
 
 LONG CALLBACK crashGuard(EXCEPTION_POINTERS* pointers) {
