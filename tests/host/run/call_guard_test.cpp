@@ -159,7 +159,7 @@ TEST_F(CallGuard, ModuleCodeFindsNoPointerInItsRegisters) {
   // Whatever the host's caller had in them: the callee may read none, so none points anywhere,
   // even at an offset a record's field or a stack slot would take.
   host_->callValue(KeepsItsRegistersCallback, &variable_);
-  EXPECT_EQ(host_->fault(), "");
+  EXPECT_EQ(host_->fault(), std::nullopt);
   const char* names[] = {"EBX", "ESI", "EDI", "EBP", "ECX", "EDX"};
   for (int i = 0; i < 6; ++i)
     for (int32_t offset = -0x10000; offset < 0xFC00; offset += 0x100)
