@@ -3,6 +3,8 @@
 
 #include <windows.h>
 
+#include <algorithm>
+
 #include "worker/worker_message.h"
 
 namespace host {
@@ -25,6 +27,22 @@ struct ChannelReader::Shared {
   }
 };
 
+void CallMarks::call(int newDepth, const BoardCall& call) {
+  depth = newDepth;
+  latest = call;
+  named.resize(std::min(depth - 1, kNamedCalls));
+  if (depth <= kNamedCalls) named.push_back(call);
+}
+
+void CallMarks::back(int newDepth) {
+  depth = newDepth;
+  named.resize(std::min(depth, kNamedCalls));
+}
+
+const BoardCall& CallMarks::current() const {
+  return depth > 0 && depth <= static_cast<int>(named.size()) ? named[depth - 1] : latest;
+}
+
 namespace {
 
 /// Takes one message; false when it is malformed or does not fit what came before.
@@ -39,6 +57,12 @@ bool take(ChannelNews& news, const std::string& line) {
       news.up = true;
       return first;
     }
+    case Kind::Call:
+      news.calls.call(message->depth, message->call);
+      return true;
+    case Kind::Back:
+      news.calls.back(message->depth);
+      return true;
     case Kind::Reply:
       if (news.replies.size() >= kMostReplies || message->text.size() > kMostReplyBytes - news.replyBytes) {
         news.flooded = true;
@@ -63,7 +87,18 @@ bool take(ChannelNews& news, const std::string& line) {
 }
 
 /// The reading has stopped: what comes now is dropped.
-bool stopped(const ChannelNews& news) { return !news.malformed.empty() || news.flooded; }
+bool stopped(const ChannelNews& news) { return news.malformed || news.flooded; }
+
+/// Keeps the start of `line`, which is no message, and the call that was running when it was
+/// written: the one the call messages before it name.
+void noteMalformed(ChannelNews& news, const std::string& line) {
+  std::string& start = news.malformed.emplace();
+  for (size_t i = 0; i < line.size() && i < 60; ++i) {
+    const unsigned char c = static_cast<unsigned char>(line[i]);
+    start += c >= 0x20 && c < 0x7F ? static_cast<char>(c) : '?';
+  }
+  news.malformedIn = news.calls.current();
+}
 
 /// Takes the whole lines at the start of `pending` off it, up to the first malformed one or the
 /// first reply past the bound; drops the rest once the reading has stopped.
@@ -71,10 +106,10 @@ void takeLines(ChannelNews& news, std::string& pending) {
   size_t start = 0;
   for (size_t end; !stopped(news) && (end = pending.find('\n', start)) != std::string::npos; start = end + 1) {
     const std::string line = pending.substr(start, end - start);
-    if (line.size() > kLongestMessage || !take(news, line)) news.malformed = line.substr(0, 60);
+    if (line.size() > kLongestMessage || !take(news, line)) noteMalformed(news, line);
   }
   pending.erase(0, start);
-  if (pending.size() > kLongestMessage && !stopped(news)) news.malformed = pending.substr(0, 60);
+  if (pending.size() > kLongestMessage && !stopped(news)) noteMalformed(news, pending);
   if (stopped(news)) pending.clear();
 }
 
@@ -91,7 +126,7 @@ DWORD WINAPI readChannel(void* context) {
     SetEvent(shared.activity.get());
   }
   EnterCriticalSection(&shared.lock);
-  if (!pending.empty() && shared.news.malformed.empty()) shared.news.malformed = pending.substr(0, 60);
+  if (!pending.empty() && !shared.news.malformed) noteMalformed(shared.news, pending);
   LeaveCriticalSection(&shared.lock);
   SetEvent(shared.activity.get());
   return 0;
@@ -135,7 +170,7 @@ bool ChannelReader::exited() const {
 }
 
 bool ChannelReader::malformed() const {
-  return shared_->read([](const ChannelNews& news) { return !news.malformed.empty(); });
+  return shared_->read([](const ChannelNews& news) { return news.malformed.has_value(); });
 }
 
 bool ChannelReader::flooded() const {
