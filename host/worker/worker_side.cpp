@@ -166,8 +166,7 @@ CrashFacts judgeCrash(const EXCEPTION_POINTERS& pointers) {
   CrashFacts facts = crashFacts(*pointers.ExceptionRecord);
   facts.cause = crashCause(pointers, inGaugeCode, inGaugeImage,
                            {.moduleCallRunning = board && host::runningCalls(*board) > 0,
-                            .serviceRunning = serviceRunning(),
-                            .nested = nestedModuleCalls()});
+                            .serviceRunning = serviceRunning()});
   return facts;
 }
 

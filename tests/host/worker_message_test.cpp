@@ -54,6 +54,8 @@ TEST(WorkerMessage, WellFormedMessagesReadBack) {
             host::CrashCause::HostCode);
   EXPECT_EQ(host::parseWorkerMessage("@crash 0xC0000005 0x00449393 reached-host")->crash.cause,
             host::CrashCause::ReachedHostCode);
+  EXPECT_EQ(host::parseWorkerMessage("@crash 0xC00000FD 0x0047B374 used-up-stack")->crash.cause,
+            host::CrashCause::UsedUpStack);
 
   auto jump = host::parseWorkerMessage("@crash 0xC0000005 0x00000000 returned-nowhere executing 0x00000000");
   ASSERT_TRUE(jump);
