@@ -151,6 +151,9 @@ start_case entry_crash_on_unload "" "StaticImageElement\[0\]: the module has no 
 # A value callback that calls the services back, which call it again: refused past the bound on
 # nested module calls (inspect stops at the fixture's missing bitmap before Initialize).
 start_case callback_reenters "" "value callback of NeedleElement\[1\]: module code called back into the host's services until module calls nested 65 deep, past the host's bound of 64" trace render
+# One that takes the stack but 64 bytes and calls the services there: the stack overflows in the
+# host's code while module calls nest, and that is the module's.
+start_case callback_uses_up_stack_then_calls_service "" "value callback of NeedleElement\[1\]: the module's code used up the stack, which ran out in the host's code \(stack overflow at 0x[0-9A-F]{8}\)" trace render
 for entry in "${cases[@]}"; do
   IFS='|' read -r name limit line <<<"$entry"
   case $name in
