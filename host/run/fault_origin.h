@@ -99,8 +99,8 @@ struct RunningCalls {
 /// with one running and no service, host code that faults was reached from module code (a call
 /// through a host pointer it found in a register, a jump into the host's image), and a stack
 /// that overflows, in a service or not, nested or not, was used up by module code: the host's
-/// own code takes a few kilobytes of the stack for each module call it makes, and module calls
-/// nest at most kDeepestModuleCalls deep (call_guard.h), far less than the stack holds, so only
+/// own code takes under 2 KiB of the stack for each nested module call, and module calls nest
+/// at most kDeepestModuleCalls deep (call_guard.h), a twentieth of the worker's stack, so only
 /// module code's own frames (its recursion, its large locals) can have taken the rest. Makes no
 /// allocation: exception handlers call it.
 template <class InCode, class InImage>

@@ -4,6 +4,7 @@
 #include <windows.h>
 
 #include <algorithm>
+#include <vector>
 
 #include "worker/worker_message.h"
 
@@ -44,6 +45,10 @@ const BoardCall& CallMarks::current() const {
 }
 
 namespace {
+
+/// How much one read takes off the pipe, and how long the reader pauses between reads.
+constexpr DWORD kReadBytes = 64 * 1024;
+constexpr DWORD kReadPauseMs = 1;
 
 /// Takes one message; false when it is malformed or does not fit what came before.
 bool take(ChannelNews& news, const std::string& line) {
@@ -113,17 +118,31 @@ void takeLines(ChannelNews& news, std::string& pending) {
   if (stopped(news)) pending.clear();
 }
 
+/// What the watch reads of the news (supervisor.cpp): it is woken when that changes, and not for
+/// the replies and call messages in between, which would wake it at every module call.
+struct WatchedNews {
+  bool up, exited, malformed, flooded;
+  explicit WatchedNews(const ChannelNews& news)
+      : up(news.up), exited(news.exited), malformed(news.malformed.has_value()), flooded(news.flooded) {}
+  bool operator==(const WatchedNews&) const = default;
+};
+
 DWORD WINAPI readChannel(void* context) {
   auto& shared = *static_cast<ChannelReader::Shared*>(context);
   std::string pending;
-  char buffer[4096];
+  std::vector<char> buffer(kReadBytes);
   DWORD got = 0;
-  while (ReadFile(shared.channel.get(), buffer, sizeof buffer, &got, nullptr) && got > 0) {
-    pending.append(buffer, got);
+  while (ReadFile(shared.channel.get(), buffer.data(), kReadBytes, &got, nullptr) && got > 0) {
+    pending.append(buffer.data(), got);
     EnterCriticalSection(&shared.lock);
+    const WatchedNews before(shared.news);
     takeLines(shared.news, pending);
+    const bool changed = !(WatchedNews(shared.news) == before);
     LeaveCriticalSection(&shared.lock);
-    SetEvent(shared.activity.get());
+    if (changed) SetEvent(shared.activity.get());
+    // What the worker writes meanwhile is taken in one read: a read for every call message
+    // would cost the Wine server a round trip each.
+    Sleep(kReadPauseMs);
   }
   EnterCriticalSection(&shared.lock);
   if (!pending.empty() && !shared.news.malformed) noteMalformed(shared.news, pending);

@@ -76,7 +76,8 @@ class ChannelReader {
   /// Waits for the reading thread within a bound (see finish).
   ~ChannelReader();
 
-  /// An event set after every read: something was said.
+  /// An event set when what the watch reads changes (up, exited, malformed, flooded), and when
+  /// the channel closes.
   void* activity() const;
   /// The up message has come, as far as read.
   bool up() const;

@@ -104,7 +104,8 @@ Result<Board> makeBoard(SECURITY_ATTRIBUTES& inherited) {
 
 Result<Channel> makeChannel(SECURITY_ATTRIBUTES& inherited) {
   HANDLE readEnd = nullptr, writeEnd = nullptr;
-  if (!CreatePipe(&readEnd, &writeEnd, &inherited, 0))
+  // Room for what the worker writes while the reader pauses between reads (channel_reader.cpp).
+  if (!CreatePipe(&readEnd, &writeEnd, &inherited, 64 * 1024))
     return fail("gaugehost: cannot make the worker's channel (" + lastErrorWords() + ")");
   SetHandleInformation(readEnd, HANDLE_FLAG_INHERIT, 0);
   return Channel{.readEnd = Win32Handle(readEnd), .writeEnd = Win32Handle(writeEnd)};
