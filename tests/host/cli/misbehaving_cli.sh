@@ -41,6 +41,7 @@ cases=(
   "install_damages_host_registers||Install: module code crashed \(access violation at {install+34}, reading 0x00000000\)"
   "install_recurses||Install: module code crashed \(stack overflow at {install+0}\)"
   "install_uses_up_stack_then_calls_service||Install: the module's code used up the stack, which ran out in the host's code \(stack overflow at 0x[0-9A-F]{8}\)"
+  "install_calls_host_code||Install: the module's code called or jumped into the host's code, which is no service \(access violation at 0x[0-9A-F]{8}, reading 0x00000000\)"
   "install_runs_foreign_code||Install: crashed, and whether the module's code or the host's made it cannot be told \(access violation at 0x[0-9A-F]{4}0002, reading 0x00000000\)"
   "install_forges_progress|2|Install: the job did not finish within its time limit of [0-9]+ seconds; the worker was stopped"
   "install_says_exit||Install: the worker answered with a malformed reply \(\"exit 0\"\)"
