@@ -175,7 +175,10 @@ CrashFacts judgeCrash(const EXCEPTION_POINTERS& pointers) {
   if (failurePrinted) {
     // The line already printed names the first fault; what the module does after it is its
     // consequence.
-    sendMessage("exit 1");
+    // In the storage kept for it: a crash may have left little of the stack.
+    crashLine.clear();
+    crashLine.addRaw("exit 1");
+    crashLine.send();
     TerminateProcess(GetCurrentProcess(), 1);
     ExitProcess(1);
   }
