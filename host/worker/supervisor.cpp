@@ -19,6 +19,7 @@
 
 #include "common/child_process.h"
 #include "common/error_words.h"
+#include "common/failure.h"
 #include "common/stop_request.h"
 #include "common/text_format.h"
 #include "common/win32_handle.h"

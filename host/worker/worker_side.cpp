@@ -11,8 +11,11 @@
 #include <cstdio>
 #include <cstring>
 
+#include "common/failure.h"
 #include "common/module_calls.h"
 #include "common/stop_request.h"
+#include "module/checked_file.h"
+#include "pe/mapped_sections.h"
 #include "run/call_guard.h"
 #include "run/crash_text.h"
 #include "run/exception_names.h"
@@ -136,25 +139,15 @@ bool inGaugeCode(uint32_t address) {
   const char* base = gaugeModuleBase(address);
   if (!base) return false;
   const auto start = static_cast<uint32_t>(reinterpret_cast<uintptr_t>(base));
-  if (!readableMemory(start, sizeof(IMAGE_DOS_HEADER))) return true;
-  const auto* dos = reinterpret_cast<const IMAGE_DOS_HEADER*>(base);
-  const uint32_t headers = start + static_cast<uint32_t>(dos->e_lfanew);
-  if (dos->e_lfanew < 0 || dos->e_lfanew > 0x1000 || !readableMemory(headers, sizeof(IMAGE_NT_HEADERS32)))
-    return true;
-  const auto* nt = reinterpret_cast<const IMAGE_NT_HEADERS32*>(base + dos->e_lfanew);
-  const uint32_t count = nt->FileHeader.NumberOfSections;
-  const uint32_t table = headers + offsetof(IMAGE_NT_HEADERS32, OptionalHeader) +
-                         nt->FileHeader.SizeOfOptionalHeader;
-  if (count > 96 || !readableMemory(table, count * sizeof(IMAGE_SECTION_HEADER))) return true;
-  const auto* sections = reinterpret_cast<const IMAGE_SECTION_HEADER*>(static_cast<uintptr_t>(table));
-  const uint32_t rva = address - start;
-  for (uint32_t i = 0; i < count; ++i) {
-    const IMAGE_SECTION_HEADER& section = sections[i];
-    const uint32_t size = section.Misc.VirtualSize ? section.Misc.VirtualSize : section.SizeOfRawData;
-    if (rva >= section.VirtualAddress && rva - section.VirtualAddress < size)
-      return (section.Characteristics & IMAGE_SCN_MEM_EXECUTE) != 0;
+  switch (mappedSectionAt(start, address - start, kGaugeModuleFile.maxSections, readableMemory)) {
+    case MappedSection::Unread:
+    case MappedSection::Code:
+      return true;
+    case MappedSection::None:
+    case MappedSection::Data:
+      return false;
   }
-  return false;
+  return true;
 }
 
 Line crashLine;
@@ -222,27 +215,21 @@ LONG CALLBACK moduleCrash(EXCEPTION_POINTERS* pointers) {
   reportCrash(*pointers);
 }
 
+/// A verb's failure (failure.h), in a worker: the command prints it, the one line of the run,
+/// whatever follows.
+void sendFailure(const char* line) {
+  Line message;
+  message.addRaw("fail ");
+  message.add(line);
+  message.send();
+  noteFailurePrinted();
+}
+
 }  // namespace
 
 void noteFailurePrinted() {
   failurePrinted = true;
   host::forgetJudgedFault();
-}
-
-int failure(const std::string& line) {
-  std::fflush(stdout);
-  if (channel) {
-    // In a worker the command prints it: the one line of the run, whatever follows.
-    Line message;
-    message.addRaw("fail ");
-    message.add(line.c_str());
-    message.send();
-  } else {
-    std::fprintf(stderr, "%s\n", line.c_str());
-  }
-  std::fflush(stderr);
-  noteFailurePrinted();
-  return 1;
 }
 
 void sendReply(const std::string& text) {
@@ -274,6 +261,7 @@ int runAsWorker(int argc, char** argv, const WorkerJobs& jobs) {
   SetHandleInformation(channel, HANDLE_FLAG_INHERIT, 0);
   SetHandleInformation(section, HANDLE_FLAG_INHERIT, 0);
   host::setModuleCallListener(&kListener);
+  host::setFailureReporter(sendFailure);
   // Ctrl+C reaches the worker too: it sets the command's request, which the verb looks at.
   host::listenForStopRequests();
   // The worker is up, and from now on the command times its silences: said on the channel

@@ -39,6 +39,7 @@ cases=(
   "install_damages_frstor||Install: module code crashed \(floating-point exception at 0x00000000\)"
   "install_calls_service_with_df||SendEvent: module code called it with the direction flag set, which the calling convention forbids"
   "install_damages_host_registers||Install: module code crashed \(access violation at {install+34}, reading 0x00000000\)"
+  "install_damages_host_registers_then_is_refused||QueryElements: NULL is not an element of the gauge"
   "install_recurses||Install: module code crashed \(stack overflow at {install+0}\)"
   "install_uses_up_stack_then_calls_service||Install: the module's code used up the stack, which ran out in the host's code \(stack overflow at 0x[0-9A-F]{8}\)"
   "install_calls_host_code||Install: the module's code called or jumped into the host's code, which is no service \(access violation at 0x[0-9A-F]{8}, reading 0x00000000\)"
@@ -146,9 +147,9 @@ for entry in "${cases[@]}"; do
 done
 # An entry point that crashes when the module is unloaded: after a verb that went well, that
 # crash is the one line; after one that failed, the verb's own line stays the only one (here
-# render's: the fixture names a bitmap it does not have).
+# render's and inspect's Install step's: the fixture names a bitmap it does not have).
 start_case entry_crash_on_unload "" "entry point: module code crashed \(access violation at 0x100010[0-9A-F]{2}, reading 0x00000000\)" trace
-start_case entry_crash_on_unload "" "StaticImageElement\[0\]: the module has no bitmap 1" render
+start_case entry_crash_on_unload "" "StaticImageElement\[0\]: the module has no bitmap 1" render inspect
 # A value callback that calls the services back, which call it again: refused past the bound on
 # nested module calls (inspect stops at the fixture's missing bitmap before Initialize).
 start_case callback_reenters "" "value callback of NeedleElement\[1\]: module code called back into the host's services until module calls nested 65 deep, past the host's bound of 64" trace render

@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "common/failure.h"
 #include "common/module_calls.h"
 #include "worker/worker.h"
 #include "worker/worker_board.h"
