@@ -111,8 +111,8 @@ void keepJudgedFault(const GuardFrame& frame) {
 /// as the line the run reports (GaugeRun::faultLine) unless one is kept already. Its strings
 /// are gone before the call is abandoned.
 void keepRefusal(const GuardFrame& frame) {
-  if (judgedFault[0] || frame.host->fault().empty()) return;
-  appendToJudgedFault(frame.host->faultLine().c_str());
+  if (judgedFault[0] || !frame.host->fault()) return;
+  appendToJudgedFault(frame.host->faultLine().value_or("").c_str());
 }
 
 LONG CALLBACK crashGuard(EXCEPTION_POINTERS* pointers) {
