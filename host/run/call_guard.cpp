@@ -144,7 +144,6 @@ LONG CALLBACK crashGuard(EXCEPTION_POINTERS* pointers) {
       [&](uint32_t address) { return module.readable(address, 1); },
       {.moduleCallRunning = true,
        .serviceRunning = frame->servicesRunning > 0,
-       .nested = frame->previous != nullptr,
        .calledModuleCode = module.executable(static_cast<uint32_t>(reinterpret_cast<uintptr_t>(frame->callee)))});
   writeCrashText(frame->exceptionText, sizeof frame->exceptionText, facts);
   keepJudgedFault(*frame);

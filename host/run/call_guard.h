@@ -103,9 +103,6 @@ uint32_t gaugehost_guarded_call(GuardFrame* frame, const void* function, const u
 /// Whether a host service runs inside the innermost guarded call now.
 inline bool serviceRunning() { return gaugehost_current_frame && gaugehost_current_frame->servicesRunning > 0; }
 
-/// Whether guarded calls are nested now (a callback the host made from inside a service).
-inline bool nestedModuleCalls() { return gaugehost_current_frame && gaugehost_current_frame->previous; }
-
 /// Abandons the innermost guarded call. The fault must already be recorded, and the caller must
 /// hold no object with a destructor: its frame is skipped. Returns only outside a guarded call.
 /// The run's fault becomes the judged fault (firstJudgedFault), as a crash's does.

@@ -39,10 +39,14 @@ void send(const char* text, size_t length) {
   }
 }
 
-/// A message line in fixed storage: the listener and the filter allocate nothing.
+/// A message line in fixed storage, the worker's mark first: the listener and the filter
+/// allocate nothing.
 struct Line {
   char text[host::kLongestMessage];
-  size_t length = 0;
+  size_t length = 1;
+  Line() { text[0] = host::kWorkerMark; }
+  /// Empties the line down to its mark.
+  void clear() { length = 1; }
   void add(const char* part) {
     for (; *part && length + 1 < sizeof text; ++part)
       text[length++] = (*part == '\n' || *part == '\t' || *part == '\r') ? ' ' : *part;
@@ -56,11 +60,28 @@ struct Line {
     digits[10] = 0;
     addRaw(digits);
   }
+  void addNumber(int value) {
+    char digits[12];
+    int count = 0;
+    for (unsigned rest = value < 0 ? 0u : static_cast<unsigned>(value); count == 0 || rest > 0; rest /= 10)
+      digits[count++] = static_cast<char>('0' + rest % 10);
+    while (count > 0 && length + 1 < sizeof text) text[length++] = digits[--count];
+  }
   void send() {
     text[length++] = '\n';
     host::send(text, length);
   }
 };
+
+/// Sends the message `words`, the worker's mark before it.
+void sendMessage(const char* words) {
+  Line line;
+  line.addRaw(words);
+  line.send();
+}
+
+/// How deep the module calls that run now nest, as the worker counts them itself.
+int callDepth = 0;
 
 // Each step comes before the change it counts, and the names before the depth that shows them
 // (worker_board.h): the command never sees a call begin or a wait end without its step.
@@ -74,9 +95,30 @@ void entering(const char* file, const char* what) {
   if (depth >= 0 && depth < host::WorkerBoard::kNamedCalls) host::writeBoardCall(board->calls[depth], file, what);
   host::writeBoardCall(board->latest, file, what);
   host::stepAndChange(*board, &host::WorkerBoard::depth, 1);
+  // The call on the channel too, before module code runs: whatever module code writes there
+  // comes after it (worker_message.h).
+  Line line;
+  line.addRaw("call ");
+  line.addNumber(++callDepth);
+  line.addRaw(" ");
+  line.add(file);
+  line.addRaw("\t");
+  line.add(what);
+  line.send();
 }
 
-void left() { host::stepAndChange(*board, &host::WorkerBoard::depth, -1); }
+void left() {
+  host::stepAndChange(*board, &host::WorkerBoard::depth, -1);
+  // Module code runs again only when the call returned into another.
+  if (--callDepth <= 0) {
+    callDepth = 0;
+    return;
+  }
+  Line line;
+  line.addRaw("back ");
+  line.addNumber(callDepth);
+  line.send();
+}
 
 void waiting(bool on) { host::stepAndChange(*board, &host::WorkerBoard::waiting, on ? 1 : -1); }
 
@@ -117,8 +159,7 @@ CrashFacts judgeCrash(const EXCEPTION_POINTERS& pointers) {
   CrashFacts facts = crashFacts(*pointers.ExceptionRecord);
   facts.cause = crashCause(pointers, inGaugeCode, inGaugeImage,
                            {.moduleCallRunning = board && host::runningCalls(*board) > 0,
-                            .serviceRunning = serviceRunning(),
-                            .nested = nestedModuleCalls()});
+                            .serviceRunning = serviceRunning()});
   return facts;
 }
 
@@ -127,14 +168,17 @@ CrashFacts judgeCrash(const EXCEPTION_POINTERS& pointers) {
   if (failurePrinted) {
     // The line already printed names the first fault; what the module does after it is its
     // consequence.
-    send("exit 1\n", 7);
+    // In the storage kept for it: a crash may have left little of the stack.
+    crashLine.clear();
+    crashLine.addRaw("exit 1");
+    crashLine.send();
     TerminateProcess(GetCurrentProcess(), 1);
     ExitProcess(1);
   }
   if (host::firstJudgedFault()[0]) {
     // The host's code crashed on the damage of a module call whose fault the guard judged
     // first: that fault is the run's line.
-    crashLine.length = 0;
+    crashLine.clear();
     crashLine.addRaw("fail ");
     crashLine.add(host::firstJudgedFault());
     crashLine.send();
@@ -142,7 +186,7 @@ CrashFacts judgeCrash(const EXCEPTION_POINTERS& pointers) {
     ExitProcess(1);
   }
   const CrashFacts facts = judgeCrash(pointers);
-  crashLine.length = 0;
+  crashLine.clear();
   crashLine.addRaw("crash ");
   crashLine.addHex(facts.code);
   crashLine.addRaw(" ");
@@ -225,7 +269,7 @@ int runAsWorker(int argc, char** argv, const WorkerJobs& jobs) {
   // Its first step comes before: a command that has read the message sees at least one step,
   // unless module code has wiped the board since.
   host::step(*board);
-  send("up\n", 3);
+  sendMessage("up");
   const int status = jobs(argv[4], std::vector<std::string>(argv + 5, argv + argc));
   std::fflush(stdout);
   std::fflush(stderr);

@@ -3,10 +3,13 @@
 # trace, render and inspect of the misbehaving fixtures of one module set: each ends with exactly
 # its one line on stderr and nothing else there, exit status 1, no picture (nor any part of one)
 # and no debugger; a looping routine is stopped by the call limit, whatever it wrote on the
-# worker's board or channel, and one that writes the board to look busy by the overall limit.
+# worker's board, and one that writes the board to look busy by the overall limit; a line that
+# module code writes on the worker's channel, whatever it says, ends the run at once, named by
+# the call that wrote it however many calls the worker made after it.
 # inspect prints every record before the line: it reads them from the file and runs no module
 # code itself. The window, which has no overall time limit (its user stops it), stops the
-# looping routines that write the board back or keep writing on the channel all the same.
+# looping routines that write the board back all the same, and ends at once on what module code
+# writes on the channel.
 # Every case runs side by side with the others, each verb at once, with the shortest call
 # limit it allows: the default for a routine that ends (the limit is never reached), 2 seconds
 # for one that loops.
@@ -37,15 +40,17 @@ cases=(
   "install_calls_service_with_df||SendEvent: module code called it with the direction flag set, which the calling convention forbids"
   "install_damages_host_registers||Install: module code crashed \(access violation at {install+34}, reading 0x00000000\)"
   "install_damages_host_registers_then_is_refused||QueryElements: NULL is not an element of the gauge"
+  "install_recurses||Install: module code crashed \(stack overflow at {install+0}\)"
+  "install_uses_up_stack_then_calls_service||Install: the module's code used up the stack, which ran out in the host's code \(stack overflow at 0x[0-9A-F]{8}\)"
   "install_writes_through_esi||Install: module code crashed \(access violation at {install+0}, writing 0x00000204\)"
   "install_calls_host_code||Install: the module's code called or jumped into the host's code, which is no service \(access violation at 0x[0-9A-F]{8}, reading 0x00000000\)"
   "install_runs_foreign_code||Install: crashed, and whether the module's code or the host's made it cannot be told \(access violation at 0x[0-9A-F]{4}0002, reading 0x00000000\)"
   "install_forges_progress|2|Install: the job did not finish within its time limit of [0-9]+ seconds; the worker was stopped"
-  "install_says_exit|2|Install: module code did not return within 2 seconds; the worker was stopped"
-  "install_says_exit_and_returns||Install: the worker answered with a malformed reply \(\"(reply dump mouse areas: none|fail misbehaving\.install_says_exit_and_returns\.gau: (Unregist|nothing ))\"\)"
+  "install_says_exit||Install: the worker answered with a malformed reply \(\"exit 0\"\)"
+  "install_says_exit_and_returns||Install: the worker answered with a malformed reply \(\"exit 0\"\)"
   "install_overwrites_names|2|module code did not return within 2 seconds; the worker was stopped"
   "install_wipes_board|2|module code did not return within 2 seconds; the worker was stopped"
-  "install_floods_replies|2|Install: module code did not return within 2 seconds; the worker was stopped"
+  "install_floods_replies||Install: the worker answered with a malformed reply \(\"reply flood\"\)"
   "entry_crash||entry point: module code crashed \(access violation at {entry+2}, reading 0x00000000\)"
   "entry_loop|2|entry point: module code did not return within 2 seconds; the worker was stopped"
 )
@@ -149,6 +154,9 @@ start_case entry_crash_on_unload "" "StaticImageElement\[0\]: the module has no 
 # A value callback that calls the services back, which call it again: refused past the bound on
 # nested module calls (inspect stops at the fixture's missing bitmap before Initialize).
 start_case callback_reenters "" "value callback of NeedleElement\[1\]: module code called back into the host's services until module calls nested 65 deep, past the host's bound of 64" trace render
+# One that takes the stack but 64 bytes and calls the services there: the stack overflows in the
+# host's code while module calls nest, and that is the module's.
+start_case callback_uses_up_stack_then_calls_service "" "value callback of NeedleElement\[1\]: the module's code used up the stack, which ran out in the host's code \(stack overflow at 0x[0-9A-F]{8}\)" trace render
 for entry in "${cases[@]}"; do
   IFS='|' read -r name limit line <<<"$entry"
   case $name in

@@ -6,9 +6,9 @@
 
 #include <limits>
 
-#include "render_support.h"
+#include "drawing_support.h"
 
-namespace render_test {
+namespace test_pictures {
 namespace {
 
 struct Box {
@@ -170,4 +170,4 @@ TEST(MouseDispatch, TopRowClickMovesTheKnobOnTheNextUpdate) {
 }
 
 }  // namespace
-}  // namespace render_test
+}  // namespace test_pictures

@@ -6,9 +6,9 @@
 #include <limits>
 
 #include "drawing/needle_direction.h"
-#include "render_support.h"
+#include "drawing_support.h"
 
-namespace render_test {
+namespace test_pictures {
 namespace {
 
 using host::TokenSetting;
@@ -121,4 +121,4 @@ TEST(NeedlePicture, RowDirectionsTurnClockwiseWithoutJumps) {
 }
 
 }  // namespace
-}  // namespace render_test
+}  // namespace test_pictures
