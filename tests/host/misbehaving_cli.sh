@@ -8,7 +8,7 @@
 # code itself. The window, which has no overall time limit (its user stops it), stops the
 # looping routines that write the board back or keep writing on the channel all the same.
 # Every case runs side by side with the others, each verb at once, with the shortest call
-# limit it allows: the default for a routine that ends (the limit is never reached), 2 seconds
+# limit it allows: the default for a routine that ends (the limit is never reached), 1 second
 # for one that loops.
 set -uo pipefail
 gaugehost=$1
@@ -24,7 +24,7 @@ rm -rf "$results" && mkdir -p "$results"
 # that export's address: each set lays its code out its own way.
 cases=(
   "install_crash||Install: module code crashed \(access violation at {install+2}, reading 0x00000000\)"
-  "install_loop|2|Install: module code did not return within 2 seconds; the worker was stopped"
+  "install_loop|1|Install: module code did not return within 1 seconds; the worker was stopped"
   "install_sets_df||Install left the direction flag set"
   "install_pops_esp||Install: module code crashed \(the worker died without a report, exit status 0x[0-9A-F]{8}\)"
   "install_int1||Install: module code crashed \(single step at {install+1}\)"
@@ -37,14 +37,14 @@ cases=(
   "install_calls_service_with_df||SendEvent: module code called it with the direction flag set, which the calling convention forbids"
   "install_damages_host_registers||Install: module code crashed \(access violation at {install+34}, reading 0x00000000\)"
   "install_runs_foreign_code||Install: crashed, and whether the module's code or the host's made it cannot be told \(access violation at 0x[0-9A-F]{4}0002, reading 0x00000000\)"
-  "install_forges_progress|2|Install: the job did not finish within its time limit of [0-9]+ seconds; the worker was stopped"
-  "install_says_exit|2|Install: module code did not return within 2 seconds; the worker was stopped"
+  "install_forges_progress|1|Install: the job did not finish within its time limit of [0-9]+ seconds; the worker was stopped"
+  "install_says_exit|1|Install: module code did not return within 1 seconds; the worker was stopped"
   "install_says_exit_and_returns||Install: the worker answered with a malformed reply \(\"(reply dump mouse areas: none|fail misbehaving\.install_says_exit_and_returns\.gau: (Unregist|nothing ))\"\)"
-  "install_overwrites_names|2|module code did not return within 2 seconds; the worker was stopped"
-  "install_wipes_board|2|module code did not return within 2 seconds; the worker was stopped"
-  "install_floods_replies|2|Install: module code did not return within 2 seconds; the worker was stopped"
+  "install_overwrites_names|1|module code did not return within 1 seconds; the worker was stopped"
+  "install_wipes_board|1|module code did not return within 1 seconds; the worker was stopped"
+  "install_floods_replies|1|Install: module code did not return within 1 seconds; the worker was stopped"
   "entry_crash||entry point: module code crashed \(access violation at {entry+2}, reading 0x00000000\)"
-  "entry_loop|2|entry point: module code did not return within 2 seconds; the worker was stopped"
+  "entry_loop|1|entry point: module code did not return within 1 seconds; the worker was stopped"
 )
 
 # word FILE OFFSET: the little-endian 32-bit word at OFFSET in FILE, in decimal.
@@ -54,6 +54,7 @@ word() { od -An -tu4 -j "$2" -N4 "$1" | tr -d ' '; }
 # from the file and RECORDS, what inspect printed of it.
 addresses() {
   local file="$modules/misbehaving.$1.gau" line=$2 records=$3
+  [[ $line == *"{"* ]] || { printf '%s' "$line"; return; }
   local header base entry install import
   header=$(word "$file" 60)
   base=$(word "$file" $((header + 52)))
