@@ -30,7 +30,7 @@
 # Every wait is for a condition, bounded; none is a guess at how long something takes.
 set -uo pipefail
 here=$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)
-source "$here/../support/gaugehost_check.sh"
+source "$here/../../support/gaugehost_check.sh"
 slow_prefix=""
 if [ "${3:-}" = --slow-desktop ]; then
   slow_prefix=$4
@@ -45,7 +45,7 @@ fail() {
   exit 1
 }
 
-source "$here/../support/own_display.sh"
+source "$here/../../support/own_display.sh"
 window_pid=""
 cleanup() {
   [ -n "$window_pid" ] && kill "$window_pid" 2>/dev/null
@@ -82,7 +82,7 @@ slow=()
 if [ -n "$slow_prefix" ]; then
   # The slow desktop: a library preloaded into the window's Wine programs (slow_desktop.c),
   # built for Wine's 32-bit processes.
-  gcc -m32 -O2 -shared -fPIC -nostdlib -o slow_desktop.so "$here/../support/slow_desktop.c" \
+  gcc -m32 -O2 -shared -fPIC -nostdlib -o slow_desktop.so "$here/../../support/slow_desktop.c" \
     /lib/i386-linux-gnu/libc.so.6 || fail "cannot build the slow desktop library"
   rm -f "$slow_prefix/slow-desktop-mark"
   slow=(env "LD_PRELOAD=$PWD/slow_desktop.so" SLOW_DESKTOP_SECONDS=12 "SLOW_DESKTOP_MARK=$slow_prefix/slow-desktop-mark")

@@ -7,7 +7,7 @@
 # 256 colours: a PSNR of 40 dB or more (netpbm's pnmpsnr, on luminance and both colour
 # differences). Nothing but the GIF is left beside it; without the writer program, nothing at all.
 set -euo pipefail
-source "$(dirname "${BASH_SOURCE[0]}")/../support/gaugehost_check.sh"
+source "$(dirname "${BASH_SOURCE[0]}")/../../support/gaugehost_check.sh"
 start_check "$@"
 
 rpm_and_throttle_panel "set 135=0" "set 128=0" >panel.txt

@@ -22,16 +22,16 @@ fail() {
 }
 mount -t tmpfs -o size=1536k gaugehost-test "$work/small" 2>/dev/null || { echo "cannot mount a tmpfs: skipped"; exit 77; }
 trap 'umount "$work/small"' EXIT
-sed "s|^\.\./dist/|$modules/|" "$here/../../panels/preview.txt" >panel.txt
+sed "s|^\.\./dist/|$modules/|" "$here/../../../panels/preview.txt" >panel.txt
 leftovers() { ls -A small; }
 
-"${gaugehost[@]}" record panel.txt --profile "$here/../../panels/takeoff.txt" --fps 5 --out small/takeoff.png \
+"${gaugehost[@]}" record panel.txt --profile "$here/../../../panels/takeoff.txt" --fps 5 --out small/takeoff.png \
   >out.log 2>err.txt || fail "takeoff.txt was refused: $(cat err.txt)"
 [ "$(leftovers)" = takeoff.png ] || fail "takeoff.txt left: $(leftovers)"
 rm small/takeoff.png
 
 status=0
-"${gaugehost[@]}" record panel.txt --profile "$here/../../panels/flight.txt" --fps 5 --out small/flight.png \
+"${gaugehost[@]}" record panel.txt --profile "$here/../../../panels/flight.txt" --fps 5 --out small/flight.png \
   >out.log 2>err.txt || status=$?
 [ "$status" = 1 ] || fail "flight.txt: exit status $status, expected 1"
 line='^small/flight\.png: cannot write: 1\.[0-9] MB free in its folder, and the rest of the recording \(estimated from its frames so far\) would need about [0-9.]+ MB; --no-space-check records all the same$'
@@ -39,7 +39,7 @@ grep -qE "$line" err.txt && [ "$(wc -l <err.txt)" = 1 ] || fail "flight.txt: std
 [ -z "$(leftovers)" ] || fail "flight.txt left: $(leftovers)"
 
 status=0
-"${gaugehost[@]}" record panel.txt --profile "$here/../../panels/flight.txt" --fps 5 --no-space-check \
+"${gaugehost[@]}" record panel.txt --profile "$here/../../../panels/flight.txt" --fps 5 --no-space-check \
   --out small/flight.png >out.log 2>err.txt || status=$?
 [ "$status" = 1 ] || fail "flight.txt --no-space-check: exit status $status, expected 1"
 [ "$(cat err.txt)" = "small/flight.png: cannot write: disk full" ] ||

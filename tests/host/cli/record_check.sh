@@ -7,7 +7,7 @@
 # worked out by hand from the keyframes). With --zoom 2 the recording holds the same frames with
 # every pixel a 2 x 2 block, and `panel --zoom 3` draws the panel in 3 x 3 blocks.
 set -euo pipefail
-source "$(dirname "${BASH_SOURCE[0]}")/../support/gaugehost_check.sh"
+source "$(dirname "${BASH_SOURCE[0]}")/../../support/gaugehost_check.sh"
 start_check "$@"
 
 rpm_and_throttle_panel "set 135=3000" "set 128=500" >panel.txt

@@ -10,7 +10,7 @@
 # machine cannot meet is skipped, and the script says so and exits 77, which ctest reports as
 # skipped.
 set -uo pipefail
-source "$(dirname "${BASH_SOURCE[0]}")/../support/gaugehost_check.sh"
+source "$(dirname "${BASH_SOURCE[0]}")/../../support/gaugehost_check.sh"
 work=$2
 
 # Undoes make_read_only on both read-only cases, wherever the script stops.

@@ -16,7 +16,7 @@ set -uo pipefail
 # ignore it).
 set -m
 here=$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)
-source "$here/../support/gaugehost_check.sh"
+source "$here/../../support/gaugehost_check.sh"
 one_case=()
 if [ "$1" = --case ]; then
   # One case alone, in a folder of its own below WORK_DIR.
@@ -26,7 +26,7 @@ if [ "$1" = --case ]; then
 fi
 start_check "$@"
 
-source "$here/../support/own_display.sh"
+source "$here/../../support/own_display.sh"
 window_pid=""
 started=""
 cleanup() {
@@ -45,11 +45,11 @@ fail() {
 
 # The window manager's close, which Xvfb has no window manager for.
 case=setup
-gcc -O2 -o close_request "$here/../support/close_request.c" -lX11 || fail "cannot build close_request"
+gcc -O2 -o close_request "$here/../../support/close_request.c" -lX11 || fail "cannot build close_request"
 printf '%s\n' "$modules/k.throttle.gau k.throttle 0 0" >panel.txt
 
 # The processes that carry this run's mark.
-source "$here/../support/marked_processes.sh"
+source "$here/../../support/marked_processes.sh"
 marked() { marked_processes "WINDOW_ENDINGS_RUN=$1"; }
 all_ended() {
   local pid

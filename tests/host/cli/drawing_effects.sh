@@ -8,7 +8,7 @@
 set -euo pipefail
 case=$1
 shift
-source "$(dirname "${BASH_SOURCE[0]}")/../support/gaugehost_check.sh"
+source "$(dirname "${BASH_SOURCE[0]}")/../../support/gaugehost_check.sh"
 start_check "$@"
 # Runs gaugehost with the arguments, its stdout into the file $1; stderr must stay empty.
 quiet_run() {

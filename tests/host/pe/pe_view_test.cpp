@@ -156,7 +156,12 @@ TEST(PeView, FindsTheHeadersOfABuiltModule) {
   EXPECT_EQ(text.rva, 0x1000u);
   EXPECT_TRUE(text.executable());
   EXPECT_FALSE(text.writable());
-  EXPECT_EQ(view.directory(pe::kExportDirectory).VirtualAddress, view.sections()[2].rva);  // .edata
+  // The exports lie in one section: .edata of their own, or in .data, as the linker chose.
+  const pe::DataDirectoryEntry exports = view.directory(pe::kExportDirectory);
+  EXPECT_NE(exports.Size, 0u);
+  EXPECT_TRUE(std::ranges::any_of(view.sections(), [&](const host::PeSection& s) {
+    return exports.VirtualAddress >= s.rva && exports.VirtualAddress + exports.Size <= s.memoryEnd();
+  }));
   EXPECT_EQ(view.directory(pe::kDirectoryCount).Size, 0u);
 }
 

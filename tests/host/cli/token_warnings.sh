@@ -6,7 +6,7 @@
 # on; a token the gauges read, whether through an element's variable or a module variable (the
 # tachometer's scale, 154), gives none. Each case: a command, its exit status, its whole stderr.
 set -uo pipefail
-source "$(dirname "${BASH_SOURCE[0]}")/../support/gaugehost_check.sh"
+source "$(dirname "${BASH_SOURCE[0]}")/../../support/gaugehost_check.sh"
 start_check "$@"
 
 printf '%s\n' "$modules/k.throttle.gau k.throttle 0 0" "set 99999=5" "set 136=1" "set 128=8000" \

@@ -191,7 +191,7 @@ for fixture in "${fixtures[@]}"; do
 done
 delivered &
 pids+=($!)
-source "$(dirname "${BASH_SOURCE[0]}")/../support/own_display.sh"
+source "$(dirname "${BASH_SOURCE[0]}")/../../support/own_display.sh"
 trap stop_own_display EXIT
 if start_own_display; then
   for write_to in new over; do

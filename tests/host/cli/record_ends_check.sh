@@ -13,7 +13,7 @@
 # nothing can answer) takes every process of its sandbox with it.
 set -euo pipefail
 set -m  # background jobs keep SIGINT: a shell without job control starts them ignoring it
-source "$(dirname "${BASH_SOURCE[0]}")/../support/gaugehost_check.sh"
+source "$(dirname "${BASH_SOURCE[0]}")/../../support/gaugehost_check.sh"
 one_stop=()
 if [ "$1" = --stop ]; then
   one_stop=("$2" "$3" "$4")
@@ -62,7 +62,7 @@ done
 fi
 
 # Every process that carries MARK (the GIF writer's too).
-source "$(dirname "${BASH_SOURCE[0]}")/../support/marked_processes.sh"
+source "$(dirname "${BASH_SOURCE[0]}")/../../support/marked_processes.sh"
 marked() { marked_processes "RECORD_ENDS_RUN=$1"; }
 
 # The worker of the command whose processes carry MARK.

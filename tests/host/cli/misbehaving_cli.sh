@@ -36,6 +36,7 @@ cases=(
   "install_damages_frstor||Install: module code crashed \(floating-point exception at 0x00000000\)"
   "install_calls_service_with_df||SendEvent: module code called it with the direction flag set, which the calling convention forbids"
   "install_damages_host_registers||Install: module code crashed \(access violation at {install+34}, reading 0x00000000\)"
+  "install_calls_host_code||Install: the module's code called or jumped into the host's code, which is no service \(access violation at 0x[0-9A-F]{8}, reading 0x00000000\)"
   "install_runs_foreign_code||Install: crashed, and whether the module's code or the host's made it cannot be told \(access violation at 0x[0-9A-F]{4}0002, reading 0x00000000\)"
   "install_forges_progress|1|Install: the job did not finish within its time limit of [0-9]+ seconds; the worker was stopped"
   "install_says_exit|1|Install: module code did not return within 1 seconds; the worker was stopped"
