@@ -128,7 +128,7 @@ case_of() {
 fail=0
 running=0
 start_case() {
-  while ((running >= 8)); do
+  while ((running >= 10)); do
     wait -n || fail=1
     running=$((running - 1))
   done
@@ -136,8 +136,20 @@ start_case() {
   running=$((running + 1))
 }
 
+# The cases that meet a call limit first, all at once (the windows among them): each lasts its
+# limit on the clock whatever else runs, so side by side they spend it about once, where one
+# after another the looping ones would keep the machine's cores busy for each of them in turn.
 for entry in "${cases[@]}"; do
   IFS='|' read -r name limit line <<<"$entry"
+  [ -n "$limit" ] || continue
+  start_case "$name" "$limit" "$line" trace render inspect
+  case $name in
+    install_says_exit | install_wipes_board | install_floods_replies) start_case "$name" "$limit" "$line" window ;;
+  esac
+done
+for entry in "${cases[@]}"; do
+  IFS='|' read -r name limit line <<<"$entry"
+  [ -z "$limit" ] || continue
   start_case "$name" "$limit" "$line" trace render inspect
 done
 # An entry point that crashes when the module is unloaded: after a verb that went well, that
@@ -148,12 +160,6 @@ start_case entry_crash_on_unload "" "StaticImageElement\[0\]: the module has no 
 # A value callback that calls the services back, which call it again: refused past the bound on
 # nested module calls (inspect stops at the fixture's missing bitmap before Initialize).
 start_case callback_reenters "" "value callback of NeedleElement\[1\]: module code called back into the host's services until module calls nested 65 deep, past the host's bound of 64" trace render
-for entry in "${cases[@]}"; do
-  IFS='|' read -r name limit line <<<"$entry"
-  case $name in
-    install_says_exit | install_wipes_board | install_floods_replies) start_case "$name" "$limit" "$line" window ;;
-  esac
-done
 while ((running > 0)); do
   wait -n || fail=1
   running=$((running - 1))
