@@ -24,7 +24,7 @@ int runGauge(const Arguments& arguments,
   return rest(host, started);
 }
 
-int gaugeFault(host::GaugeRun& host) { return failure(host.faultLine()); }
+int gaugeFault(host::GaugeRun& host) { return failure(host.faultLine().value_or(host.module().fileName() + ": faulted")); }
 
 void printHostCalls(host::GaugeRun& host) {
   for (const host::HostCall& call : host.calls()) {

@@ -23,10 +23,9 @@ VerbStatus inspect(const std::vector<std::string>& args) {
   }
   // What is known is out before any module code runs.
   std::fflush(stdout);
-  std::string dump;
-  const host::Result<void> installed = host::installedRecords(args[0], dump, host::readCallLimitSeconds());
-  std::fputs(dump.c_str(), stdout);
-  if (!installed) return failure(installed.reason());
+  const host::InstalledRecords installed = host::installedRecords(args[0], host::readCallLimitSeconds());
+  std::fputs(installed.dump.c_str(), stdout);
+  if (!installed.outcome) return failure(installed.outcome.reason());
   return 0;
 }
 

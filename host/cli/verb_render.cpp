@@ -52,7 +52,7 @@ VerbStatus render(const std::vector<std::string>& args) {
       const host::Click click = host.click(options.clicks[i]);
       std::printf("%s\n", click.text().c_str());
       printHostCalls(host);
-      ok = host.fault().empty();
+      ok = !host.fault();
     }
     ok = ok && traceRoutines(host, {host::Routine::Update, host::Routine::Draw});
     if (!ok) return gaugeFault(host);

@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "common/failure.h"
 #include "common/result.h"
 #include "worker/worker.h"
 
@@ -52,7 +53,7 @@ int superviseVerb(const Verb& verb, const std::vector<std::string>& args);
 /// and returns the exit code for it, 2.
 int usageError(const Verb& verb, const std::string& message);
 
-/// Prints one line to stderr and returns the exit code for a failure, 1.
+/// Prints one line (failure.h) and returns the exit code for a failure, 1.
 using host::failure;
 
 extern const Verb kInspectVerb;

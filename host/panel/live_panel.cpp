@@ -299,10 +299,10 @@ bool LivePanel::within(const Running& gauge, gauge::PixelPoint point) const {
 Click LivePanel::mouse(Running& gauge, PanelClick& out, const std::function<Click(GaugeRun&)>& call) {
   simulation_.watchChanges();
   const Click click = call(*gauge.host);
-  if (!gauge.host->fault().empty()) {
+  if (const std::optional<std::string> faulted = gauge.host->faultLine()) {
     // A faulted call hands the panel nothing: the gauge's events are undone.
     simulation_.undoChanges();
-    stopGauge(gauge, gauge.host->faultLine());
+    stopGauge(gauge, *faulted);
     return click;
   }
   out.moved = simulation_.takeChanges();

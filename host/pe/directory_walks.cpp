@@ -47,7 +47,7 @@ class RelocationWalk {
         return fail(n + ".SizeOfBlock: " + hex(block->SizeOfBlock) +
                     ", expected a multiple of 4 from 8 to the " + hex(size_ - offset) +
                     " bytes left in the directory");
-      if (block->VirtualAddress % 0x1000 != 0)
+      if (block->VirtualAddress % pe::kPageSize != 0)
         return fail(n + ".VirtualAddress: " + hex(block->VirtualAddress) + ", not the start of a page");
       if (block->VirtualAddress >= o_.SizeOfImage)
         return fail(n + ".VirtualAddress: " + hex(block->VirtualAddress) + " outside the image");
@@ -62,7 +62,6 @@ class RelocationWalk {
   /// The entries of block `b`, at `blockRva`; the relocation data itself no entry may change.
   Result<void> entries(const pe::BaseRelocation& block, uint32_t b, uint64_t blockRva,
                        std::vector<RelocatedWord>& words) const {
-    constexpr uint32_t kPage = 0x1000;
     const uint64_t directoryEnd = uint64_t{rva_} + size_;
     const uint64_t base = o_.ImageBase, end = base + o_.SizeOfImage;
     const uint32_t count = (block.SizeOfBlock - sizeof block) / 2;
@@ -75,7 +74,7 @@ class RelocationWalk {
       if (type != pe::kRelocationHighLow)
         return fail(en + ": type " + std::to_string(type) + ", expected HIGHLOW (3) or padding (0)");
       const uint64_t target = uint64_t{block.VirtualAddress} + (*word & 0xFFF);
-      if ((*word & 0xFFFu) + 4 > kPage)
+      if ((*word & 0xFFFu) + 4 > pe::kPageSize)
         return fail(en + ": the word at " + hex(target) + " runs past the page " +
                     hex(block.VirtualAddress) + " that the block names");
       if (target < directoryEnd && target + 4 > rva_)

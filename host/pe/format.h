@@ -15,6 +15,9 @@ constexpr uint32_t kPeSignature = 0x00004550;  // "PE\0\0"
 constexpr uint16_t kMachineI386 = 0x014C;
 constexpr uint16_t kOptionalHeader32Magic = 0x010B;
 
+/// The page a loader maps an image in: sections start on pages, base relocations cover one each.
+constexpr uint32_t kPageSize = 0x1000;
+
 // FileHeader.Characteristics
 constexpr uint16_t kFileRelocsStripped = 0x0001;
 constexpr uint16_t kFileExecutableImage = 0x0002;

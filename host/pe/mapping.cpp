@@ -19,8 +19,6 @@
 namespace host {
 namespace {
 
-constexpr uint32_t kPage = 0x1000;
-
 std::string hex(uint64_t value) { return fileHex(value); }
 
 bool inside(uint64_t offset, uint64_t size, uint64_t whole) { return offset <= whole && size <= whole - offset; }
@@ -82,7 +80,7 @@ Result<void> HandMappedImage::relocate(const PeView& file) {
     std::memcpy(&block, blocks.data() + offset, sizeof block);
     if (block.SizeOfBlock < sizeof block || !inside(offset, block.SizeOfBlock, blocks.size()))
       return fail(name + ".SizeOfBlock: " + hex(block.SizeOfBlock) + ", past the directory");
-    if (!inside(block.VirtualAddress, kPage, size_))
+    if (!inside(block.VirtualAddress, pe::kPageSize, size_))
       return fail(name + ".VirtualAddress: " + hex(block.VirtualAddress) + " outside the image");
     const uint8_t* entries = blocks.data() + offset + sizeof block;
     if (auto r = relocateBlock(block, entries, directory, delta, name); !r) return r;
@@ -102,7 +100,7 @@ Result<void> HandMappedImage::relocateBlock(const pe::BaseRelocation& block, con
     if (entry >> 12 != pe::kRelocationHighLow) continue;
     const uint64_t target = uint64_t{block.VirtualAddress} + (entry & 0xFFF);
     const std::string field = name + ".entry[" + std::to_string(e) + "]";
-    if ((entry & 0xFFFu) + 4 > kPage || !inside(target, 4, size_))
+    if ((entry & 0xFFFu) + 4 > pe::kPageSize || !inside(target, 4, size_))
       return fail(field + ": the word at " + hex(target) + " runs past the page or the image");
     if (target < directoryEnd && target + 4 > directory.VirtualAddress)
       return fail(field + ": the word at " + hex(target) + " lies in the relocation data itself");

@@ -2,6 +2,8 @@
 #include "run/call_guard.h"
 
 #include <cstring>
+#include <optional>
+#include <string>
 
 #include "run/crash_text.h"
 #include "run/exception_names.h"
@@ -86,10 +88,6 @@ _gaugehost_abort_call:
 
 namespace host {
 
-void abortModuleCall() {
-  if (gaugehost_current_frame) gaugehost_abort_call();
-}
-
 namespace {
 
 char judgedFault[512] = "";
@@ -111,6 +109,15 @@ void keepJudgedFault(const GuardFrame& frame) {
   appendToJudgedFault(frame.exceptionText);
 }
 
+/// Keeps the fault that a service recorded as it refused the frame's call as the judged fault,
+/// as the line the run reports (GaugeRun::faultLine) unless one is kept already. Its strings
+/// are gone before the call is abandoned.
+void keepRefusal(const GuardFrame& frame) {
+  if (judgedFault[0]) return;
+  if (const std::optional<std::string> line = frame.host->faultLine())
+    appendToJudgedFault(line->c_str());
+}
+
 LONG CALLBACK crashGuard(EXCEPTION_POINTERS* pointers) {
   GuardFrame* frame = gaugehost_current_frame;
   const EXCEPTION_RECORD& record = *pointers->ExceptionRecord;
@@ -119,7 +126,7 @@ LONG CALLBACK crashGuard(EXCEPTION_POINTERS* pointers) {
   // the call, met what the module's code damaged. The first fault stays the call's; resuming
   // again would meet the same damage. The process's own last handler ends it (with
   // firstJudgedFault's line, in a worker).
-  if (frame->exceptionText[0]) return EXCEPTION_CONTINUE_SEARCH;
+  if (frame->exceptionText[0] || frame->aborted) return EXCEPTION_CONTINUE_SEARCH;
   // Only what the module's code made is the module's; an exception raised in the host's code
   // (a service, the system) while module code was running is the host's own failure.
   const Module& module = frame->host->module();
@@ -129,7 +136,6 @@ LONG CALLBACK crashGuard(EXCEPTION_POINTERS* pointers) {
       [&](uint32_t address) { return module.readable(address, 1); },
       {.moduleCallRunning = true,
        .serviceRunning = frame->servicesRunning > 0,
-       .nested = frame->previous != nullptr,
        .calledModuleCode = module.executable(static_cast<uint32_t>(reinterpret_cast<uintptr_t>(frame->callee)))});
   writeCrashText(frame->exceptionText, sizeof frame->exceptionText, facts);
   keepJudgedFault(*frame);
@@ -141,6 +147,14 @@ LONG CALLBACK crashGuard(EXCEPTION_POINTERS* pointers) {
 }
 
 }  // namespace
+
+void abortModuleCall() {
+  if (!gaugehost_current_frame) return;
+  // A refusal ends the call as a crash does: the host's code, on its way back from the call,
+  // may meet what the module's code damaged before it called.
+  keepRefusal(*gaugehost_current_frame);
+  gaugehost_abort_call();
+}
 
 const char* firstJudgedFault() { return judgedFault; }
 

@@ -83,17 +83,16 @@ uint32_t gaugehost_guarded_call(GuardFrame* frame, const void* function, const u
 /// Whether a host service runs inside the innermost guarded call now.
 inline bool serviceRunning() { return gaugehost_current_frame && gaugehost_current_frame->servicesRunning > 0; }
 
-/// Whether guarded calls are nested now (a callback the host made from inside a service).
-inline bool nestedModuleCalls() { return gaugehost_current_frame && gaugehost_current_frame->previous; }
-
 /// Abandons the innermost guarded call. The fault must already be recorded, and the caller must
 /// hold no object with a destructor: its frame is skipped. Returns only outside a guarded call.
+/// The run's fault becomes the judged fault (firstJudgedFault), as a crash's does.
 void abortModuleCall();
 
-/// The first fault the guard judged since forgetJudgedFault, as the line that reports it
-/// ("FILE: CALL: WHAT"); "" when none. A crash of the host's own code that follows, before the
-/// fault is reported and before other module code runs, is the fault's consequence (module code
-/// that damaged what the host keeps on its stack, say): this is the line that reports both.
+/// The first fault the guard judged, or with which a service refused a call, since
+/// forgetJudgedFault, as the line that reports it ("FILE: CALL: WHAT"); "" when none. A crash
+/// of the host's own code that follows, before the fault is reported and before other module
+/// code runs, is the fault's consequence (module code that damaged what the host keeps on its
+/// stack, say): this is the line that reports both.
 const char* firstJudgedFault();
 /// Forgets the judged fault: it has been reported, or other module code starts.
 void forgetJudgedFault();

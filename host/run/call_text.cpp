@@ -29,12 +29,11 @@ std::string Click::text() const {
     return line;
   }
   std::snprintf(line, sizeof line,
-                "click (%d,%d): MouseArea[%d] box (%d,%d,%d,%d) at (%d,%d), flags 0x%08X, returned %d",
+                "click (%d,%d): MouseArea[%d] box (%d,%d,%d,%d) at (%d,%d), flags 0x%08X, ",
                 static_cast<int>(point.x), static_cast<int>(point.y), area, static_cast<int>(box.x),
                 static_cast<int>(box.y), static_cast<int>(box.width), static_cast<int>(box.height),
-                static_cast<int>(relative.x), static_cast<int>(relative.y),
-                static_cast<unsigned>(flags), static_cast<int>(result));
-  return line;
+                static_cast<int>(relative.x), static_cast<int>(relative.y), static_cast<unsigned>(flags));
+  return line + (result ? "returned " + std::to_string(*result) : std::string("faulted"));
 }
 
 }  // namespace host

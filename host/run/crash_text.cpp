@@ -23,6 +23,7 @@ constexpr CauseWord kCauseWords[] = {
     {CrashCause::WroteOwnCode, "wrote-own-code"},
     {CrashCause::WroteOwnData, "wrote-own-data"},
     {CrashCause::ReachedHostCode, "reached-host"},
+    {CrashCause::UsedUpStack, "used-up-stack"},
     {CrashCause::HostCode, "host"},
     {CrashCause::CannotTell, "cannot-tell"},
 };
@@ -81,6 +82,9 @@ void writeCrashText(char* text, size_t size, const CrashFacts& facts) {
                     facts.target);
     case CrashCause::ReachedHostCode:
       append(text, size, "the module's code called or jumped into the host's code, which is no service ");
+      return appendException(text, size, facts);
+    case CrashCause::UsedUpStack:
+      append(text, size, "the module's code used up the stack, which ran out in the host's code ");
       return appendException(text, size, facts);
     case CrashCause::HostCode:
       append(text, size, "the host crashed ");

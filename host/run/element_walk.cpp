@@ -13,17 +13,15 @@ using gauge::ElementHeader;
 using gauge::ElementKind;
 using gauge::ServiceSlot;
 
-bool HostServices::installElements(GaugeRun& host, ElementHeader* root, void* resources) {
-  if (!rootElement(host, root, ServiceSlot::InstallElements)) return false;
+Result<void> HostServices::installElements(GaugeRun& host, ElementHeader* root, void* resources) {
+  if (Result<void> isRoot = rootElement(host, root, ServiceSlot::InstallElements); !isRoot) return isRoot;
   Module& module = host.module_;
   ModuleHandle expected = host.installHandle_ ? host.installHandle_ : module.handle();
-  if (resources != expected) {
-    recordFault(host, ServiceSlot::InstallElements,
-                "resource handle " + formatAddress(reinterpret_cast<uintptr_t>(resources)) +
-                    " is not the one Install received, " +
-                    formatAddress(reinterpret_cast<uintptr_t>(expected)));
-    return false;
-  }
+  if (resources != expected)
+    return serviceFault(ServiceSlot::InstallElements,
+                        "resource handle " + formatAddress(reinterpret_cast<uintptr_t>(resources)) +
+                            " is not the one Install received, " +
+                            formatAddress(reinterpret_cast<uintptr_t>(expected)));
   std::vector<std::unique_ptr<ImageRecord>> images;
   for (ElementHeader* element : module.elements()) {
     auto image = std::make_unique<ImageRecord>();
@@ -40,59 +38,61 @@ bool HostServices::installElements(GaugeRun& host, ElementHeader* root, void* re
   }
   host.images_ = std::move(images);
   module.root().image = host.images_.front().get();
-  return true;
+  return success();
 }
 
-bool HostServices::refreshElements(GaugeRun& host, ElementHeader* root, ServiceSlot slot) {
-  if (!rootElement(host, root, slot)) return false;
+Result<void> HostServices::refreshElements(GaugeRun& host, ElementHeader* root, ServiceSlot slot) {
+  if (Result<void> isRoot = rootElement(host, root, slot); !isRoot) return isRoot;
   Module& module = host.module_;
   host.shownValues_.clear();
   const size_t faultsBefore = host.faults_.size();
+  // The first fault recorded since the refresh began, a callback's: the guard recorded it.
+  const auto firstFault = [&]() -> Result<void> {
+    const std::span<const std::string> faults = host.faultsSince(faultsBefore);
+    if (faults.empty()) return success();
+    return fail(faults.front());
+  };
   auto show = [&](ElementHeader* element, char axis, gauge::ModuleVariable& variable,
                   gauge::ValueCallback callback) {
     variable.currentValue = host.readVariable(variable.token);
     const std::string what = "value callback of " + module.elementName(element) +
                              (axis == 'n' ? "" : axis == 'x' ? " (x axis)" : " (y axis)");
-    double value = 0;
     const uint32_t arg = static_cast<uint32_t>(reinterpret_cast<uintptr_t>(&variable));
-    if (!host.guardedCall(what.c_str(), reinterpret_cast<const void*>(callback), &arg, 1, true,
-                          nullptr, &value))
-      return false;
-    host.shownValues_.push_back({element, axis, value});
+    const std::optional<GaugeRun::CalleeReturn> returned =
+        host.guardedCall(what.c_str(), reinterpret_cast<const void*>(callback), &arg, 1, true);
+    if (!returned) return false;
+    host.shownValues_.push_back({element, axis, returned->st0});
     return true;
   };
   for (ElementHeader* element : module.elements()) {
     if (element->kind == ElementKind::Needle) {
       auto& needle = *reinterpret_cast<gauge::NeedleElement*>(element);
-      if (!show(element, 'n', needle.variable, needle.valueCallback)) return false;
+      if (!show(element, 'n', needle.variable, needle.valueCallback)) return firstFault();
     } else if (element->kind == ElementKind::Slider) {
       auto& slider = *reinterpret_cast<gauge::SliderElement*>(element);
-      if (!show(element, 'x', slider.xVariable, slider.xCallback)) return false;
-      if (!show(element, 'y', slider.yVariable, slider.yCallback)) return false;
+      if (!show(element, 'x', slider.xVariable, slider.xCallback)) return firstFault();
+      if (!show(element, 'y', slider.yVariable, slider.yCallback)) return firstFault();
     }
   }
   if (slot == ServiceSlot::UpdateElements && host.onUpdateElements) host.onUpdateElements();
-  return host.faults_.size() == faultsBefore;
+  return firstFault();
 }
 
-bool HostServices::killElements(GaugeRun& host, ElementHeader* root) {
-  if (!rootElement(host, root, ServiceSlot::KillElements)) return false;
+Result<void> HostServices::killElements(GaugeRun& host, ElementHeader* root) {
+  if (Result<void> isRoot = rootElement(host, root, ServiceSlot::KillElements); !isRoot) return isRoot;
   // The host lets go of the tree: the root no longer points at a host record.
   host.module_.root().image = nullptr;
   host.images_.clear();
   // A killed gauge takes no more clicks, whether or not it unregistered its areas first.
   host.mouseAreas_ = nullptr;
   host.mouseAreaCount_ = 0;
-  return true;
+  return success();
 }
 
-bool HostServices::mouseAreas(GaugeRun& host, ServiceSlot slot, gauge::MouseArea* list,
-                              gauge::GaugeHeader* header, void* backgroundSize) {
+Result<void> HostServices::mouseAreas(GaugeRun& host, ServiceSlot slot, gauge::MouseArea* list,
+                                      gauge::GaugeHeader* header, void* backgroundSize) {
   Module& module = host.module_;
-  auto faulted = [&](const std::string& message) {
-    recordFault(host, slot, message);
-    return false;
-  };
+  auto faulted = [&](const std::string& message) { return serviceFault(slot, message); };
   if (header != &module.gauge())
     return faulted("GaugeHeader " + formatAddress(reinterpret_cast<uintptr_t>(header)) +
                    " is not the gauge's header " +
@@ -111,25 +111,22 @@ bool HostServices::mouseAreas(GaugeRun& host, ServiceSlot slot, gauge::MouseArea
                      formatAddress(reinterpret_cast<uintptr_t>(expected)));
     host.mouseAreas_ = list;
     host.mouseAreaCount_ = *count;
-    return true;
+    return success();
   }
   if (list != host.mouseAreas_)
     return faulted("list " + formatAddress(reinterpret_cast<uintptr_t>(list)) +
                    (host.mouseAreas_ ? " is not the installed list " +
                                            formatAddress(reinterpret_cast<uintptr_t>(host.mouseAreas_))
                                      : " was never installed"));
-  return true;
+  return success();
 }
 
-bool HostServices::readVariable(GaugeRun& host, gauge::ModuleVariable* variable, ServiceSlot slot) {
+Result<void> HostServices::readVariable(GaugeRun& host, gauge::ModuleVariable* variable, ServiceSlot slot) {
   const uintptr_t at = reinterpret_cast<uintptr_t>(variable);
-  if (!host.module_.writable(at, sizeof *variable)) {
-    recordFault(host, slot,
-                "ModuleVariable " + formatAddress(at) + " does not lie in the module's writable memory");
-    return false;
-  }
+  if (!host.module_.writable(at, sizeof *variable))
+    return serviceFault(slot, "ModuleVariable " + formatAddress(at) + " does not lie in the module's writable memory");
   variable->currentValue = host.readVariable(variable->token);
-  return true;
+  return success();
 }
 
 }  // namespace host

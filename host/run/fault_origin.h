@@ -29,6 +29,7 @@ enum class CrashCause : uint8_t {
   WroteOwnCode,  // the module's code stored into its own read-only code
   WroteOwnData,  // the module's code stored into its own read-only data
   ReachedHostCode,  // in the host's code or a system library while a module call ran and no service did
+  UsedUpStack,  // a stack overflow in the host's code or a system library while a module call ran
   HostCode,  // the faulting instruction lies in the host's code or a system library
   CannotTell,
 };
@@ -88,8 +89,6 @@ struct RunningCalls {
   /// A host service runs inside the innermost module call: host code then runs for the module
   /// by a call the calling convention allows.
   bool serviceRunning = false;
-  /// Module calls are nested (a callback the host made from inside a service).
-  bool nested = false;
   /// The innermost module call called the module's code: when it did not (the host called a
   /// function of its own as a module's), what runs is the host's.
   bool calledModuleCode = true;
@@ -99,7 +98,10 @@ struct RunningCalls {
 /// address) and what runs. With no module call running, what is not the module's is the host's;
 /// with one running and no service, host code that faults was reached from module code (a call
 /// through a host pointer it found in a register, a jump into the host's image), and a stack
-/// that overflows while module calls nest overflowed by the module's recursion. Makes no
+/// that overflows, in a service or not, nested or not, was used up by module code: the host's
+/// own code takes under 2 KiB of the stack for each nested module call, and module calls nest
+/// at most kDeepestModuleCalls deep (call_guard.h), a twentieth of the worker's stack, so only
+/// module code's own frames (its recursion, its large locals) can have taken the rest. Makes no
 /// allocation: exception handlers call it.
 template <class InCode, class InImage>
 CrashCause crashCause(const EXCEPTION_POINTERS& pointers, InCode inCode, InImage inImage,
@@ -119,8 +121,8 @@ CrashCause crashCause(const EXCEPTION_POINTERS& pointers, InCode inCode, InImage
   if (executed && inImage(at)) return CrashCause::JumpedIntoData;
   const uint32_t from = wildCallReturnAddress(record, context);
   if (from != 0 && inCode(from)) return CrashCause::JumpedNowhere;
-  if (moduleCallRunning && running.nested && record.ExceptionCode == EXCEPTION_STACK_OVERFLOW)
-    return CrashCause::ModuleCode;
+  if (moduleCallRunning && running.calledModuleCode && record.ExceptionCode == EXCEPTION_STACK_OVERFLOW)
+    return CrashCause::UsedUpStack;
   if (!moduleCallRunning) return CrashCause::HostCode;
   if (inHostImage(at))
     return running.serviceRunning || !running.calledModuleCode ? CrashCause::HostCode : CrashCause::ReachedHostCode;

@@ -1,8 +1,6 @@
 // The host driving one gauge: its table in the module's ImportTable, the seven routines, value
 // callbacks and mouse functions, each called under the guard.
 #include <algorithm>
-#include <cmath>
-#include <limits>
 
 #include "common/module_calls.h"
 #include "run/call_guard.h"
@@ -46,8 +44,21 @@ GaugeRun::~GaugeRun() {
 
 void GaugeRun::addFault(std::string message) { faults_.push_back(std::move(message)); }
 
-bool GaugeRun::guardedCall(const char* what, const void* function, const uint32_t* args,
-                       uint32_t argc, bool returnsDouble, uint32_t* eax, double* st0) {
+std::optional<std::string> GaugeRun::fault() const {
+  if (faults_.empty()) return std::nullopt;
+  return faults_.front();
+}
+
+std::optional<std::string> GaugeRun::faultLine() const {
+  if (faults_.empty()) return std::nullopt;
+  return lineOf(faults_.front());
+}
+
+std::string GaugeRun::lineOf(const std::string& fault) const { return module_.fileName() + ": " + fault; }
+
+std::optional<GaugeRun::CalleeReturn> GaugeRun::guardedCall(const char* what, const void* function,
+                                                            const uint32_t* args, uint32_t argc,
+                                                            bool returnsDouble) {
   GuardFrame frame{};
   frame.moduleControlWord = moduleControlWord_;
   frame.returnsDouble = returnsDouble;
@@ -55,16 +66,14 @@ bool GaugeRun::guardedCall(const char* what, const void* function, const uint32_
   frame.host = this;
   frame.what = what;
   frame.callee = function;
-  if (st0) *st0 = std::numeric_limits<double>::quiet_NaN();
-  if (eax) *eax = 0;
   if (function == nullptr) {
     addFault(std::string(what) + ": NULL function");
-    return false;
+    return std::nullopt;
   }
   frame.depth = frame.previous ? frame.previous->depth + 1 : 1;
   if (frame.depth > kDeepestModuleCalls) {
     HostServices::recordFault(*this, std::string(what) + ": " + tooDeepText(frame.depth));
-    return false;
+    return std::nullopt;
   }
   enteringModuleCode(module_.fileName().c_str(), what);
   gaugehost_current_frame = &frame;
@@ -74,7 +83,7 @@ bool GaugeRun::guardedCall(const char* what, const void* function, const uint32_
   if (aborted) {
     lastStackImbalance_ = 0;
     if (frame.exceptionText[0]) HostServices::recordFault(*this, std::string(what) + ": " + frame.exceptionText);
-    return false;
+    return std::nullopt;
   }
   lastModuleControlWord_ = frame.controlWordAfter;
   lastStackImbalance_ = static_cast<int32_t>(frame.espAfter - frame.espBefore);
@@ -99,9 +108,8 @@ bool GaugeRun::guardedCall(const char* what, const void* function, const uint32_
   if (pushed != (returnsDouble ? 1u : 0u))
     addFault(std::string(what) + " left " + std::to_string(pushed) +
              " values on the x87 register stack, expected " + (returnsDouble ? "1" : "0"));
-  if (eax) *eax = frame.eax;
-  if (st0) *st0 = frame.st0;
-  return faults_.size() == faultsBefore;
+  if (faults_.size() != faultsBefore) return std::nullopt;
+  return CalleeReturn{.eax = frame.eax, .st0 = frame.st0};
 }
 
 Result<uint32_t> GaugeRun::call(Routine routine, uint32_t generateValue) {
@@ -117,9 +125,11 @@ Result<uint32_t> GaugeRun::call(Routine routine, uint32_t generateValue) {
   }
   const size_t faultsBefore = faults_.size();
   uint32_t eax = 0;
-  guardedCall(routineName(routine), routineAddress(module_.gauge().routines, routine), &arg, argc,
-              false, &eax, nullptr);
-  if (faults_.size() != faultsBefore) return fail(faultLine());
+  if (const std::optional<CalleeReturn> returned =
+          guardedCall(routineName(routine), routineAddress(module_.gauge().routines, routine), &arg, argc, false))
+    eax = returned->eax;
+  // The run's first fault reports it, be it this call's or one before that nobody cleared.
+  if (faults_.size() != faultsBefore) return fail(lineOf(faults_.front()));
   return eax;
 }
 
@@ -138,23 +148,22 @@ Result<void> GaugeRun::start(std::span<const TokenSetting> settings, const Routi
   return run({Routine::Install, Routine::Initialize}, watch);
 }
 
-double GaugeRun::callValue(gauge::ValueCallback callback, gauge::ModuleVariable* variable) {
+std::optional<double> GaugeRun::callValue(gauge::ValueCallback callback, gauge::ModuleVariable* variable) {
   const uint32_t arg = static_cast<uint32_t>(reinterpret_cast<uintptr_t>(variable));
-  double value = 0;
-  if (!guardedCall("value callback", reinterpret_cast<const void*>(callback), &arg, 1, true,
-                   nullptr, &value))
-    return std::numeric_limits<double>::quiet_NaN();
-  return value;
+  const std::optional<CalleeReturn> returned =
+      guardedCall("value callback", reinterpret_cast<const void*>(callback), &arg, 1, true);
+  if (!returned) return std::nullopt;
+  return returned->st0;
 }
 
-int32_t GaugeRun::callMouse(gauge::MouseFunction function, gauge::PixelPoint point, uint32_t flags) {
+std::optional<int32_t> GaugeRun::callMouse(gauge::MouseFunction function, gauge::PixelPoint point,
+                                           uint32_t flags) {
   gauge::PixelPoint atCall = point;  // valid only during the call
   const uint32_t args[] = {static_cast<uint32_t>(reinterpret_cast<uintptr_t>(&atCall)), flags};
-  uint32_t result = 0;
-  if (!guardedCall("mouse function", reinterpret_cast<const void*>(function), args, 2, false,
-                   &result, nullptr))
-    return 0;
-  return static_cast<int32_t>(result);
+  const std::optional<CalleeReturn> returned =
+      guardedCall("mouse function", reinterpret_cast<const void*>(function), args, 2, false);
+  if (!returned) return std::nullopt;
+  return static_cast<int32_t>(returned->eax);
 }
 
 Click GaugeRun::click(gauge::PixelPoint point) {

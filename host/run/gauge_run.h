@@ -15,6 +15,7 @@
 #include <functional>
 #include <initializer_list>
 #include <memory>
+#include <optional>
 #include <span>
 #include <string>
 #include <vector>
@@ -125,9 +126,9 @@ class GaugeRun {
   uint16_t lastModuleControlWord() const { return lastModuleControlWord_; }
 
   /// A value callback or mouse function, called under the guard (x87 at the module control
-  /// word). A faulted callback yields NaN, a faulted mouse function 0.
-  double callValue(gauge::ValueCallback callback, gauge::ModuleVariable* variable);
-  int32_t callMouse(gauge::MouseFunction function, gauge::PixelPoint point, uint32_t flags);
+  /// word): what it returned, or none when it faulted (the run's fault() says how).
+  std::optional<double> callValue(gauge::ValueCallback callback, gauge::ModuleVariable* variable);
+  std::optional<int32_t> callMouse(gauge::MouseFunction function, gauge::PixelPoint point, uint32_t flags);
   /// Dispatches a click at `point` (pixels of the background) to the child area that
   /// childAreaAt finds in this run's mouse-area list, through clickArea. A point outside every
   /// child calls nothing; so does any point when the gauge handed over no list or has been
@@ -148,12 +149,14 @@ class GaugeRun {
   /// The callback results of the latest InitializeElements or UpdateElements, in tree order.
   const std::vector<ShownValue>& shownValues() const { return shownValues_; }
 
-  /// The first fault since construction or clearFault, "" when none: a call into a slot this
-  /// host does not offer ("module called service slot 30, which this host does not offer"), a
-  /// stack or register imbalance, a crash in module code, or a service handed a bad record.
-  std::string fault() const { return faults_.empty() ? std::string() : faults_.front(); }
-  /// The first fault as the one line that reports it: "k.throttle.gau: Install: ...".
-  std::string faultLine() const { return module_.fileName() + ": " + fault(); }
+  /// The first fault since construction or clearFault, none while the gauge has not faulted: a
+  /// call into a slot this host does not offer ("module called service slot 30, which this
+  /// host does not offer"), a stack or register imbalance, a crash in module code, or a service
+  /// handed a bad record.
+  std::optional<std::string> fault() const;
+  /// The first fault as the one line that reports it ("k.throttle.gau: Install: ..."); none
+  /// while the gauge has not faulted.
+  std::optional<std::string> faultLine() const;
   void clearFault() { faults_.clear(); }
 
   /// The image records of the installed tree, in tree order; empty before Install, after Kill.
@@ -174,10 +177,24 @@ class GaugeRun {
   };
   static_assert(sizeof(Table) == kServiceSlotCount * sizeof(void*));
 
-  /// Calls `function` under the guard with `args` pushed as stdcall arguments; false on a fault.
-  bool guardedCall(const char* what, const void* function, const uint32_t* args, uint32_t argc,
-                   bool returnsDouble, uint32_t* eax, double* st0);
+  /// What a callee left in its return registers.
+  struct CalleeReturn {
+    uint32_t eax;
+    double st0;  // the result of a callee that returns a double; undefined for any other
+  };
+  /// Calls `function` under the guard with `args` pushed as stdcall arguments: what it
+  /// returned, or none when the call faulted, its fault recorded in this run (every fault that
+  /// ends a call is recorded in the run of the call's frame before the call is abandoned).
+  /// Allocates nothing but the text of a fault.
+  std::optional<CalleeReturn> guardedCall(const char* what, const void* function, const uint32_t* args,
+                                          uint32_t argc, bool returnsDouble);
   void addFault(std::string message);
+  /// A fault of this run as the one line that reports it: "k.throttle.gau: Install: ...".
+  std::string lineOf(const std::string& fault) const;
+  /// The faults recorded in this run since it had `before` of them, the first of them first.
+  std::span<const std::string> faultsSince(size_t before) const {
+    return std::span<const std::string>(faults_).subspan(before < faults_.size() ? before : faults_.size());
+  }
   /// A variable as the gauge reads it, noted among this run's and the simulation's tokensRead().
   double readVariable(uint32_t token) {
     tokensRead_.insert(token);
@@ -195,7 +212,7 @@ class GaugeRun {
   ModuleHandle installHandle_ = nullptr;  // the resource handle Install was handed
   std::vector<HostCall> calls_;
   std::vector<ShownValue> shownValues_;
-  std::vector<std::string> faults_;
+  std::vector<std::string> faults_;  // every fault since construction or clearFault, in order
   std::vector<std::unique_ptr<ImageRecord>> images_;
   gauge::MouseArea* mouseAreas_ = nullptr;
   size_t mouseAreaCount_ = 0;

@@ -3,6 +3,7 @@
 #pragma once
 
 #include <cstdint>
+#include <optional>
 #include <span>
 #include <string>
 
@@ -25,8 +26,11 @@ struct Click {
   gauge::PixelBox box{};  // the child's box
   gauge::PixelPoint relative{};  // the point from the top-left corner of the child's box
   uint32_t flags = 0;  // the child's mouseFlags, handed on as the event's flag word
-  int32_t result = 0;  // what the mouse function returned
-  /// "click (30,15): MouseArea[1] box (0,15,59,90) at (30,0), flags 0x00800000, returned 0" or
+  /// What the mouse function returned; none when nothing was called or the function faulted
+  /// (the run's fault says how).
+  std::optional<int32_t> result = std::nullopt;
+  /// "click (30,15): MouseArea[1] box (0,15,59,90) at (30,0), flags 0x00800000, returned 0",
+  /// "click (30,15): MouseArea[1] box (0,15,59,90) at (30,0), flags 0x00800000, faulted" or
   /// "click (70,5): outside every mouse area, nothing called".
   std::string text() const;
 };

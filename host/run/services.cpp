@@ -3,7 +3,6 @@
 // stub that records a fault naming the slot and ends the module call: the stub cannot know how
 // many argument bytes it would have to remove, so it never returns to module code.
 #include <array>
-#include <exception>
 #include <initializer_list>
 #include <string>
 #include <utility>
@@ -43,14 +42,12 @@ void HostServices::record(GaugeRun& host, ServiceSlot slot, std::vector<uint32_t
   host.calls_.push_back({static_cast<uint32_t>(slot), std::move(args)});
 }
 
-bool HostServices::rootElement(GaugeRun& host, ElementHeader* root, ServiceSlot slot) {
-  if (root == &host.module_.root().header) return true;
+Result<void> HostServices::rootElement(GaugeRun& host, ElementHeader* root, ServiceSlot slot) {
+  if (root == &host.module_.root().header) return success();
   const int index = host.module_.elementIndex(root);
-  recordFault(host, slot,
-              formatAddress(reinterpret_cast<uintptr_t>(root)) +
-                  (index < 0 ? " is not an element of the gauge"
-                             : " is " + host.module_.elementName(root) + ", not the root element"));
-  return false;
+  return serviceFault(slot, formatAddress(reinterpret_cast<uintptr_t>(root)) +
+                                (index < 0 ? " is not an element of the gauge"
+                                           : " is " + host.module_.elementName(root) + ", not the root element"));
 }
 
 namespace {
@@ -63,11 +60,23 @@ constexpr uint32_t kDirectionFlag = 0x400;
 
 uint32_t word(const void* pointer) { return static_cast<uint32_t>(reinterpret_cast<uintptr_t>(pointer)); }
 
-/// Serves a call of `slot` for the run being called: records it with its arguments, then runs
-/// the body; ends the module call when the body faults. Nothing with a destructor lives in
-/// this frame when the call is abandoned.
+/// Records the call of `slot` in `host` with its arguments, runs the body, and records the fault
+/// it fails with; whether it served the call. What it made is gone when it returns.
 template <typename Body>
-void serve(ServiceSlot slot, std::initializer_list<uint32_t> args, Body&& body) {
+bool served(GaugeRun& host, ServiceSlot slot, std::initializer_list<uint32_t> args, Body& body) {
+  S::record(host, slot, std::vector<uint32_t>(args));
+  const Result<void> done = body(host);
+  if (!done) S::recordFault(host, done.reason());
+  return done.ok();
+}
+
+/// Serves a call of `slot` for the run being called (served), and ends the module call when
+/// the body faults. Nothing with a destructor lives in this frame when the call is abandoned.
+/// Nothing of the host throws, but an allocation of the standard library's could, and no
+/// exception may unwind into module code, which has no unwind data: serving is noexcept, so
+/// an exhausted heap ends the process here.
+template <typename Body>
+void serve(ServiceSlot slot, std::initializer_list<uint32_t> args, Body&& body) noexcept {
   // The calling convention has the direction flag clear at every call, and the host's own code
   // relies on it: called with it set, its copies would run backwards over its memory. The flag
   // is cleared before anything else runs, and the call is the module's fault.
@@ -77,24 +86,16 @@ void serve(ServiceSlot slot, std::initializer_list<uint32_t> args, Body&& body) 
   if (flags & kDirectionFlag) {
     if (host) {
       S::record(*host, slot, std::vector<uint32_t>(args));
-      S::recordFault(*host, slot, "module code called it with the direction flag set, which the calling convention forbids");
+      S::recordFault(*host, serviceFault(slot, "module code called it with the direction flag set, which the calling convention forbids").reason);
     }
     abortModuleCall();
     return;
   }
-  bool ok = false;
   // Host code that runs meanwhile runs for the module (crashCause): counted on the call's frame,
   // which a fault abandons with the count.
   GuardFrame* frame = gaugehost_current_frame;
   if (frame) ++frame->servicesRunning;
-  if (host) {
-    try {
-      S::record(*host, slot, std::vector<uint32_t>(args));
-      ok = body(*host);
-    } catch (const std::exception& e) {
-      S::recordFault(*host, std::string("the host failed inside a service: ") + e.what());
-    }
-  }
+  const bool ok = host && served(*host, slot, args, body);
   if (frame) --frame->servicesRunning;
   if (!ok) abortModuleCall();
 }
@@ -102,9 +103,9 @@ void serve(ServiceSlot slot, std::initializer_list<uint32_t> args, Body&& body) 
 uint32_t HOSTCALL queryElements(ElementHeader* root) {
   uint32_t result = 0;
   serve(ServiceSlot::QueryElements, {word(root)}, [&](GaugeRun& h) {
-    if (!S::rootElement(h, root, ServiceSlot::QueryElements)) return false;
-    result = h.queryResult();
-    return true;
+    Result<void> isRoot = S::rootElement(h, root, ServiceSlot::QueryElements);
+    if (isRoot) result = h.queryResult();
+    return isRoot;
   });
   return result;
 }
@@ -154,7 +155,7 @@ uint32_t HOSTCALL mouseAreasService(gauge::MouseArea* list, gauge::GaugeHeader* 
 uint32_t HOSTCALL sendEvent(uint32_t event, int32_t value) {
   serve(ServiceSlot::SendEvent, {event, static_cast<uint32_t>(value)}, [&](GaugeRun& h) {
     h.simulation().sendEvent(event, value);
-    return true;
+    return success();
   });
   return 0;
 }
@@ -166,7 +167,7 @@ uint32_t HOSTCALL variableService(gauge::ModuleVariable* variable) {
   return 0;
 }
 
-void unknownSlot(uint32_t slot) {
+void unknownSlot(uint32_t slot) noexcept {
   if (GaugeRun* host = S::current()) {
     S::record(*host, static_cast<ServiceSlot>(slot), {});
     S::recordFault(*host, "module called service slot " + std::to_string(slot) +

@@ -3,6 +3,9 @@
 
 #include <windows.h>
 
+#include <algorithm>
+#include <vector>
+
 #include "worker/worker_message.h"
 
 namespace host {
@@ -25,7 +28,27 @@ struct ChannelReader::Shared {
   }
 };
 
+void CallMarks::call(int newDepth, const BoardCall& call) {
+  depth = newDepth;
+  latest = call;
+  named.resize(std::min(depth - 1, kNamedCalls));
+  if (depth <= kNamedCalls) named.push_back(call);
+}
+
+void CallMarks::back(int newDepth) {
+  depth = newDepth;
+  named.resize(std::min(depth, kNamedCalls));
+}
+
+const BoardCall& CallMarks::current() const {
+  return depth > 0 && depth <= static_cast<int>(named.size()) ? named[depth - 1] : latest;
+}
+
 namespace {
+
+/// How much one read takes off the pipe, and how long the reader pauses between reads.
+constexpr DWORD kReadBytes = 64 * 1024;
+constexpr DWORD kReadPauseMs = 1;
 
 /// Takes one message; false when it is malformed or does not fit what came before.
 bool take(ChannelNews& news, const std::string& line) {
@@ -39,6 +62,12 @@ bool take(ChannelNews& news, const std::string& line) {
       news.up = true;
       return first;
     }
+    case Kind::Call:
+      news.calls.call(message->depth, message->call);
+      return true;
+    case Kind::Back:
+      news.calls.back(message->depth);
+      return true;
     case Kind::Reply:
       if (news.replies.size() >= kMostReplies || message->text.size() > kMostReplyBytes - news.replyBytes) {
         news.flooded = true;
@@ -63,7 +92,18 @@ bool take(ChannelNews& news, const std::string& line) {
 }
 
 /// The reading has stopped: what comes now is dropped.
-bool stopped(const ChannelNews& news) { return !news.malformed.empty() || news.flooded; }
+bool stopped(const ChannelNews& news) { return news.malformed || news.flooded; }
+
+/// Keeps the start of `line`, which is no message, and the call that was running when it was
+/// written: the one the call messages before it name.
+void noteMalformed(ChannelNews& news, const std::string& line) {
+  std::string& start = news.malformed.emplace();
+  for (size_t i = 0; i < line.size() && i < 60; ++i) {
+    const unsigned char c = static_cast<unsigned char>(line[i]);
+    start += c >= 0x20 && c < 0x7F ? static_cast<char>(c) : '?';
+  }
+  news.malformedIn = news.calls.current();
+}
 
 /// Takes the whole lines at the start of `pending` off it, up to the first malformed one or the
 /// first reply past the bound; drops the rest once the reading has stopped.
@@ -71,27 +111,41 @@ void takeLines(ChannelNews& news, std::string& pending) {
   size_t start = 0;
   for (size_t end; !stopped(news) && (end = pending.find('\n', start)) != std::string::npos; start = end + 1) {
     const std::string line = pending.substr(start, end - start);
-    if (line.size() > kLongestMessage || !take(news, line)) news.malformed = line.substr(0, 60);
+    if (line.size() > kLongestMessage || !take(news, line)) noteMalformed(news, line);
   }
   pending.erase(0, start);
-  if (pending.size() > kLongestMessage && !stopped(news)) news.malformed = pending.substr(0, 60);
+  if (pending.size() > kLongestMessage && !stopped(news)) noteMalformed(news, pending);
   if (stopped(news)) pending.clear();
 }
+
+/// What the watch reads of the news (supervisor.cpp): it is woken when that changes, and not for
+/// the replies and call messages in between, which would wake it at every module call.
+struct WatchedNews {
+  bool up, exited, malformed, flooded;
+  explicit WatchedNews(const ChannelNews& news)
+      : up(news.up), exited(news.exited), malformed(news.malformed.has_value()), flooded(news.flooded) {}
+  bool operator==(const WatchedNews&) const = default;
+};
 
 DWORD WINAPI readChannel(void* context) {
   auto& shared = *static_cast<ChannelReader::Shared*>(context);
   std::string pending;
-  char buffer[4096];
+  std::vector<char> buffer(kReadBytes);
   DWORD got = 0;
-  while (ReadFile(shared.channel.get(), buffer, sizeof buffer, &got, nullptr) && got > 0) {
-    pending.append(buffer, got);
+  while (ReadFile(shared.channel.get(), buffer.data(), kReadBytes, &got, nullptr) && got > 0) {
+    pending.append(buffer.data(), got);
     EnterCriticalSection(&shared.lock);
+    const WatchedNews before(shared.news);
     takeLines(shared.news, pending);
+    const bool changed = !(WatchedNews(shared.news) == before);
     LeaveCriticalSection(&shared.lock);
-    SetEvent(shared.activity.get());
+    if (changed) SetEvent(shared.activity.get());
+    // What the worker writes meanwhile is taken in one read: a read for every call message
+    // would cost the Wine server a round trip each.
+    Sleep(kReadPauseMs);
   }
   EnterCriticalSection(&shared.lock);
-  if (!pending.empty() && shared.news.malformed.empty()) shared.news.malformed = pending.substr(0, 60);
+  if (!pending.empty() && !shared.news.malformed) noteMalformed(shared.news, pending);
   LeaveCriticalSection(&shared.lock);
   SetEvent(shared.activity.get());
   return 0;
@@ -135,7 +189,7 @@ bool ChannelReader::exited() const {
 }
 
 bool ChannelReader::malformed() const {
-  return shared_->read([](const ChannelNews& news) { return !news.malformed.empty(); });
+  return shared_->read([](const ChannelNews& news) { return news.malformed.has_value(); });
 }
 
 bool ChannelReader::flooded() const {

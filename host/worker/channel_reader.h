@@ -1,20 +1,24 @@
 // The supervising command's end of the worker's channel (worker_message.h). A thread of its own
 // takes the messages off the pipe as they come, so that the worker never waits on a full pipe,
 // and keeps what they said for the supervisor, which looks at it between its looks at the
-// board. The reading stops at the first line that is no message, or no message that fits what
-// came before (anything after the exit message), and at the first reply past what the command
-// keeps (kMostReplies, kMostReplyBytes): the supervisor then stops the worker, and whatever the
-// worker writes after that is read and dropped.
+// board. The reading stops at the first line that is no message (a line without the worker's
+// mark is module code's), or no message that fits what came before (anything after the exit
+// message), and at the first reply past what the command keeps (kMostReplies,
+// kMostReplyBytes): the supervisor then stops the worker, and whatever the worker writes after
+// that is read and dropped. Such a line is named by the call that was running when it was
+// written, which the worker's call messages before it tell, whenever the command reads it.
 #pragma once
 
 #include <cstddef>
 #include <cstdint>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
 #include "common/win32_handle.h"
 #include "run/fault_origin.h"
+#include "worker/worker_board.h"
 
 namespace host {
 
@@ -25,6 +29,23 @@ namespace host {
 constexpr size_t kMostReplies = 65536;
 constexpr size_t kMostReplyBytes = 16 * 1024 * 1024;
 
+/// The module calls running, by the worker's call messages as far as read: where on the channel
+/// module code's own bytes came from.
+struct CallMarks {
+  /// Calls kept by name, innermost last; deeper ones are counted, and named by the latest.
+  static constexpr int kNamedCalls = 64;
+  int depth = 0;  // the calls running
+  std::vector<BoardCall> named;  // the calls running, outermost first, at most kNamedCalls
+  BoardCall latest;  // the latest call begun, running or not
+  /// A call begins, `depth` deep.
+  void call(int depth, const BoardCall& call);
+  /// A nested call has returned into the one `depth` deep.
+  void back(int depth);
+  /// The innermost running call, or the latest one when none runs (or the running one is nested
+  /// too deep to be named): the call that was running when what came next was written.
+  const BoardCall& current() const;
+};
+
 /// What the worker has said on its channel.
 struct ChannelNews {
   bool up = false;  // the up message came, first
@@ -34,8 +55,12 @@ struct ChannelNews {
   bool crashed = false;  // a crash message came
   CrashFacts crash = {};  // what it said of the crash
   /// The first 60 bytes of the first line that was no message (or of what stood unfinished when
-  /// the channel closed, or was longer than a message may be); "" when none.
-  std::string malformed;
+  /// the channel closed, or was longer than a message may be), each byte that is not printable
+  /// as "?"; none when every line was a message.
+  std::optional<std::string> malformed;
+  /// The call that was running when that line was written, by the call messages before it.
+  BoardCall malformedIn = {};
+  CallMarks calls = {};
   /// A reply came past kMostReplies or kMostReplyBytes; it and what followed were not kept.
   bool flooded = false;
   std::vector<std::string> replies;
@@ -51,7 +76,8 @@ class ChannelReader {
   /// Waits for the reading thread within a bound (see finish).
   ~ChannelReader();
 
-  /// An event set after every read: something was said.
+  /// An event set when what the watch reads changes (up, exited, malformed, flooded), and when
+  /// the channel closes.
   void* activity() const;
   /// The up message has come, as far as read.
   bool up() const;

@@ -22,12 +22,20 @@ using InstalledRecordsCheck = std::function<Result<void>(const GaugeRun&)>;
 /// `check` (when given) on the run, then Kill.
 int installedRecordsJob(const std::string& path, const InstalledRecordsCheck& check);
 
+/// What a worker learnt of the records that Install of a module handed over.
+struct InstalledRecords {
+  /// What Install handed over, as the "image of ..." and "mouse areas: ..." lines that inspect
+  /// prints, module addresses at the module's preferred base: what was learnt, also when Kill
+  /// or the check then failed; empty when Install did not return.
+  std::string dump;
+  /// Succeeds when Install, the check and Kill did; fails with the one line that names the file
+  /// and what failed ("k.throttle.gau: Install: module code crashed (...)").
+  Result<void> outcome;
+};
+
 /// Runs Install and Kill of the module file at `path` in a worker process (the gaugehost
-/// program's, so only gaugehost offers it); the calling process never loads the module. `dump`
-/// gets what Install handed over, as the "image of ..." and "mouse areas: ..." lines that
-/// inspect prints, module addresses at the module's preferred base: what was learnt, also when
-/// Kill or the check then failed. Fails with the one line that names the file and what failed
-/// ("k.throttle.gau: Install: module code crashed (...)"). `callLimitSeconds` is the command's.
-Result<void> installedRecords(const std::string& path, std::string& dump, unsigned callLimitSeconds);
+/// program's, so only gaugehost offers it); the calling process never loads the module.
+/// `callLimitSeconds` is the command's.
+InstalledRecords installedRecords(const std::string& path, unsigned callLimitSeconds);
 
 }  // namespace host

@@ -3,6 +3,7 @@
 // runs Kill, then judges the records as its caller asks. The command that asks (inspect) never runs module code. The answer is reply lines:
 //   dump TEXT      one line of the dump
 //   failure TEXT   the module did not load or the gauge faulted: the one line that says so
+#include <optional>
 #include <sstream>
 
 #include "run/gauge_run.h"
@@ -18,14 +19,19 @@ void sendLines(const std::string& text) {
   for (std::string line; std::getline(lines, line);) sendReply("dump " + line);
 }
 
+/// The job's one failure line. It is the run's first fault: a crash after it, as the module
+/// that misbehaved is unloaded, is its consequence (noteFailurePrinted).
+int sendFailure(const std::string& line) {
+  sendReply("failure " + line);
+  noteFailurePrinted();
+  return 1;
+}
+
 }  // namespace
 
 int installedRecordsJob(const std::string& path, const InstalledRecordsCheck& check) {
   auto module = host::Module::load(path);
-  if (!module) {
-    sendReply("failure " + module.reason());
-    return 1;
-  }
+  if (!module) return sendFailure(module.reason());
   host::GaugeRun run(**module);
   host::Result<void> ran = run.run({host::Routine::Install});
   if (ran) {
@@ -35,30 +41,30 @@ int installedRecordsJob(const std::string& path, const InstalledRecordsCheck& ch
     ran = run.run({host::Routine::Kill});
     if (ran && !checked) ran = checked;
   }
-  if (!ran) {
-    sendReply("failure " + ran.reason());
-    return 1;
-  }
+  if (!ran) return sendFailure(ran.reason());
   return 0;
 }
 
-Result<void> installedRecords(const std::string& path, std::string& dump, unsigned callLimitSeconds) {
-  dump.clear();
+InstalledRecords installedRecords(const std::string& path, unsigned callLimitSeconds) {
   // One unit: Install and Kill.
   const Result<WorkerOutcome> outcome = runInWorker({kInstalledRecordsJob, path}, {.moduleFiles = {path}, .overallUnits = 1},
                                                     WatchSettings::forJob(callLimitSeconds, 1));
-  if (!outcome) return outcome.failure();
-  std::string failed;
+  if (!outcome) return {.dump = "", .outcome = outcome.failure()};
+  InstalledRecords learnt{.dump = "", .outcome = success()};
+  std::optional<std::string> failed;
   for (const std::string& reply : outcome->replies) {
     if (reply.rfind("dump ", 0) == 0) {
-      dump += reply.substr(5) + "\n";
-    } else if (reply.rfind("failure ", 0) == 0 && failed.empty()) {
+      learnt.dump += reply.substr(5) + "\n";
+    } else if (reply.rfind("failure ", 0) == 0 && !failed) {
       failed = reply.substr(8);
     }
   }
-  if (!failed.empty()) return fail(failed);
-  if (outcome->status != 0) return fail(path + ": the worker failed");
-  return success();
+  if (failed) {
+    learnt.outcome = fail(*failed);
+  } else if (outcome->status != 0) {
+    learnt.outcome = fail(path + ": the worker failed");
+  }
+  return learnt;
 }
 
 }  // namespace host

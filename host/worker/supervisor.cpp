@@ -19,6 +19,7 @@
 
 #include "common/child_process.h"
 #include "common/error_words.h"
+#include "common/failure.h"
 #include "common/stop_request.h"
 #include "common/text_format.h"
 #include "common/win32_handle.h"
@@ -104,7 +105,8 @@ Result<Board> makeBoard(SECURITY_ATTRIBUTES& inherited) {
 
 Result<Channel> makeChannel(SECURITY_ATTRIBUTES& inherited) {
   HANDLE readEnd = nullptr, writeEnd = nullptr;
-  if (!CreatePipe(&readEnd, &writeEnd, &inherited, 0))
+  // Room for what the worker writes while the reader pauses between reads (channel_reader.cpp).
+  if (!CreatePipe(&readEnd, &writeEnd, &inherited, 64 * 1024))
     return fail("gaugehost: cannot make the worker's channel (" + lastErrorWords() + ")");
   SetHandleInformation(readEnd, HANDLE_FLAG_INHERIT, 0);
   return Channel{.readEnd = Win32Handle(readEnd), .writeEnd = Win32Handle(writeEnd)};
@@ -252,13 +254,14 @@ std::string crashText(const ChannelNews& news) {
 /// What an ended worker came to, from what it said and, for the call it ended in, what its board
 /// says now, which is what it last wrote; `status` is its process's exit status, which the
 /// worker's own word must match: an exit message that the process's end belies is no exit.
-/// Words after an exit message are no worker's: the line names the call the exit was said in.
+/// What is no message of the worker's is named by the call that was running when it was
+/// written, by the worker's call messages before it, whatever the board says by now.
 Result<WorkerOutcome> verdict(ChannelNews news, const WorkerBoard& board, const KnownModuleFiles& files,
-                              DWORD status, const WorkerWatch& watch, const std::optional<BoardCall>& exitCall) {
+                              DWORD status, const WorkerWatch& watch) {
   const BoardCall call = knownCall(currentCall(board), files);
-  if (!news.malformed.empty())
-    return fail(where(news.exited && exitCall ? *exitCall : call) + "the worker answered with a malformed reply (\"" +
-                news.malformed + "\")");
+  if (news.malformed)
+    return fail(where(knownCall(news.malformedIn, files)) + "the worker answered with a malformed reply (\"" +
+                *news.malformed + "\")");
   // The worker's own failure is the first fault of its run, whatever came after it.
   if (!news.failure.empty()) return fail(news.failure);
   if (news.exited && static_cast<DWORD>(news.exitStatus) != status) news.exited = false;
@@ -297,8 +300,8 @@ Result<WorkerOutcome> runInWorker(const std::vector<std::string>& job, const Wor
   const DWORD status = endWorker(*worker, settings.endingMs);
   ChannelNews news = worker->channel->finish(settings.endingMs);
   // The worker's own failure, said before the policy stopped it, is the first fault.
-  if (!watched && (news.failure.empty() || !news.malformed.empty())) return watched.failure();
-  return verdict(std::move(news), *worker->board.view, files, status, watch, policy.callWhenExitWasSaid());
+  if (!watched && (news.failure.empty() || news.malformed)) return watched.failure();
+  return verdict(std::move(news), *worker->board.view, files, status, watch);
 }
 
 int superviseWorker(const std::vector<std::string>& job, const WorkerWatch& watch, unsigned callLimitSeconds) {

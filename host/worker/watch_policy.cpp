@@ -43,7 +43,6 @@ Decision WatchPolicy::observe(const Observation& seen) {
     started_ = true;
     startMs_ = lastProgressMs_ = now;
   }
-  if (seen.exited && !exitCall_) exitCall_ = seen.call;
   // Its end, or words that are no message: the verdict reads what it said.
   if (seen.ended || seen.malformed) return {.kind = Decision::Kind::Judge};
   // A sound worker only ever adds to its steps, made its first before it said it is up, and

@@ -88,9 +88,6 @@ class WatchPolicy {
  public:
   explicit WatchPolicy(const WatchSettings& settings) : settings_(settings) {}
   Decision observe(const Observation& seen);
-  /// The call the board named when the worker was first seen to say it exited: a message
-  /// after that is no worker's, and was written in that call (or just after it).
-  const std::optional<BoardCall>& callWhenExitWasSaid() const { return exitCall_; }
 
  private:
   /// The line for a worker whose steps stood still for the call limit.
@@ -105,7 +102,6 @@ class WatchPolicy {
   bool saidExit_ = false;
   bool forged_ = false;  // the board went back to an earlier state, which no host code writes
   std::optional<uint64_t> stopAskedMs_ = {};
-  std::optional<BoardCall> exitCall_ = {};
 };
 
 }  // namespace host

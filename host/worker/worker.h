@@ -17,19 +17,15 @@ using WorkerJobs = std::function<int(const std::string& job, const std::vector<s
 
 /// The worker: `argv` is "--worker CHANNEL BOARD JOB ARGS..."; runs the job through `jobs` and
 /// returns its exit status, having told the supervisor of every module call and of the end.
+/// A verb's failure() line goes to the command, which prints it as the run's one line.
 int runAsWorker(int argc, char** argv, const WorkerJobs& jobs);
-
-/// Prints one line to stderr and returns the exit code for a failure, 1. In a worker it sends the
-/// line to the command instead, which prints it as the run's one line, and notes that the
-/// failure is said (see noteFailurePrinted).
-int failure(const std::string& line);
 
 /// In a worker, hands the supervisor one line of a job's answer (no line breaks).
 void sendReply(const std::string& text);
 
-/// In a worker, notes that the verb has printed the one line of its failure (failure() calls
-/// it): a crash after that, as a module that misbehaved is unloaded, ends the worker with the
-/// verb's exit status 1 and no second line.
+/// In a worker, notes that the verb has printed the one line of its failure (the worker's
+/// reporter of failure() calls it): a crash after that, as a module that misbehaved is
+/// unloaded, ends the worker with the verb's exit status 1 and no second line.
 void noteFailurePrinted();
 
 /// What a job that ran to its end in a worker came to.

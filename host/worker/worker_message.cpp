@@ -44,14 +44,45 @@ Result<WorkerMessage> parseCrash(const std::string& line) {
   return message;
 }
 
+/// A depth of a module call: a number from 1, of at most nine digits, without leading zeros.
+bool depthNumber(const std::string& text, int& depth) {
+  if (text.empty() || text.size() > 9 || text[0] == '0') return false;
+  depth = 0;
+  for (const char c : text) {
+    if (c < '0' || c > '9') return false;
+    depth = depth * 10 + (c - '0');
+  }
+  return true;
+}
+
+/// "call DEPTH FILE<TAB>WHAT" and "back DEPTH", without the word.
+Result<WorkerMessage> parseCallMark(WorkerMessage::Kind kind, const std::string& rest) {
+  WorkerMessage message{.kind = kind};
+  if (kind == WorkerMessage::Kind::Back) {
+    if (!depthNumber(rest, message.depth)) return fail("a return that names no depth");
+    return message;
+  }
+  const size_t space = rest.find(' ');
+  const size_t tab = rest.find('\t');
+  if (space == std::string::npos || tab == std::string::npos || tab < space ||
+      !depthNumber(rest.substr(0, space), message.depth) || rest.find('\t', tab + 1) != std::string::npos)
+    return fail("a call that names no depth, file and call");
+  message.call = {.file = rest.substr(space + 1, tab - space - 1), .what = rest.substr(tab + 1)};
+  return message;
+}
+
 }  // namespace
 
-Result<WorkerMessage> parseWorkerMessage(const std::string& line) {
+Result<WorkerMessage> parseWorkerMessage(const std::string& marked) {
   using Kind = WorkerMessage::Kind;
-  if (line.size() > kLongestMessage)
-    return fail("a message of " + std::to_string(line.size()) + " bytes, longer than " +
+  if (marked.size() > kLongestMessage)
+    return fail("a message of " + std::to_string(marked.size()) + " bytes, longer than " +
                 std::to_string(kLongestMessage));
+  if (marked.empty() || marked[0] != kWorkerMark) return fail("a line without the worker's mark");
+  const std::string line = marked.substr(1);
   if (line == "up") return WorkerMessage{.kind = Kind::Up};
+  if (startsWith(line, "call ")) return parseCallMark(Kind::Call, line.substr(5));
+  if (startsWith(line, "back ")) return parseCallMark(Kind::Back, line.substr(5));
   if (startsWith(line, "reply ")) return WorkerMessage{.kind = Kind::Reply, .text = line.substr(6)};
   if (startsWith(line, "fail ") && line.size() > 5) return WorkerMessage{.kind = Kind::Failure, .text = line.substr(5)};
   if (startsWith(line, "exit ") && line.size() > 5 && line.size() <= 8) {
@@ -65,7 +96,7 @@ Result<WorkerMessage> parseWorkerMessage(const std::string& line) {
     return WorkerMessage{.kind = Kind::Exit, .status = status};
   }
   if (startsWith(line, "crash ")) return parseCrash(line);
-  return fail("no up, reply, fail, exit or crash message");
+  return fail("no up, call, back, reply, fail, exit or crash message");
 }
 
 }  // namespace host

@@ -11,8 +11,11 @@
 #include <cstdio>
 #include <cstring>
 
+#include "common/failure.h"
 #include "common/module_calls.h"
 #include "common/stop_request.h"
+#include "module/checked_file.h"
+#include "pe/mapped_sections.h"
 #include "run/call_guard.h"
 #include "run/crash_text.h"
 #include "run/exception_names.h"
@@ -36,10 +39,14 @@ void send(const char* text, size_t length) {
   }
 }
 
-/// A message line in fixed storage: the listener and the filter allocate nothing.
+/// A message line in fixed storage, the worker's mark first: the listener and the filter
+/// allocate nothing.
 struct Line {
   char text[host::kLongestMessage];
-  size_t length = 0;
+  size_t length = 1;
+  Line() { text[0] = host::kWorkerMark; }
+  /// Empties the line down to its mark.
+  void clear() { length = 1; }
   void add(const char* part) {
     for (; *part && length + 1 < sizeof text; ++part)
       text[length++] = (*part == '\n' || *part == '\t' || *part == '\r') ? ' ' : *part;
@@ -53,11 +60,28 @@ struct Line {
     digits[10] = 0;
     addRaw(digits);
   }
+  void addNumber(int value) {
+    char digits[12];
+    int count = 0;
+    for (unsigned rest = value < 0 ? 0u : static_cast<unsigned>(value); count == 0 || rest > 0; rest /= 10)
+      digits[count++] = static_cast<char>('0' + rest % 10);
+    while (count > 0 && length + 1 < sizeof text) text[length++] = digits[--count];
+  }
   void send() {
     text[length++] = '\n';
     host::send(text, length);
   }
 };
+
+/// Sends the message `words`, the worker's mark before it.
+void sendMessage(const char* words) {
+  Line line;
+  line.addRaw(words);
+  line.send();
+}
+
+/// How deep the module calls that run now nest, as the worker counts them itself.
+int callDepth = 0;
 
 // Each step comes before the change it counts, and the names before the depth that shows them
 // (worker_board.h): the command never sees a call begin or a wait end without its step.
@@ -71,9 +95,30 @@ void entering(const char* file, const char* what) {
   if (depth >= 0 && depth < host::WorkerBoard::kNamedCalls) host::writeBoardCall(board->calls[depth], file, what);
   host::writeBoardCall(board->latest, file, what);
   host::stepAndChange(*board, &host::WorkerBoard::depth, 1);
+  // The call on the channel too, before module code runs: whatever module code writes there
+  // comes after it (worker_message.h).
+  Line line;
+  line.addRaw("call ");
+  line.addNumber(++callDepth);
+  line.addRaw(" ");
+  line.add(file);
+  line.addRaw("\t");
+  line.add(what);
+  line.send();
 }
 
-void left() { host::stepAndChange(*board, &host::WorkerBoard::depth, -1); }
+void left() {
+  host::stepAndChange(*board, &host::WorkerBoard::depth, -1);
+  // Module code runs again only when the call returned into another.
+  if (--callDepth <= 0) {
+    callDepth = 0;
+    return;
+  }
+  Line line;
+  line.addRaw("back ");
+  line.addNumber(callDepth);
+  line.send();
+}
 
 void waiting(bool on) { host::stepAndChange(*board, &host::WorkerBoard::waiting, on ? 1 : -1); }
 
@@ -94,25 +139,15 @@ bool inGaugeCode(uint32_t address) {
   const char* base = gaugeModuleBase(address);
   if (!base) return false;
   const auto start = static_cast<uint32_t>(reinterpret_cast<uintptr_t>(base));
-  if (!readableMemory(start, sizeof(IMAGE_DOS_HEADER))) return true;
-  const auto* dos = reinterpret_cast<const IMAGE_DOS_HEADER*>(base);
-  const uint32_t headers = start + static_cast<uint32_t>(dos->e_lfanew);
-  if (dos->e_lfanew < 0 || dos->e_lfanew > 0x1000 || !readableMemory(headers, sizeof(IMAGE_NT_HEADERS32)))
-    return true;
-  const auto* nt = reinterpret_cast<const IMAGE_NT_HEADERS32*>(base + dos->e_lfanew);
-  const uint32_t count = nt->FileHeader.NumberOfSections;
-  const uint32_t table = headers + offsetof(IMAGE_NT_HEADERS32, OptionalHeader) +
-                         nt->FileHeader.SizeOfOptionalHeader;
-  if (count > 96 || !readableMemory(table, count * sizeof(IMAGE_SECTION_HEADER))) return true;
-  const auto* sections = reinterpret_cast<const IMAGE_SECTION_HEADER*>(static_cast<uintptr_t>(table));
-  const uint32_t rva = address - start;
-  for (uint32_t i = 0; i < count; ++i) {
-    const IMAGE_SECTION_HEADER& section = sections[i];
-    const uint32_t size = section.Misc.VirtualSize ? section.Misc.VirtualSize : section.SizeOfRawData;
-    if (rva >= section.VirtualAddress && rva - section.VirtualAddress < size)
-      return (section.Characteristics & IMAGE_SCN_MEM_EXECUTE) != 0;
+  switch (mappedSectionAt(start, address - start, kGaugeModuleFile.maxSections, readableMemory)) {
+    case MappedSection::Unread:
+    case MappedSection::Code:
+      return true;
+    case MappedSection::None:
+    case MappedSection::Data:
+      return false;
   }
-  return false;
+  return true;
 }
 
 Line crashLine;
@@ -124,8 +159,7 @@ CrashFacts judgeCrash(const EXCEPTION_POINTERS& pointers) {
   CrashFacts facts = crashFacts(*pointers.ExceptionRecord);
   facts.cause = crashCause(pointers, inGaugeCode, inGaugeImage,
                            {.moduleCallRunning = board && host::runningCalls(*board) > 0,
-                            .serviceRunning = serviceRunning(),
-                            .nested = nestedModuleCalls()});
+                            .serviceRunning = serviceRunning()});
   return facts;
 }
 
@@ -134,14 +168,17 @@ CrashFacts judgeCrash(const EXCEPTION_POINTERS& pointers) {
   if (failurePrinted) {
     // The line already printed names the first fault; what the module does after it is its
     // consequence.
-    send("exit 1\n", 7);
+    // In the storage kept for it: a crash may have left little of the stack.
+    crashLine.clear();
+    crashLine.addRaw("exit 1");
+    crashLine.send();
     TerminateProcess(GetCurrentProcess(), 1);
     ExitProcess(1);
   }
   if (host::firstJudgedFault()[0]) {
     // The host's code crashed on the damage of a module call whose fault the guard judged
     // first: that fault is the run's line.
-    crashLine.length = 0;
+    crashLine.clear();
     crashLine.addRaw("fail ");
     crashLine.add(host::firstJudgedFault());
     crashLine.send();
@@ -149,7 +186,7 @@ CrashFacts judgeCrash(const EXCEPTION_POINTERS& pointers) {
     ExitProcess(1);
   }
   const CrashFacts facts = judgeCrash(pointers);
-  crashLine.length = 0;
+  crashLine.clear();
   crashLine.addRaw("crash ");
   crashLine.addHex(facts.code);
   crashLine.addRaw(" ");
@@ -178,27 +215,21 @@ LONG CALLBACK moduleCrash(EXCEPTION_POINTERS* pointers) {
   reportCrash(*pointers);
 }
 
+/// A verb's failure (failure.h), in a worker: the command prints it, the one line of the run,
+/// whatever follows.
+void sendFailure(const char* line) {
+  Line message;
+  message.addRaw("fail ");
+  message.add(line);
+  message.send();
+  noteFailurePrinted();
+}
+
 }  // namespace
 
 void noteFailurePrinted() {
   failurePrinted = true;
   host::forgetJudgedFault();
-}
-
-int failure(const std::string& line) {
-  std::fflush(stdout);
-  if (channel) {
-    // In a worker the command prints it: the one line of the run, whatever follows.
-    Line message;
-    message.addRaw("fail ");
-    message.add(line.c_str());
-    message.send();
-  } else {
-    std::fprintf(stderr, "%s\n", line.c_str());
-  }
-  std::fflush(stderr);
-  noteFailurePrinted();
-  return 1;
 }
 
 void sendReply(const std::string& text) {
@@ -230,6 +261,7 @@ int runAsWorker(int argc, char** argv, const WorkerJobs& jobs) {
   SetHandleInformation(channel, HANDLE_FLAG_INHERIT, 0);
   SetHandleInformation(section, HANDLE_FLAG_INHERIT, 0);
   host::setModuleCallListener(&kListener);
+  host::setFailureReporter(sendFailure);
   // Ctrl+C reaches the worker too: it sets the command's request, which the verb looks at.
   host::listenForStopRequests();
   // The worker is up, and from now on the command times its silences: said on the channel
@@ -237,7 +269,7 @@ int runAsWorker(int argc, char** argv, const WorkerJobs& jobs) {
   // Its first step comes before: a command that has read the message sees at least one step,
   // unless module code has wiped the board since.
   host::step(*board);
-  send("up\n", 3);
+  sendMessage("up");
   const int status = jobs(argv[4], std::vector<std::string>(argv + 5, argv + argc));
   std::fflush(stdout);
   std::fflush(stderr);

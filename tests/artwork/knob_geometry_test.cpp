@@ -93,7 +93,7 @@ TEST_P(KnobGeometryTest, KnobAtLeverZeroCoversItsPlace) {
   test_modules::callRoutine(host, host::Routine::Install);
   test_modules::callRoutine(host, host::Routine::Initialize);
   test_modules::callRoutine(host, host::Routine::Update);
-  ASSERT_EQ(host.fault(), "");
+  ASSERT_EQ(host.fault(), std::nullopt);
   double x = NAN, y = NAN;
   for (const host::ShownValue& shown : host.shownValues()) {
     if (shown.element != &slider_->header) continue;

@@ -233,7 +233,7 @@ TEST_P(ModuleSets, EveryRecordHasTheSameBytesAndCorrespondingPointers) {
     pair.host[set] = std::make_unique<host::GaugeRun>(*pair.module[set]);
     test_modules::callRoutine(*pair.host[set], host::Routine::Install);
     test_modules::callRoutine(*pair.host[set], host::Routine::Initialize);
-    ASSERT_EQ(pair.host[set]->fault(), "");
+    ASSERT_EQ(pair.host[set]->fault(), std::nullopt);
   }
   const host::GaugeRun& ra = *pair.host[0];
   const host::GaugeRun& rb = *pair.host[1];

@@ -48,7 +48,7 @@ class Routines : public test_modules::ModuleTest<ModuleForm> {
     std::vector<std::string> texts;
     for (const HostCall& call : host().calls()) texts.push_back(call.text());
     host().clearCalls();
-    EXPECT_EQ(host().fault(), "");
+    EXPECT_EQ(host().fault(), std::nullopt);
     EXPECT_EQ(host().lastStackImbalance(), 0);
     return texts;
   }

@@ -27,7 +27,7 @@ gauge::NeedleElement& needle(host::Module& module, size_t childIndex) {
 double callNeedle(host::GaugeRun& host, gauge::NeedleElement& needle, double raw, uint16_t word) {
   needle.variable.currentValue = raw;
   host.setModuleControlWord(word);
-  const double result = host.callValue(needle.valueCallback, &needle.variable);
+  const double result = host.callValue(needle.valueCallback, &needle.variable).value();
   EXPECT_EQ(host.lastStackImbalance(), 0);
   EXPECT_EQ(host.lastModuleControlWord(), word);
   return result;
@@ -94,7 +94,7 @@ TEST(OilCallbacks, DivideClampAndLeaveTheVariableAsRead) {
       EXPECT_TRUE(before.changedBytes(raw::WritableSnapshot(gauge.module().base())).empty())
           << "the callback wrote into the module";
     }
-  EXPECT_EQ(gauge.host().fault(), "");
+  EXPECT_EQ(gauge.host().fault(), std::nullopt);
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -169,7 +169,7 @@ TEST(RpmCallback, ScalesCapsAndWritesBack) {
       EXPECT_EQ(bits(n.variable.currentValue), bits(result));  // written back
       EXPECT_EQ(bits(scale->currentValue), bits(c.scale));     // the scale is the host's
     }
-  EXPECT_EQ(gauge.host().fault(), "");
+  EXPECT_EQ(gauge.host().fault(), std::nullopt);
 }
 
 // RpmValue writes exactly two doubles: rpmDivisor and the needle's currentValue.
@@ -205,7 +205,7 @@ TEST(RpmCallback, StoresTheDivisorAndNothingElse) {
     ASSERT_EQ(before.size(), 8u);
     EXPECT_EQ(raw::f64(reinterpret_cast<uintptr_t>(before.data()), 0), bits(65536.0 / 3.0));
     EXPECT_EQ(raw::f64(divisor, 0), bits(kInf));
-    EXPECT_EQ(gauge.host().fault(), "");
+    EXPECT_EQ(gauge.host().fault(), std::nullopt);
   }
 }
 
@@ -240,7 +240,7 @@ TEST(RpmCallback, UsesTheScaleOfThePreviousUpdate) {
     test_modules::callRoutine(host, host::Routine::Update);
     ASSERT_EQ(host.shownValues().size(), 1u);
     EXPECT_EQ(bits(host.shownValues()[0].value), bits(500.0));  // s2
-    EXPECT_EQ(host.fault(), "");
+    EXPECT_EQ(host.fault(), std::nullopt);
   }
 }
 

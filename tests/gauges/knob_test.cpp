@@ -100,7 +100,7 @@ TEST_P(Knob, AxisCallbacksPassTheLeverValueThrough) {
         host().setModuleControlWord(word);
         axis.variable->currentValue = value;
         const raw::WritableSnapshot before(module().base());
-        const double result = host().callValue(axis.callback, axis.variable);
+        const double result = host().callValue(axis.callback, axis.variable).value();
         EXPECT_EQ(bits(result), bits(value)) << result;
         EXPECT_EQ(host().lastStackImbalance(), 0);
         EXPECT_EQ(host().lastModuleControlWord(), word);

@@ -258,7 +258,7 @@ TEST_P(DialRecords, HeaderTreeNeedlesTablesAndFailureList) {
     callbacks.insert(raw::pointer(needles[i], 88));
   }
   EXPECT_EQ(callbacks.size(), needles.size());  // one callback of its own per needle
-  EXPECT_EQ(gauge.host().fault(), "");
+  EXPECT_EQ(gauge.host().fault(), std::nullopt);
 }
 
 INSTANTIATE_TEST_SUITE_P(Dials, DialRecords, testing::ValuesIn(kDialCases), FileCaseName());
@@ -276,7 +276,7 @@ TEST(RpmRecords, HelpOnlyMouseAreaListIsThreeRecords) {
       });
   EXPECT_TRUE(functions.empty());
   EXPECT_EQ(gauge.host().mouseAreas().size(), 3u);
-  EXPECT_EQ(gauge.host().fault(), "");
+  EXPECT_EQ(gauge.host().fault(), std::nullopt);
 }
 
 TEST(RpmRecords, ScaleVariableIsToken154AndZeroAsBuilt) {
@@ -293,7 +293,7 @@ TEST(RpmRecords, ScaleVariableIsToken154AndZeroAsBuilt) {
   // Outside the element tree: no needle's variable.
   for (gauge::ElementHeader* element : gauge.module().elements())
     EXPECT_NE(reinterpret_cast<uintptr_t>(element) + 60, variable);
-  EXPECT_EQ(gauge.host().fault(), "");
+  EXPECT_EQ(gauge.host().fault(), std::nullopt);
 }
 
 class KnobRecords : public testing::TestWithParam<KnobCase> {};
@@ -342,7 +342,7 @@ TEST_P(KnobRecords, HeaderBackgroundSliderAndMouseAreas) {
       });
   EXPECT_EQ(functions.size(), 1u);
   EXPECT_EQ(gauge.host().mouseAreas().size(), 4u);
-  EXPECT_EQ(gauge.host().fault(), "");
+  EXPECT_EQ(gauge.host().fault(), std::nullopt);
 }
 
 INSTANTIATE_TEST_SUITE_P(Knobs, KnobRecords, testing::ValuesIn(kKnobCases), FileCaseName());

@@ -67,7 +67,7 @@ class ModuleTest : public testing::TestWithParam<Case> {
   }
   void TearDown() override {
     if (gauge_->loaded()) {
-      EXPECT_EQ(host().fault(), "");
+      EXPECT_EQ(host().fault(), std::nullopt);
     }
   }
 

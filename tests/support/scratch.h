@@ -6,7 +6,7 @@
 
 #include "scratch_folder.h"
 
-namespace render_test {
+namespace test_pictures {
 
 inline std::string scratchFolder() { return test_files::scratchFolder("gaugehost-render-"); }
 
@@ -16,4 +16,4 @@ inline std::string writeScratch(const std::string& name, const std::string& text
   return path;
 }
 
-}  // namespace render_test
+}  // namespace test_pictures

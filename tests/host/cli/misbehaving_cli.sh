@@ -3,10 +3,13 @@
 # trace, render and inspect of the misbehaving fixtures of one module set: each ends with exactly
 # its one line on stderr and nothing else there, exit status 1, no picture (nor any part of one)
 # and no debugger; a looping routine is stopped by the call limit, whatever it wrote on the
-# worker's board or channel, and one that writes the board to look busy by the overall limit.
+# worker's board, and one that writes the board to look busy by the overall limit; a line that
+# module code writes on the worker's channel, whatever it says, ends the run at once, named by
+# the call that wrote it however many calls the worker made after it.
 # inspect prints every record before the line: it reads them from the file and runs no module
 # code itself. The window, which has no overall time limit (its user stops it), stops the
-# looping routines that write the board back or keep writing on the channel all the same.
+# looping routines that write the board back all the same, and ends at once on what module code
+# writes on the channel.
 # Every case runs side by side with the others, each verb at once, with the shortest call
 # limit it allows: the default for a routine that ends (the limit is never reached), 1 second
 # for one that loops.
@@ -36,14 +39,17 @@ cases=(
   "install_damages_frstor||Install: module code crashed \(floating-point exception at 0x00000000\)"
   "install_calls_service_with_df||SendEvent: module code called it with the direction flag set, which the calling convention forbids"
   "install_damages_host_registers||Install: module code crashed \(access violation at {install+34}, reading 0x00000000\)"
+  "install_damages_host_registers_then_is_refused||QueryElements: NULL is not an element of the gauge"
+  "install_recurses||Install: module code crashed \(stack overflow at {install+0}\)"
+  "install_uses_up_stack_then_calls_service||Install: the module's code used up the stack, which ran out in the host's code \(stack overflow at 0x[0-9A-F]{8}\)"
   "install_calls_host_code||Install: the module's code called or jumped into the host's code, which is no service \(access violation at 0x[0-9A-F]{8}, reading 0x00000000\)"
   "install_runs_foreign_code||Install: crashed, and whether the module's code or the host's made it cannot be told \(access violation at 0x[0-9A-F]{4}0002, reading 0x00000000\)"
   "install_forges_progress|1|Install: the job did not finish within its time limit of [0-9]+ seconds; the worker was stopped"
-  "install_says_exit|1|Install: module code did not return within 1 seconds; the worker was stopped"
-  "install_says_exit_and_returns||Install: the worker answered with a malformed reply \(\"(reply dump mouse areas: none|fail misbehaving\.install_says_exit_and_returns\.gau: (Unregist|nothing ))\"\)"
+  "install_says_exit||Install: the worker answered with a malformed reply \(\"exit 0\"\)"
+  "install_says_exit_and_returns||Install: the worker answered with a malformed reply \(\"exit 0\"\)"
   "install_overwrites_names|1|module code did not return within 1 seconds; the worker was stopped"
   "install_wipes_board|1|module code did not return within 1 seconds; the worker was stopped"
-  "install_floods_replies|1|Install: module code did not return within 1 seconds; the worker was stopped"
+  "install_floods_replies||Install: the worker answered with a malformed reply \(\"reply flood\"\)"
   "entry_crash||entry point: module code crashed \(access violation at {entry+2}, reading 0x00000000\)"
   "entry_loop|1|entry point: module code did not return within 1 seconds; the worker was stopped"
 )
@@ -136,30 +142,36 @@ start_case() {
   running=$((running + 1))
 }
 
-# The cases that meet a call limit first, all at once (the windows among them): each lasts its
-# limit on the clock whatever else runs, so side by side they spend it about once, where one
-# after another the looping ones would keep the machine's cores busy for each of them in turn.
-for entry in "${cases[@]}"; do
-  IFS='|' read -r name limit line <<<"$entry"
-  [ -n "$limit" ] || continue
-  start_case "$name" "$limit" "$line" trace render inspect
-  case $name in
-    install_says_exit | install_wipes_board | install_floods_replies) start_case "$name" "$limit" "$line" window ;;
-  esac
-done
-for entry in "${cases[@]}"; do
-  IFS='|' read -r name limit line <<<"$entry"
-  [ -z "$limit" ] || continue
-  start_case "$name" "$limit" "$line" trace render inspect
-done
+# start_table LIMITED: each case of the table with a call limit of its own (LIMITED=1) or
+# without (0), through trace, render and inspect, and those that go after the worker's board or
+# channel through window too.
+start_table() {
+  local entry name limit line
+  for entry in "${cases[@]}"; do
+    IFS='|' read -r name limit line <<<"$entry"
+    [ "$([ -n "$limit" ] && echo 1 || echo 0)" = "$1" ] || continue
+    start_case "$name" "$limit" "$line" trace render inspect
+    case $name in
+      install_says_exit | install_wipes_board | install_floods_replies) start_case "$name" "$limit" "$line" window ;;
+    esac
+  done
+}
+# The cases that meet a call limit first, all at once: each lasts its limit on the clock whatever
+# else runs, so side by side they spend it about once, where one after another the looping ones
+# would keep the machine's cores busy for each of them in turn.
+start_table 1
+start_table 0
 # An entry point that crashes when the module is unloaded: after a verb that went well, that
 # crash is the one line; after one that failed, the verb's own line stays the only one (here
-# render's: the fixture names a bitmap it does not have).
+# render's and inspect's Install step's: the fixture names a bitmap it does not have).
 start_case entry_crash_on_unload "" "entry point: module code crashed \(access violation at 0x100010[0-9A-F]{2}, reading 0x00000000\)" trace
-start_case entry_crash_on_unload "" "StaticImageElement\[0\]: the module has no bitmap 1" render
+start_case entry_crash_on_unload "" "StaticImageElement\[0\]: the module has no bitmap 1" render inspect
 # A value callback that calls the services back, which call it again: refused past the bound on
 # nested module calls (inspect stops at the fixture's missing bitmap before Initialize).
 start_case callback_reenters "" "value callback of NeedleElement\[1\]: module code called back into the host's services until module calls nested 65 deep, past the host's bound of 64" trace render
+# One that takes the stack but 64 bytes and calls the services there: the stack overflows in the
+# host's code while module calls nest, and that is the module's.
+start_case callback_uses_up_stack_then_calls_service "" "value callback of NeedleElement\[1\]: the module's code used up the stack, which ran out in the host's code \(stack overflow at 0x[0-9A-F]{8}\)" trace render
 while ((running > 0)); do
   wait -n || fail=1
   running=$((running - 1))

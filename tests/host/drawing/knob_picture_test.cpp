@@ -6,9 +6,9 @@
 
 #include <limits>
 
-#include "render_support.h"
+#include "drawing_support.h"
 
-namespace render_test {
+namespace test_pictures {
 namespace {
 
 struct Box {
@@ -51,7 +51,7 @@ TEST(KnobPicture, KnobCornerAtPositionPlusRoundedOffset) {
     Gauge gauge(c.fileName, {});
     ASSERT_TRUE(gauge.loaded()) << gauge.error();
     EXPECT_EQ(drawnBox(gauge.drawAlone(c.leverToken, c.lever, 1)), c.knob);
-    EXPECT_EQ(gauge.host().fault(), "");
+    EXPECT_EQ(gauge.host().fault(), std::nullopt);
   }
 }
 
@@ -135,7 +135,7 @@ TEST(MouseDispatch, ClickGoesToTheChildWhoseBoxHoldsIt) {
     ASSERT_EQ(gauge.host().calls().size(), 1u);
     EXPECT_EQ(gauge.host().calls()[0].slot, static_cast<uint32_t>(gauge::ServiceSlot::SendEvent));
     EXPECT_EQ(gauge.host().calls()[0].args, c.event);
-    EXPECT_EQ(gauge.host().fault(), "");
+    EXPECT_EQ(gauge.host().fault(), std::nullopt);
   }
 }
 
@@ -165,9 +165,9 @@ TEST(MouseDispatch, TopRowClickMovesTheKnobOnTheNextUpdate) {
     EXPECT_EQ(gauge.shown(1, 'x'), 16384.0);
     EXPECT_EQ(gauge.shown(1, 'y'), 16384.0);
     EXPECT_EQ(drawnBox(gauge.drawAlone(1)), c.after);
-    EXPECT_EQ(gauge.host().fault(), "");
+    EXPECT_EQ(gauge.host().fault(), std::nullopt);
   }
 }
 
 }  // namespace
-}  // namespace render_test
+}  // namespace test_pictures

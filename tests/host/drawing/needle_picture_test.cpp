@@ -6,9 +6,9 @@
 #include <limits>
 
 #include "drawing/needle_direction.h"
-#include "render_support.h"
+#include "drawing_support.h"
 
-namespace render_test {
+namespace test_pictures {
 namespace {
 
 using host::TokenSetting;
@@ -52,7 +52,7 @@ TEST(NeedlePicture, TipLandsOnEveryRowsDirection) {
           << "tip (" << tip.x << "," << tip.y << ") at radius " << tip.radius << ", row at "
           << degrees(direction) << " degrees";
     }
-    EXPECT_EQ(gauge.host().fault(), "");
+    EXPECT_EQ(gauge.host().fault(), std::nullopt);
   }
 }
 
@@ -101,7 +101,7 @@ TEST(NeedlePicture, ShowsWhereTheDialsAndTheHostSay) {
     const Tip tip = farthestPixel(frame, needle.header.position);
     EXPECT_LE(missFrom(tip, needle.header.position, radians(c.degrees)), kMostMiss)
         << "tip (" << tip.x << "," << tip.y << ")";
-    EXPECT_EQ(gauge.host().fault(), "");
+    EXPECT_EQ(gauge.host().fault(), std::nullopt);
   }
 }
 
@@ -121,4 +121,4 @@ TEST(NeedlePicture, RowDirectionsTurnClockwiseWithoutJumps) {
 }
 
 }  // namespace
-}  // namespace render_test
+}  // namespace test_pictures

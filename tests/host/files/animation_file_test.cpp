@@ -14,7 +14,7 @@
 #include "files/partial_file.h"
 #include "scratch.h"
 
-namespace render_test {
+namespace test_pictures {
 namespace {
 
 constexpr host::Rgba kDark{20, 22, 25, 255};
@@ -111,4 +111,4 @@ TEST(AnimationWriter, LeavesNothingWhenGivenUpOrEmpty) {
 }
 
 }  // namespace
-}  // namespace render_test
+}  // namespace test_pictures

@@ -21,10 +21,10 @@
 #include <string>
 
 #include "files/png_file.h"
-#include "render_support.h"
+#include "drawing_support.h"
 #include "scratch.h"
 
-namespace render_test {
+namespace test_pictures {
 namespace {
 
 struct PngCase {
@@ -91,4 +91,4 @@ TEST(PngFile, APictureHeldOpenByAnotherProgramStaysAsItWas) {
 }
 
 }  // namespace
-}  // namespace render_test
+}  // namespace test_pictures

@@ -6,7 +6,7 @@
 #include "files/profile_file.h"
 #include "scratch.h"
 
-namespace render_test {
+namespace test_pictures {
 namespace {
 
 struct ProfileErrorCase {
@@ -114,4 +114,4 @@ TEST(ProfileFile, ShippedFlightReadsAndNamesTheFourGaugesTokens) {
 }
 
 }  // namespace
-}  // namespace render_test
+}  // namespace test_pictures

@@ -22,7 +22,7 @@
 #include "panel/panel_file.h"
 #include "scratch.h"
 
-namespace render_test {
+namespace test_pictures {
 namespace {
 
 struct SpaceCase {
@@ -125,4 +125,4 @@ TEST(RecordingSpace, OnTheShippedPanelEveryEstimateIsWithinTwiceTheRealSize) {
 }
 
 }  // namespace
-}  // namespace render_test
+}  // namespace test_pictures

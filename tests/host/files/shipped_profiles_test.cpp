@@ -27,7 +27,7 @@
 #endif
 #include <windows.h>
 
-namespace render_test {
+namespace test_pictures {
 namespace {
 
 constexpr uint32_t kRpm = 135;
@@ -154,4 +154,4 @@ TEST(ShippedProfiles, StayBelowTheTachometersRedBarOutsideAStretchThatSaysItIsAn
 }
 
 }  // namespace
-}  // namespace render_test
+}  // namespace test_pictures

@@ -532,7 +532,7 @@ TEST(OutOfBoundsRecord, MouseAreaBoxIsRefusedWhenInstallHandsItOver) {
   {
     host::GaugeRun host(*good);
     test_modules::callRoutine(host, host::Routine::Install);
-    ASSERT_EQ(host.fault(), "");
+    ASSERT_EQ(host.fault(), std::nullopt);
     ASSERT_GE(host.mouseAreas().size(), 2u);
     width = reinterpret_cast<uintptr_t>(&host.mouseAreas()[1].box.width);
     test_modules::callRoutine(host, host::Routine::Kill);

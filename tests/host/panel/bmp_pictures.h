@@ -8,7 +8,7 @@
 
 #include "drawing/frame.h"
 
-namespace render_test {
+namespace test_pictures {
 
 inline void put32(std::string& out, uint32_t v) {
   for (int i = 0; i < 4; ++i) out += static_cast<char>(v >> (8 * i) & 0xff);
@@ -66,4 +66,4 @@ inline std::string bmpBytes(const host::Frame& picture, int bits, bool topDown =
   return out;
 }
 
-}  // namespace render_test
+}  // namespace test_pictures

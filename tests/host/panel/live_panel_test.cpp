@@ -13,7 +13,7 @@
 #include "module_folder.h"
 #include "panel/live_panel.h"
 
-namespace render_test {
+namespace test_pictures {
 namespace {
 
 using host::LivePanel;
@@ -320,4 +320,4 @@ TEST(LivePanel, GaugeThatFaultsInAFrameIsStoppedAndTheOthersRunOn) {
 }
 
 }  // namespace
-}  // namespace render_test
+}  // namespace test_pictures

@@ -16,10 +16,10 @@
 #include "panel/open_panel.h"
 #include "panel/panel_check.h"
 #include "panel/panel_file.h"
-#include "render_support.h"
+#include "drawing_support.h"
 #include "scratch.h"
 
-namespace render_test {
+namespace test_pictures {
 namespace {
 
 /// A folder of its own for one case, made afresh (a process of an earlier run with the same id
@@ -321,4 +321,4 @@ TEST(BmpFile, ReadsBothDepthsAndRefusesTheRestByName) {
 }
 
 }  // namespace
-}  // namespace render_test
+}  // namespace test_pictures

@@ -9,10 +9,10 @@
 
 #include "panel/live_panel.h"
 #include "panel/panel_file.h"
-#include "render_support.h"
+#include "drawing_support.h"
 #include "scratch.h"
 
-namespace render_test {
+namespace test_pictures {
 namespace {
 
 /// "$M" in a case stands for the folder of the built modules.
@@ -168,4 +168,4 @@ TEST(PanelFile, GaugesStandAtTheirPlacesOnADarkPanel) {
 }
 
 }  // namespace
-}  // namespace render_test
+}  // namespace test_pictures

@@ -16,9 +16,9 @@
 #include "drawing/gauge_box.h"
 #include "panel/live_panel.h"
 #include "module_folder.h"
-#include "render_support.h"
+#include "drawing_support.h"
 
-namespace render_test {
+namespace test_pictures {
 namespace {
 
 using gauge::PixelPoint;
@@ -366,4 +366,4 @@ TEST(ScaledPanel, ABoxOfTheBitmapsOwnSizeDrawsTheUnscaledPictureByteForByte) {
 }
 
 }  // namespace
-}  // namespace render_test
+}  // namespace test_pictures

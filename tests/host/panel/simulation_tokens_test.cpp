@@ -16,7 +16,7 @@
 #include "panel/live_panel.h"
 #include "simulation/simulation.h"
 
-namespace render_test {
+namespace test_pictures {
 namespace {
 
 host::Panel tachometer(std::vector<host::TokenSetting> settings) {
@@ -119,4 +119,4 @@ TEST(SimulationTokens, TheReadmeListsEveryTokenWithItsNameUnitAndDefault) {
 }
 
 }  // namespace
-}  // namespace render_test
+}  // namespace test_pictures

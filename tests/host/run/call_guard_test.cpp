@@ -77,7 +77,7 @@ TEST_F(CallGuard, ModuleCodeRunsAtTheWindowsDefaultControlWord) {
   EXPECT_EQ(controlWord(), before);
   EXPECT_EQ(host_->callMouse(ControlWordMouse, {0, 0}, 0), 0x027F);
   EXPECT_EQ(controlWord(), before);
-  EXPECT_EQ(host_->fault(), "");
+  EXPECT_EQ(host_->fault(), std::nullopt);
 }
 
 TEST_F(CallGuard, ModuleCodeRunsAtTheControlWordThatIsSet) {
@@ -87,7 +87,7 @@ TEST_F(CallGuard, ModuleCodeRunsAtTheControlWordThatIsSet) {
   EXPECT_EQ(host_->callMouse(ControlWordMouse, {0, 0}, 0), 0x037F);
   EXPECT_EQ(host_->lastModuleControlWord(), 0x037F);
   EXPECT_EQ(controlWord(), before);
-  EXPECT_EQ(host_->fault(), "");
+  EXPECT_EQ(host_->fault(), std::nullopt);
 }
 
 TEST_F(CallGuard, CallerControlWordIsRestoredWhateverItWas) {
@@ -104,7 +104,7 @@ TEST_F(CallGuard, CorrectStdcallCalleesLeaveNoImbalance) {
   EXPECT_EQ(host_->lastStackImbalance(), 0);
   test_modules::callRoutine(*host_, host::Routine::Install);
   EXPECT_EQ(host_->lastStackImbalance(), 0);
-  EXPECT_EQ(host_->fault(), "");
+  EXPECT_EQ(host_->fault(), std::nullopt);
 }
 
 TEST_F(CallGuard, CalleeThatLeavesItsArgumentsIsAFault) {
@@ -124,14 +124,14 @@ TEST_F(CallGuard, CalleeThatChangesARegisterItMustKeepIsAFault) {
 
 TEST_F(CallGuard, CrashOutsideTheModulesCodeIsTheHostsOwn) {
   // The callee lies in this test program, not in the module: not the module's fault.
-  EXPECT_TRUE(std::isnan(host_->callValue(CrashingCallback, &variable_)));
-  const std::string fault = host_->fault();
+  EXPECT_EQ(host_->callValue(CrashingCallback, &variable_), std::nullopt);
+  const std::string fault = host_->fault().value_or("");
   EXPECT_EQ(fault.substr(0, 54), "value callback: the host crashed (access violation at ");
   EXPECT_EQ(fault.substr(fault.size() - 21), ", reading 0x00000000)") << fault;
   // The host goes on.
   host_->clearFault();
   EXPECT_TRUE(host_->run(test_modules::kLifecycle));
-  EXPECT_EQ(host_->fault(), "");
+  EXPECT_EQ(host_->fault(), std::nullopt);
 }
 
 // Module code that breaks the rules, from the module's own code: each a fault of its routine, after
@@ -199,7 +199,7 @@ class UnknownSlot : public CallGuard, public testing::WithParamInterface<uint32_
 TEST_P(UnknownSlot, FaultsAndEndsTheModuleCall) {
   table = host_->serviceTable();
   slotToCall = GetParam();
-  EXPECT_EQ(host_->callMouse(CallsSlot, {0, 0}, 0), 0);
+  EXPECT_EQ(host_->callMouse(CallsSlot, {0, 0}, 0), std::nullopt);
   EXPECT_EQ(host_->fault(), "module called service slot " + std::to_string(GetParam()) +
                                 ", which this host does not offer");
   ASSERT_EQ(host_->calls().size(), 1u);

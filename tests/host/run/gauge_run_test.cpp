@@ -1,6 +1,7 @@
 // What belongs to one gauge run: its mouse-area list. A run lets go of the list when the gauge
 // is killed, and two runs of one module each keep the list that their own Install handed over.
-// What does not: the simulation, which the runs of a panel share.
+// What does not: the simulation, which the runs of a panel share. A click whose mouse function
+// faulted returned nothing.
 #include "module_files.h"
 
 namespace {
@@ -25,7 +26,7 @@ TEST(GaugeRun, ClickAfterKillCallsNothing) {
   ASSERT_EQ(run.click(kInsideChild).area, 1);
   EXPECT_EQ(sendEvents(run), 1u);
   test_modules::callRoutine(run, host::Routine::Kill);
-  ASSERT_EQ(run.fault(), "");
+  ASSERT_EQ(run.fault(), std::nullopt);
   EXPECT_TRUE(run.mouseAreas().empty());
   EXPECT_EQ(run.mouseAreas().size(), 0u);
   run.clearCalls();
@@ -35,6 +36,23 @@ TEST(GaugeRun, ClickAfterKillCallsNothing) {
   EXPECT_TRUE(run.calls().empty());
 }
 
+TEST(GaugeRun, AClickWhoseFunctionFaultedReturnedNothing) {
+  auto module = hosttest::loadModule("fixture.mouse.gau");
+  ASSERT_NE(module, nullptr);
+  host::GaugeRun run(*module);
+  test_modules::callRoutine(run, host::Routine::Install);
+  ASSERT_EQ(run.fault(), std::nullopt);
+  // The mouse function sends its event through the table in ImportTable: none, so it crashes.
+  module->importTable().serviceTable = nullptr;
+  const host::Click click = run.click(kInsideChild);
+  module->importTable().serviceTable = run.serviceTable();
+  EXPECT_EQ(click.area, 1);
+  EXPECT_EQ(click.result, std::nullopt);
+  EXPECT_EQ(click.text(), "click (2,3): MouseArea[1] box (1,2,3,4) at (1,1), flags 0x00800000, faulted");
+  ASSERT_NE(run.fault(), std::nullopt);
+  EXPECT_EQ(run.fault()->rfind("mouse function: module code crashed (", 0), 0u) << *run.fault();
+}
+
 TEST(GaugeRun, TwoRunsOfOneModuleKeepTheirOwnAreas) {
   auto module = hosttest::loadModule("fixture.mouse.gau");
   ASSERT_NE(module, nullptr);
@@ -42,7 +60,7 @@ TEST(GaugeRun, TwoRunsOfOneModuleKeepTheirOwnAreas) {
   host::GaugeRun second(*module);
   // The module calls through whichever table sits in its ImportTable: the latest run's.
   test_modules::callRoutine(second, host::Routine::Install);
-  ASSERT_EQ(second.fault(), "");
+  ASSERT_EQ(second.fault(), std::nullopt);
   EXPECT_FALSE(second.mouseAreas().empty());
   EXPECT_TRUE(first.mouseAreas().empty());
   EXPECT_EQ(first.click(kInsideChild).area, -1);
@@ -51,18 +69,18 @@ TEST(GaugeRun, TwoRunsOfOneModuleKeepTheirOwnAreas) {
   // Killing the second run leaves the first one's list alone, and the other way round.
   module->importTable().serviceTable = first.serviceTable();
   test_modules::callRoutine(first, host::Routine::Install);
-  ASSERT_EQ(first.fault(), "");
+  ASSERT_EQ(first.fault(), std::nullopt);
   ASSERT_FALSE(first.mouseAreas().empty());
   module->importTable().serviceTable = second.serviceTable();
   test_modules::callRoutine(second, host::Routine::Kill);
-  ASSERT_EQ(second.fault(), "");
+  ASSERT_EQ(second.fault(), std::nullopt);
   EXPECT_TRUE(second.mouseAreas().empty());
   EXPECT_FALSE(first.mouseAreas().empty());
   module->importTable().serviceTable = first.serviceTable();
   first.clearCalls();
   EXPECT_EQ(first.click(kInsideChild).area, 1);
   EXPECT_EQ(sendEvents(first), 1u);
-  EXPECT_EQ(first.fault(), "");
+  EXPECT_EQ(first.fault(), std::nullopt);
 }
 
 TEST(GaugeRun, RunsOnOneSimulationSeeEachOthersLeverEvents) {
@@ -89,7 +107,7 @@ TEST(GaugeRun, RunsOnOneSimulationSeeEachOthersLeverEvents) {
   EXPECT_NE(&lone.simulation(), &simulation);
   EXPECT_EQ(lone.simulation().variable(135), 0.0);
   EXPECT_TRUE(clicked.run({host::Routine::Kill}));
-  EXPECT_EQ(clicked.fault(), "");
+  EXPECT_EQ(clicked.fault(), std::nullopt);
 }
 
 }  // namespace

@@ -44,7 +44,7 @@ TEST(Services, InstallElementsStoresTheImageRecordAndKillElementsLetsGo) {
     const bool mouseAreas = std::string(file) == "fixture.mouse.gau";
     host::GaugeRun host(*module);
     test_modules::callRoutine(host, host::Routine::Install);
-    ASSERT_EQ(host.fault(), "");
+    ASSERT_EQ(host.fault(), std::nullopt);
     ASSERT_FALSE(host.images().empty());
     EXPECT_EQ(module->root().image, host.images().front().get());
     if (mouseAreas) {
@@ -56,7 +56,7 @@ TEST(Services, InstallElementsStoresTheImageRecordAndKillElementsLetsGo) {
       EXPECT_TRUE(host.mouseAreas().empty());
     }
     test_modules::callRoutine(host, host::Routine::Kill);
-    EXPECT_EQ(host.fault(), "");
+    EXPECT_EQ(host.fault(), std::nullopt);
     EXPECT_EQ(module->root().image, nullptr);
     EXPECT_TRUE(host.images().empty());
   }
@@ -68,7 +68,7 @@ TEST(Services, QueryElementsAnswersTheDefaultUntilATestSetsAnother) {
   host::GaugeRun host(*module);
   EXPECT_EQ(host.queryResult(), host::kDefaultQueryResult);
   EXPECT_EQ(test_modules::callRoutine(host, host::Routine::Query), host::kDefaultQueryResult);
-  EXPECT_EQ(host.fault(), "");
+  EXPECT_EQ(host.fault(), std::nullopt);
 }
 
 TEST(Services, ElementVariablesComeFromTheirTokens) {
@@ -92,7 +92,7 @@ TEST(Services, ElementVariablesComeFromTheirTokens) {
     EXPECT_EQ(host.shownValues()[0].axis, 'n');
     EXPECT_TRUE(sameBits(host.shownValues()[0].value, value));  // the fixture shows it unchanged
   }
-  EXPECT_EQ(host.fault(), "");
+  EXPECT_EQ(host.fault(), std::nullopt);
 }
 
 TEST(Services, ModuleVariableIsFilledByInitializeAndReadVariable) {
@@ -102,7 +102,7 @@ TEST(Services, ModuleVariableIsFilledByInitializeAndReadVariable) {
   test_modules::callRoutine(host, host::Routine::Install);
   host.simulation().setVariable(154, 3.25);
   test_modules::callRoutine(host, host::Routine::Initialize);
-  ASSERT_EQ(host.fault(), "");
+  ASSERT_EQ(host.fault(), std::nullopt);
   const HostCall& init = host.calls().back();
   ASSERT_EQ(init.slot, static_cast<uint32_t>(ServiceSlot::InitializeVariable));
   auto* variable = reinterpret_cast<gauge::ModuleVariable*>(static_cast<uintptr_t>(init.args[0]));
@@ -129,7 +129,7 @@ TEST(Services, UpdateHookRunsAfterTheCallbacks) {
   test_modules::callRoutine(host, host::Routine::Update);
   EXPECT_EQ(shownInHook, 1u);
   EXPECT_EQ(controlWord, host::kModuleControlWord);  // still inside the gauge's Update
-  EXPECT_EQ(host.fault(), "");
+  EXPECT_EQ(host.fault(), std::nullopt);
 }
 
 // The fixture's mouse function sends (flags, y); the lever events set their tokens, clamped.
@@ -167,7 +167,7 @@ TEST(Services, LeverEventsSetTheirTokensClamped) {
       EXPECT_TRUE(host.simulation().variables().empty());
       EXPECT_EQ(lever, nullptr);
     }
-    EXPECT_EQ(host.fault(), "");
+    EXPECT_EQ(host.fault(), std::nullopt);
   }
 }
 

@@ -5,7 +5,7 @@
 #include "files/saved_picture.h"
 #include "window/zoom_fit.h"
 
-namespace render_test {
+namespace test_pictures {
 namespace {
 
 using host::ScreenBox;
@@ -88,4 +88,4 @@ TEST(SavedPicture, IsNamedAfterThePanelFileAndNumbered) {
 }
 
 }  // namespace
-}  // namespace render_test
+}  // namespace test_pictures

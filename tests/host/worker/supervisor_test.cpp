@@ -3,11 +3,13 @@
 // on purpose, or makes many short calls over more than the limit, is left to finish, but a
 // module call that stalls while the host waits on purpose is stopped all the same; a worker
 // that ends without its exit message is reported as such, and so is one that writes anything but
-// its messages on the channel, stopped at once. A worker whose module code lies (forges steps on
-// the board, says it exited, overwrites the names) is judged by what the command sees: its
-// overall time limit, the exit status the system gives, and the file names it handed the worker;
-// zeroed steps do not hide it, since it said it was up before any module code ran. Replies on
-// the channel are no progress, and a worker that sends more than the command keeps is stopped.
+// its messages on the channel (a line without its mark, whatever it says), stopped at once and
+// named by the call that wrote it. A worker whose module code lies (forges steps on the board,
+// says it exited in the worker's own words, overwrites the names) is judged by what the command
+// sees: its overall time limit, the exit status the system gives, and the file names it handed
+// the worker; zeroed steps do not hide it, since it said it was up before any module code ran.
+// The worker's replies are no progress, and a worker that sends more than the command keeps is
+// stopped.
 // Arguments reach the worker as they were given. The watch's decisions are the policy's, whose
 // own table is watch_policy_test.cpp: these cases are the supervisor acting on them with a real
 // worker process, one or more of each kind of line.
@@ -52,9 +54,10 @@ const Case kCases[] = {
     {"says-hello-in-call", 1, "stall.gau: Update: the worker answered with a malformed reply (\"hello\")"},
     {"says-too-much", 1,
      "stall.gau: Draw: the worker answered with a malformed reply (\"xxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxx\")"},
-    {"replies-after-exit", 1, "stall.gau: Install: the worker answered with a malformed reply (\"reply late\")"},
+    {"replies-after-exit", 1, "stall.gau: Install: the worker answered with a malformed reply (\"exit 0\")"},
     {"ends-mid-message", 1, "stall.gau: Kill: the worker answered with a malformed reply (\"reply unfinished\")"},
-    // Module code that lies to the supervisor: on the board, and on the channel.
+    // Module code that lies to the supervisor: on the board, and on the channel in the worker's
+    // own words, its mark copied.
     {"forges-progress", 1,
      "stall.gau: Install: the job did not finish within its time limit of 4 seconds; the worker was stopped", 4},
     {"says-exit-and-loops", 1, "stall.gau: Install: module code did not return within 2 seconds; the worker was stopped"},
@@ -65,8 +68,12 @@ const Case kCases[] = {
     {"wipes-board", 1, "stall.gau: module code did not return within 2 seconds; the worker was stopped"},
     {"zeroes-steps-in-call", 1, "stall.gau: Install: module code did not return within 2 seconds; the worker was stopped"},
     {"says-up-again", 1, "stall.gau: Install: the worker answered with a malformed reply (\"up\")"},
-    {"says-exit-in-call-then-fails", 1,
-     "stall.gau: Install: the worker answered with a malformed reply (\"fail stall.gau: nothing to draw\")"},
+    // What module code writes on the channel is named by the call that wrote it, however many
+    // calls the worker has made by the time the command reads it, and quoted as written.
+    {"says-exit-in-call-then-fails", 1, "stall.gau: Install: the worker answered with a malformed reply (\"exit 0\")"},
+    {"says-exit-in-call-then-calls-on", 1,
+     "stall.gau: Install: the worker answered with a malformed reply (\"exit 0\")"},
+    {"says-hello-back-in-outer-call", 1, "stall.gau: Update: the worker answered with a malformed reply (\"hello\")"},
     // The worker's own failure goes through the channel, and is the run's one line: what
     // follows it (a stall here) is its consequence.
     {"fails-then-stalls", 1, "stall.gau: Install: it failed"},

@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "common/failure.h"
 #include "common/module_calls.h"
 #include "worker/worker.h"
 #include "worker/worker_board.h"
@@ -21,11 +22,15 @@ HANDLE channel = nullptr;
 /// The board, as module code that writes to it finds it.
 host::WorkerBoard* board = nullptr;
 
-/// Writes `text` on the channel as it is, bypassing the worker's own messages.
+/// Writes `text` on the channel as it is, bypassing the worker's own messages, as module code
+/// does: a line of it is no message of the worker's unless it copies the worker's mark.
 void say(const std::string& text) {
   DWORD written = 0;
   WriteFile(channel, text.data(), static_cast<DWORD>(text.size()), &written, nullptr);
 }
+
+/// `message` with the worker's mark, as module code that copies it writes it.
+std::string marked(const std::string& message) { return host::kWorkerMark + message; }
 
 /// The supervisor's time limit in milliseconds, as the test set it.
 DWORD limitMs() {
@@ -133,7 +138,7 @@ int forgesProgress(const std::vector<std::string>&) {
 
 int saysExitAndLoops(const std::vector<std::string>&) {
   call("Install");
-  say("exit 0\n");
+  say(marked("exit 0\n"));
   Sleep(INFINITE);
   return 0;
 }
@@ -141,7 +146,7 @@ int saysExitAndLoops(const std::vector<std::string>&) {
 int saysExitAndEnds(const std::vector<std::string>&) {
   call("Install");
   back();
-  say("exit 0\n");
+  say(marked("exit 0\n"));
   ExitProcess(5);
 }
 
@@ -189,9 +194,9 @@ int repliesInShortCalls(const std::vector<std::string>&) {
 
 int repliesInCall(const std::vector<std::string>&) {
   call("Install");
-  // A module call that loops writing well-formed replies, a few hundred a second.
+  // A module call that loops while the worker replies, a few hundred a second.
   for (;;) {
-    say("reply looping\n");
+    host::sendReply("looping");
     Sleep(5);
   }
 }
@@ -201,17 +206,17 @@ int repliesOutsideCalls(const std::vector<std::string>&) {
   // The same, having said on the board that the call has returned.
   board->depth = 0;
   for (;;) {
-    say("reply looping\n");
+    host::sendReply("looping");
     Sleep(5);
   }
 }
 
-/// Steps through calls while writing `lines` of `length` bytes of reply text at each, until the
-/// command stops it. Each write stays well under 64 KiB: Wine ends a process whose thread is
+/// Steps through calls while writing `lines` replies of its own of `length` bytes of text at
+/// each, until the command stops it. Each write stays well under 64 KiB: Wine ends a process whose thread is
 /// held (as the command does at every look) in the middle of a larger one.
 int floods(size_t lines, size_t length) {
   std::string text;
-  for (size_t i = 0; i < lines; ++i) text += "reply " + std::string(length, 'r') + "\n";
+  for (size_t i = 0; i < lines; ++i) text += marked("reply " + std::string(length, 'r') + "\n");
   for (;;) {
     call("Update");
     say(text);
@@ -220,7 +225,7 @@ int floods(size_t lines, size_t length) {
 }
 
 int floodsLines(const std::vector<std::string>&) { return floods(2000, 1); }
-int floodsBytes(const std::vector<std::string>&) { return floods(16, host::kLongestMessage - 6); }
+int floodsBytes(const std::vector<std::string>&) { return floods(16, host::kLongestMessage - 7); }
 
 int failsThenStalls(const std::vector<std::string>&) {
   call("Install");
@@ -236,6 +241,34 @@ int saysExitInCallThenFails(const std::vector<std::string>&) {
   say("exit 0\n");
   back();
   return host::failure("stall.gau: nothing to draw");
+}
+
+/// Calls on, `count` times an Update that has the host make a value callback, and ends well.
+int callsOn(int count) {
+  for (int i = 0; i < count; ++i) {
+    call("Update");
+    call("value callback of NeedleElement[1]");
+    back();
+    back();
+  }
+  return 0;
+}
+
+int saysExitInCallThenCallsOn(const std::vector<std::string>&) {
+  call("Install");
+  say("exit 0\n");
+  back();
+  return callsOn(2000);
+}
+
+int saysHelloBackInOuterCall(const std::vector<std::string>&) {
+  call("Update");
+  call("value callback of NeedleElement[1]");
+  back();
+  // Module code of the Update again, the callback having returned.
+  say("hello\n");
+  back();
+  return callsOn(2000);
 }
 
 int echoesArguments(const std::vector<std::string>& args) {
@@ -275,6 +308,8 @@ const Job kJobs[] = {
     {"says-up-again", saysUpAgain},
     {"fails-then-stalls", failsThenStalls},
     {"says-exit-in-call-then-fails", saysExitInCallThenFails},
+    {"says-exit-in-call-then-calls-on", saysExitInCallThenCallsOn},
+    {"says-hello-back-in-outer-call", saysHelloBackInOuterCall},
 };
 
 }  // namespace

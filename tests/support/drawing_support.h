@@ -13,7 +13,7 @@
 #include "loaded_gauge.h"
 #include "simulation/sim_input.h"
 
-namespace render_test {
+namespace test_pictures {
 
 /// One module with its run, started with `settings`; killed when it goes.
 class Gauge : public test_modules::LoadedGauge {
@@ -84,4 +84,4 @@ inline double missFrom(const Tip& tip, gauge::PixelPoint pivot, double direction
   return std::hypot(tip.x - x, tip.y - y);
 }
 
-}  // namespace render_test
+}  // namespace test_pictures
