@@ -51,7 +51,8 @@ fail() {
 detached() {
   local log=$1 fd
   shift
-  for fd in $(ls /proc/$BASHPID/fd); do
+  for fd in /proc/$BASHPID/fd/*; do
+    fd=${fd##*/}
     [ "$fd" -gt 2 ] && eval "exec $fd>&-"
   done
   exec "$@" </dev/null >>"$log" 2>&1
@@ -61,7 +62,7 @@ detached() {
 # empty when there is none. A pid is reused; a pid with its start time names one process.
 start_time() {
   local stat
-  stat=$(cat "/proc/$1/stat" 2>/dev/null) || return 0
+  read -r stat 2>/dev/null <"/proc/$1/stat" || return 0
   set -- ${stat##*) }  # the fields after the command name, which may hold spaces
   case $1 in Z | X) return 0 ;; esac
   echo "${20}"
@@ -77,7 +78,11 @@ server_alive() {
 # wineserver takes its lock before it listens, and a second server or a client that finds the
 # lock taken waits for the holder; so the server is ready for wineboot once it holds a lock.
 holds_lock() {
-  awk -v pid="$1" '$2 == "POSIX" && $5 == pid { found = 1 } END { exit !found }' /proc/locks
+  local number type kind access pid rest
+  while read -r number type kind access pid rest; do
+    [ "$type" != POSIX ] || [ "$pid" != "$1" ] || return 0
+  done </proc/locks
+  return 1
 }
 
 start_server() {
@@ -128,12 +133,12 @@ make_prefix() {
 
 # A server of this program's own, started as the shared one is and recorded in the sandbox's /tmp.
 own_server() {
-  mkdir -p "$prefix"
+  [ -d "$prefix" ] || mkdir -p "$prefix"
   exec 9>>"$prefix.lock"
   flock 9
   server_file=$(mktemp /tmp/wine-run.wineserver.XXXXXX)
   make_prefix
-  flock -u 9
+  # Closing the lock's only descriptor lets it go.
   exec 9>&- 8>/dev/null
   server_log=$server_file.log
   wineboot_log=$server_file.wineboot.log
