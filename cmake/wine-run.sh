@@ -146,6 +146,9 @@ own_server() {
   # The program needs none of Wine's services: no service manager, so no devices and no plug
   # and play either, which a new server would start before the program (half a second).
   export WINEDLLOVERRIDES="$WINEDLLOVERRIDES;services.exe=d"
+  # Wine's boot program, which Wine starts before the program, stays: it fills in the system's
+  # shared page (the processor's features), the hardware keys and the computer's name, which
+  # the program and module code read (docs/sandbox.md).
 }
 
 shared_server() {
