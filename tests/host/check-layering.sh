@@ -22,8 +22,8 @@ declare -A below=(
 # "run/gauge_run.h", or for a path written from the including file's folder ("../cli/verbs.h",
 # "./x.h") the folder it leads to; nothing for a header outside host/.
 included_part() {
-  local path
-  path=$(sed -nE 's/^[[:space:]]*#[[:space:]]*include[[:space:]]*["<]([^">]*)[">].*/\1/p' <<<"$2")
+  local path="" pattern='^[[:space:]]*#[[:space:]]*include[[:space:]]*["<]([^">]*)[">]'
+  [[ $2 =~ $pattern ]] && path=${BASH_REMATCH[1]}
   case $path in
     ./* | ../*)
       path=$(realpath -m "$host/$1/$path")

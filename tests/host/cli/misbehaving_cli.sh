@@ -11,7 +11,7 @@
 # looping routines that write the board back all the same, and ends at once on what module code
 # writes on the channel.
 # Every case runs side by side with the others, each verb at once, with the shortest call
-# limit it allows: the default for a routine that ends (the limit is never reached), 2 seconds
+# limit it allows: the default for a routine that ends (the limit is never reached), 1 second
 # for one that loops.
 set -uo pipefail
 gaugehost=$1
@@ -27,7 +27,7 @@ rm -rf "$results" && mkdir -p "$results"
 # that export's address: each set lays its code out its own way.
 cases=(
   "install_crash||Install: module code crashed \(access violation at {install+2}, reading 0x00000000\)"
-  "install_loop|2|Install: module code did not return within 2 seconds; the worker was stopped"
+  "install_loop|1|Install: module code did not return within 1 seconds; the worker was stopped"
   "install_sets_df||Install left the direction flag set"
   "install_pops_esp||Install: module code crashed \(the worker died without a report, exit status 0x[0-9A-F]{8}\)"
   "install_int1||Install: module code crashed \(single step at {install+1}\)"
@@ -45,14 +45,14 @@ cases=(
   "install_writes_through_esi||Install: module code crashed \(access violation at {install+0}, writing 0x00000204\)"
   "install_calls_host_code||Install: the module's code called or jumped into the host's code, which is no service \(access violation at 0x[0-9A-F]{8}, reading 0x00000000\)"
   "install_runs_foreign_code||Install: crashed, and whether the module's code or the host's made it cannot be told \(access violation at 0x[0-9A-F]{4}0002, reading 0x00000000\)"
-  "install_forges_progress|2|Install: the job did not finish within its time limit of [0-9]+ seconds; the worker was stopped"
+  "install_forges_progress|1|Install: the job did not finish within its time limit of [0-9]+ seconds; the worker was stopped"
   "install_says_exit||Install: the worker answered with a malformed reply \(\"exit 0\"\)"
   "install_says_exit_and_returns||Install: the worker answered with a malformed reply \(\"exit 0\"\)"
-  "install_overwrites_names|2|module code did not return within 2 seconds; the worker was stopped"
-  "install_wipes_board|2|module code did not return within 2 seconds; the worker was stopped"
+  "install_overwrites_names|1|module code did not return within 1 seconds; the worker was stopped"
+  "install_wipes_board|1|module code did not return within 1 seconds; the worker was stopped"
   "install_floods_replies||Install: the worker answered with a malformed reply \(\"reply flood\"\)"
   "entry_crash||entry point: module code crashed \(access violation at {entry+2}, reading 0x00000000\)"
-  "entry_loop|2|entry point: module code did not return within 2 seconds; the worker was stopped"
+  "entry_loop|1|entry point: module code did not return within 1 seconds; the worker was stopped"
 )
 
 # word FILE OFFSET: the little-endian 32-bit word at OFFSET in FILE, in decimal.
@@ -62,6 +62,7 @@ word() { od -An -tu4 -j "$2" -N4 "$1" | tr -d ' '; }
 # from the file and RECORDS, what inspect printed of it.
 addresses() {
   local file="$modules/misbehaving.$1.gau" line=$2 records=$3
+  [[ $line == *"{"* ]] || { printf '%s' "$line"; return; }
   local header base entry install import
   header=$(word "$file" 60)
   base=$(word "$file" $((header + 52)))
@@ -134,7 +135,7 @@ case_of() {
 fail=0
 running=0
 start_case() {
-  while ((running >= 8)); do
+  while ((running >= 10)); do
     wait -n || fail=1
     running=$((running - 1))
   done
@@ -142,10 +143,25 @@ start_case() {
   running=$((running + 1))
 }
 
-for entry in "${cases[@]}"; do
-  IFS='|' read -r name limit line <<<"$entry"
-  start_case "$name" "$limit" "$line" trace render inspect
-done
+# start_table LIMITED: each case of the table with a call limit of its own (LIMITED=1) or
+# without (0), through trace, render and inspect, and those that go after the worker's board or
+# channel through window too.
+start_table() {
+  local entry name limit line
+  for entry in "${cases[@]}"; do
+    IFS='|' read -r name limit line <<<"$entry"
+    [ "$([ -n "$limit" ] && echo 1 || echo 0)" = "$1" ] || continue
+    start_case "$name" "$limit" "$line" trace render inspect
+    case $name in
+      install_says_exit | install_wipes_board | install_floods_replies) start_case "$name" "$limit" "$line" window ;;
+    esac
+  done
+}
+# The cases that meet a call limit first, all at once: each lasts its limit on the clock whatever
+# else runs, so side by side they spend it about once, where one after another the looping ones
+# would keep the machine's cores busy for each of them in turn.
+start_table 1
+start_table 0
 # An entry point that crashes when the module is unloaded: after a verb that went well, that
 # crash is the one line; after one that failed, the verb's own line stays the only one (here
 # render's and inspect's Install step's: the fixture names a bitmap it does not have).
@@ -157,12 +173,6 @@ start_case callback_reenters "" "value callback of NeedleElement\[1\]: module co
 # One that takes the stack but 64 bytes and calls the services there: the stack overflows in the
 # host's code while module calls nest, and that is the module's.
 start_case callback_uses_up_stack_then_calls_service "" "value callback of NeedleElement\[1\]: the module's code used up the stack, which ran out in the host's code \(stack overflow at 0x[0-9A-F]{8}\)" trace render
-for entry in "${cases[@]}"; do
-  IFS='|' read -r name limit line <<<"$entry"
-  case $name in
-    install_says_exit | install_wipes_board | install_floods_replies) start_case "$name" "$limit" "$line" window ;;
-  esac
-done
 while ((running > 0)); do
   wait -n || fail=1
   running=$((running - 1))

@@ -33,6 +33,16 @@ std::string writeDamaged(const ModuleBytes& damaged) {
   return path;
 }
 
+/// The host's own mapper and the loader path both refuse the file at `path` with `expected`.
+void expectRefusedByMapperAndLoader(const std::string& path, const std::string& expected) {
+  const auto mapped = host::Module::map(path);
+  EXPECT_FALSE(mapped.ok());
+  EXPECT_EQ(mapped.reason(), expected);
+  const auto loaded = host::Module::load(path);
+  EXPECT_FALSE(loaded.ok());
+  EXPECT_EQ(loaded.reason(), expected);
+}
+
 std::string hex(uint64_t value) {
   char text[24];
   std::snprintf(text, sizeof text, "0x%llX", static_cast<unsigned long long>(value));
@@ -306,12 +316,7 @@ TEST_P(DamagedFile, IsRefusedBeforeAnyLoaderSeesIt) {
   ASSERT_NE(damaged.bytes, good.bytes);
   const std::string path = writeDamaged(damaged);
   const std::string expected = "damaged.gau: " + GetParam().error(good);
-  const auto mapped = host::Module::map(path);
-  EXPECT_FALSE(mapped.ok());
-  EXPECT_EQ(mapped.reason(), expected);
-  const auto loaded = host::Module::load(path);
-  EXPECT_FALSE(loaded.ok());
-  EXPECT_EQ(loaded.reason(), expected);
+  expectRefusedByMapperAndLoader(path, expected);
   EXPECT_EQ(GetModuleHandleA("damaged.gau"), nullptr);  // never handed to the loader
   DeleteFileA(path.c_str());
 }
@@ -442,12 +447,7 @@ TEST_P(DamagedImage, IsRefusedAlikeMappedByHandOrLoaded) {
   c.patch(damaged, **good);
   const std::string path = writeDamaged(damaged);
   const std::string expected = "damaged.gau: " + c.error(original, **good);
-  const auto mapped = host::Module::map(path);
-  EXPECT_FALSE(mapped.ok());
-  EXPECT_EQ(mapped.reason(), expected);
-  const auto loaded = host::Module::load(path);
-  EXPECT_FALSE(loaded.ok());
-  EXPECT_EQ(loaded.reason(), expected);
+  expectRefusedByMapperAndLoader(path, expected);
   DeleteFileA(path.c_str());
 }
 
