@@ -1,10 +1,10 @@
 #!/usr/bin/env bash
 # soak-tests.sh N
 #
-# N consecutive full runs of the suite at -j$(nproc) in one scratch clone of the committed tree,
-# while a second scratch clone runs the suite over and over beside it: the load under which a
-# suite that fails one run in ten shows it. Prints each run's result, which tests failed, and how
-# many of the N runs passed. Exits 0 only when every run of both clones passed. The clones (and
+# N consecutive full runs of the suite, at test.sh's ctest -j, in one scratch clone of the
+# committed tree, while a second scratch clone runs the suite over and over beside it: the load
+# under which a suite that fails one run in ten shows it. Prints each run's result, which tests
+# failed, and how many of the N runs passed. Exits 0 only when every run of both clones passed. The clones (and
 # their Wine servers) are removed at the end; the logs of failed runs are kept in build/soak/.
 set -euo pipefail
 
@@ -17,6 +17,8 @@ root=$(cd "$(dirname "$0")/.." && pwd)
 commit=$(git -C "$root" rev-parse HEAD)
 logs="$root/build/soak"
 jobs=$(nproc)
+# ctest as the test command runs it: two tests more than the cores (test.sh).
+test_jobs=$((jobs + 2))
 scratch=$(mktemp -d "${TMPDIR:-/tmp}/soak-tests.XXXXXX")
 load_pid=
 
@@ -36,7 +38,7 @@ trap 'exit 130' INT TERM
 
 # suite CLONE LOG: one full run of the suite in CLONE; its output goes to LOG.
 suite() {
-  ctest --test-dir "$1/build" --output-on-failure -j"$jobs" --timeout 600 >"$2" 2>&1
+  ctest --test-dir "$1/build" --output-on-failure -j"$test_jobs" --timeout 600 >"$2" 2>&1
 }
 
 # The tests a run's log names as failed, one per line with ctest's reason.
@@ -64,7 +66,7 @@ setsid bash -c '
     else
       echo "$i failed" >>"$0/load.results"
     fi
-  done' "$scratch" "$jobs" &
+  done' "$scratch" "$test_jobs" &
 load_pid=$!
 
 passed=0
