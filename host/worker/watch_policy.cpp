@@ -13,7 +13,11 @@ std::string where(const BoardCall& call) {
   return call.file + ": " + (call.what.empty() ? "" : call.what + ": ");
 }
 
-std::string seconds(uint64_t ms) { return std::to_string(ms / 1000); }
+/// A limit in whole seconds, as the lines say it: "1 second", "10 seconds".
+std::string seconds(uint64_t ms) {
+  const uint64_t whole = ms / 1000;
+  return std::to_string(whole) + (whole == 1 ? " second" : " seconds");
+}
 
 }  // namespace
 
@@ -30,11 +34,11 @@ std::string WatchPolicy::stoodStillLine(const Observation& seen) const {
   // A board that went back is module code's writing: the call it was made from has not
   // returned, whatever the board says now.
   if (seen.depth > 0 || forged_)
-    return where(seen.call) + "module code did not return within " + limit + " seconds; the worker was stopped";
+    return where(seen.call) + "module code did not return within " + limit + "; the worker was stopped";
   const BoardCall& call = seen.call;
   const std::string after = call.what.empty() ? where(call) : call.file + ": after " + call.what + ": ";
   return (call.file.empty() ? "gaugehost: " : after) + "the worker made no progress for " + limit +
-         " seconds; it was stopped";
+         "; it was stopped";
 }
 
 Decision WatchPolicy::observe(const Observation& seen) {
@@ -69,7 +73,7 @@ Decision WatchPolicy::observe(const Observation& seen) {
   if (settings_.overallLimitMs > 0 && now - startMs_ >= settings_.overallLimitMs)
     return {.kind = Decision::Kind::Stop,
             .line = where(seen.call) + "the job did not finish within its time limit of " +
-                    seconds(settings_.overallLimitMs) + " seconds; the worker was stopped"};
+                    seconds(settings_.overallLimitMs) + "; the worker was stopped"};
   // The worker sees the same request and ends in its own words; one that does not is stopped,
   // and no module is named: the stop was the user's.
   if (seen.stopAsked && !stopAskedMs_) stopAskedMs_ = now;
@@ -78,7 +82,7 @@ Decision WatchPolicy::observe(const Observation& seen) {
             .line = settings_.stopGraceMs == 0
                         ? std::string(kStoppedOnRequestLine)
                         : kStoppedOnRequestLine + ("; the worker did not end within " +
-                                                   seconds(settings_.stopGraceMs) + " seconds and was stopped")};
+                                                   seconds(settings_.stopGraceMs) + " and was stopped")};
   uint64_t wake = now + settings_.boardLookMs;
   if (settings_.overallLimitMs > 0) wake = std::min(wake, startMs_ + settings_.overallLimitMs);
   if (stopAskedMs_) wake = std::min(wake, *stopAskedMs_ + settings_.stopGraceMs);

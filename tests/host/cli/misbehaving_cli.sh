@@ -27,7 +27,7 @@ rm -rf "$results" && mkdir -p "$results"
 # that export's address: each set lays its code out its own way.
 cases=(
   "install_crash||Install: module code crashed \(access violation at {install+2}, reading 0x00000000\)"
-  "install_loop|1|Install: module code did not return within 1 seconds; the worker was stopped"
+  "install_loop|1|Install: module code did not return within 1 second; the worker was stopped"
   "install_sets_df||Install left the direction flag set"
   "install_pops_esp||Install: module code crashed \(the worker died without a report, exit status 0x[0-9A-F]{8}\)"
   "install_int1||Install: module code crashed \(single step at {install+1}\)"
@@ -48,11 +48,11 @@ cases=(
   "install_forges_progress|1|Install: the job did not finish within its time limit of [0-9]+ seconds; the worker was stopped"
   "install_says_exit||Install: the worker answered with a malformed reply \(\"exit 0\"\)"
   "install_says_exit_and_returns||Install: the worker answered with a malformed reply \(\"exit 0\"\)"
-  "install_overwrites_names|1|module code did not return within 1 seconds; the worker was stopped"
-  "install_wipes_board|1|module code did not return within 1 seconds; the worker was stopped"
+  "install_overwrites_names|1|module code did not return within 1 second; the worker was stopped"
+  "install_wipes_board|1|module code did not return within 1 second; the worker was stopped"
   "install_floods_replies||Install: the worker answered with a malformed reply \(\"reply flood\"\)"
   "entry_crash||entry point: module code crashed \(access violation at {entry+2}, reading 0x00000000\)"
-  "entry_loop|1|entry point: module code did not return within 1 seconds; the worker was stopped"
+  "entry_loop|1|entry point: module code did not return within 1 second; the worker was stopped"
 )
 
 # word FILE OFFSET: the little-endian 32-bit word at OFFSET in FILE, in decimal.
