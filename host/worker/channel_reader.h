@@ -17,6 +17,7 @@
 #include <vector>
 
 #include "common/win32_handle.h"
+#include "run/call_guard.h"
 #include "run/fault_origin.h"
 #include "worker/worker_board.h"
 
@@ -32,8 +33,10 @@ constexpr size_t kMostReplyBytes = 16 * 1024 * 1024;
 /// The module calls running, by the worker's call messages as far as read: where on the channel
 /// module code's own bytes came from.
 struct CallMarks {
-  /// Calls kept by name, innermost last; deeper ones are counted, and named by the latest.
-  static constexpr int kNamedCalls = 64;
+  /// Calls kept by name, innermost last: as deep as the host lets module calls nest. Deeper
+  /// ones, which only lines that copy the worker's mark could claim, are counted, and named by
+  /// the latest.
+  static constexpr int kNamedCalls = kDeepestModuleCalls;
   int depth = 0;  // the calls running
   std::vector<BoardCall> named;  // the calls running, outermost first, at most kNamedCalls
   BoardCall latest;  // the latest call begun, running or not
