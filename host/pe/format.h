@@ -152,6 +152,10 @@ static_assert(sizeof(SectionHeader) == 40);
 static_assert(offsetof(SectionHeader, VirtualAddress) == 12);
 static_assert(offsetof(SectionHeader, PointerToRawData) == 20);
 static_assert(offsetof(SectionHeader, Characteristics) == 36);
+/// The bytes a section takes in the mapped image: its VirtualSize, or its raw size when that is 0.
+constexpr uint32_t memorySize(const SectionHeader& section) {
+  return section.VirtualSize ? section.VirtualSize : section.SizeOfRawData;
+}
 
 struct ExportDirectory {
   uint32_t Characteristics;

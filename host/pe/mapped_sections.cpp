@@ -36,8 +36,7 @@ MappedSection mappedSectionAt(uint32_t base, uint32_t rva, uint32_t mostSections
   if (count > mostSections || !readable(table, count * sizeof(pe::SectionHeader))) return MappedSection::Unread;
   for (uint32_t i = 0; i < count; ++i) {
     const auto section = copyAt<pe::SectionHeader>(table + i * sizeof(pe::SectionHeader));
-    const uint32_t size = section.VirtualSize ? section.VirtualSize : section.SizeOfRawData;
-    if (rva >= section.VirtualAddress && rva - section.VirtualAddress < size)
+    if (rva >= section.VirtualAddress && rva - section.VirtualAddress < pe::memorySize(section))
       return section.Characteristics & pe::kSectionExecute ? MappedSection::Code : MappedSection::Data;
   }
   return MappedSection::None;

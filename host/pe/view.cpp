@@ -57,7 +57,7 @@ void PeView::readSections() {
         .index = i,
         .name = std::string(name, strnlen(name, sizeof header.Name)),
         .rva = header.VirtualAddress,
-        .memorySize = header.VirtualSize ? header.VirtualSize : header.SizeOfRawData,
+        .memorySize = pe::memorySize(header),
         .rawSize = header.SizeOfRawData,
         .rawPointer = header.PointerToRawData,
         .characteristics = header.Characteristics,
