@@ -228,16 +228,22 @@ xdotool key --window "$window" Tab Tab Tab Tab Down
 until_true 20 said "set token 128 = 6872" || fail "Tab and Down did not step token 128"
 until_true 20 shows keyed.ppm || fail "the window does not show the keyed state as panel draws it"
 
-xdotool key --window "$window" Escape
 ended() { ! kill -0 "$window_pid" 2>/dev/null; }
-until_true 30 ended || fail "Escape did not close the window"
-wait "$window_pid"
-status=$?
-window_pid=""
-[ "$status" = 0 ] || fail "exit status $status"
-for line in "VELK_TORVANE_RPM: killed" "k.throttle: killed" "token 128 = 6872" "token 135 = 2450"; do
-  grep -qxF "$line" out.log || fail "no line \"$line\""
-done
+# escape_closes STATUS CONTEXT LINE...: Escape closes the window; the window program ends with
+# exit status STATUS (CONTEXT words the failure), and out.log holds each LINE.
+escape_closes() {
+  local want=$1 context=$2 status=0 line
+  shift 2
+  xdotool key --window "$window" Escape
+  until_true 30 ended || fail "Escape did not close the window"
+  wait "$window_pid" || status=$?
+  window_pid=""
+  [ "$status" = "$want" ] || fail "exit status $status$context"
+  for line in "$@"; do
+    grep -qxF "$line" out.log || fail "no line \"$line\""
+  done
+}
+escape_closes 0 "" "VELK_TORVANE_RPM: killed" "k.throttle: killed" "token 128 = 6872" "token 135 = 2450"
 
 # A profile of 600 s that holds the throttle at lever 2000 and swings the engine between 0 and
 # 3500 RPM every 10 s, so that the dial moves in every frame while it plays.
@@ -314,15 +320,7 @@ until_true 20 shows profile-start.ppm || fail "restarted, the window does not sh
 until_true 20 titled "| profile paused at 0.0 s of 600 s |" || fail "title after the restart: $(title)"
 xdotool key --window "$window" Home
 until_true 20 said_times 2 "profile restarted, paused at 0 s" || fail "Home did not restart the profile"
-xdotool key --window "$window" Escape
-until_true 30 ended || fail "Escape did not close the window"
-wait "$window_pid"
-status=$?
-window_pid=""
-[ "$status" = 0 ] || fail "exit status $status after the profile"
-for line in "token 128 = 2000" "token 135 = 0"; do
-  grep -qxF "$line" out.log || fail "no line \"$line\""
-done
+escape_closes 0 " after the profile" "token 128 = 2000" "token 135 = 0"
 
 # A gauge that crashes in its first Update is stopped (framed in red where it stands) and gets
 # no further call; the throttle beside it runs on; closing exits 1.
@@ -340,15 +338,7 @@ until_true 20 framed || fail "the stopped gauge is not framed in red: $(corner)"
 xdotool mousemove --window "$window" 130 25 click 1
 until_true 20 said "k.throttle: click (30,25): MouseArea[1] box (0,15,59,90) at (30,10), flags 0x00800000, returned 0; token 128 = 14134" ||
   fail "the throttle did not run on beside the stopped gauge"
-xdotool key --window "$window" Escape
-until_true 30 ended || fail "Escape did not close the window"
-wait "$window_pid"
-status=$?
-window_pid=""
-[ "$status" = 1 ] || fail "exit status $status with a stopped gauge, expected 1"
-for line in "fixture: stopped by a fault, not killed" "k.throttle: killed"; do
-  grep -qxF "$line" out.log || fail "no line \"$line\""
-done
+escape_closes 1 " with a stopped gauge, expected 1" "fixture: stopped by a fault, not killed" "k.throttle: killed"
 [ "$(tail -n 1 err.log)" = "faulty.txt: 1 gauge(s) stopped by a fault" ] || fail "no closing line"
 [ "$(grep -c . err.log)" = 2 ] || fail "more on stderr than the fault and the closing line"
 exit 0
